@@ -1,0 +1,74 @@
+// Checked binary file access. Every read and write is checked; a file that
+// ends too early or a write that fails is reported in the error log with the
+// file's name, so a reader or writer never goes on with garbage.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class BinaryReader {
+ public:
+  BinaryReader() = default;
+  BinaryReader(const BinaryReader&) = delete;
+  BinaryReader& operator=(const BinaryReader&) = delete;
+  ~BinaryReader() { close(); }
+
+  // Opens the file for reading; false when it cannot be opened (the caller
+  // writes its own message).
+  bool open(const std::string& path);
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+  // Reads exactly `bytes` bytes. A file that ends first logs
+  // "can not read <file>: the file ends before <what>." and returns false.
+  bool read(void* data, size_t bytes, const char* what);
+  template <class T>
+  bool read_value(T& value, const char* what) {
+    return read(&value, sizeof value, what);
+  }
+  // Reads up to `bytes` bytes and returns how many there were.
+  size_t read_up_to(void* data, size_t bytes);
+  // Moves `bytes` forward; fails like read when the file ends first.
+  bool skip(int64_t bytes, const char* what);
+  bool seek(int64_t position);
+  int64_t tell() const;
+  // Size of the file when it was opened.
+  int64_t size() const { return size_; }
+  int64_t remaining() const { return size_ - tell(); }
+
+ private:
+  void report_short(const char* what) const;
+
+  FILE* file_ = nullptr;
+  std::string path_;
+  int64_t size_ = 0;
+};
+
+class BinaryWriter {
+ public:
+  BinaryWriter() = default;
+  BinaryWriter(const BinaryWriter&) = delete;
+  BinaryWriter& operator=(const BinaryWriter&) = delete;
+  ~BinaryWriter();
+
+  // Creates (or, with append, extends) the file; logs "can not open %s.\n"
+  // and returns false when that fails.
+  bool open(const std::string& path, bool append = false);
+  // Writes all bytes; logs "can not write %s.\n" and returns false when the
+  // file does not take them (disk full, I/O error).
+  bool write(const void* data, size_t bytes);
+  template <class T>
+  bool write_value(const T& value) {
+    return write(&value, sizeof value);
+  }
+  // Closes the file, checking that everything buffered reached it.
+  bool close();
+  const std::string& path() const { return path_; }
+
+ private:
+  FILE* file_ = nullptr;
+  std::string path_;
+  bool failed_ = false;
+};

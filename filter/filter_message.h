@@ -1,0 +1,13 @@
+// The run log and the error log.
+#pragma once
+
+enum { kErrorLog = 0, kRunLog = 1 };
+
+// Formats the message like printf and appends one record (a blank and the
+// message, at most 255 characters of it) to the error log (kind 0) or the
+// run log (kind 1). The log names come from FILTER_ERRFILE / FILTER_LOGFILE,
+// read on every call, followed by ".0000". Each record is on disk when the
+// call returns; calls from several threads never mix their records.
+// Returns 0 when the log cannot be opened (the message is dropped),
+// otherwise the result of closing it.
+int filter_message(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,106 @@
+#include "test_support.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/morv_test_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::string command = "rm -rf '" + path_ + "'";
+  if (std::system(command.c_str()) != 0) {
+    // nothing more to do: a folder left in /tmp harms no later test
+  }
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool file_exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> list_dir(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+}  // namespace
+
+RunResult run_filter(const std::string& dir, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env, int threads) {
+  std::string command = "cd " + quoted(dir) + " && env FILTER_LOGFILE=" + quoted(dir + "/run.log") +
+                        " FILTER_ERRFILE=" + quoted(dir + "/err.log");
+  if (threads > 0) command += " OMP_NUM_THREADS=" + std::to_string(threads);
+  for (const std::string& setting : env) command += " " + quoted(setting);
+  command += " " + quoted(MORV_FILTER_BIN);
+  for (const std::string& arg : args) command += " " + quoted(arg);
+  command += " >" + quoted(dir + "/stdout.txt") + " 2>" + quoted(dir + "/stderr.txt");
+  RunResult result;
+  int raw = std::system(command.c_str());
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = read_file(dir + "/stdout.txt");
+  result.err = read_file(dir + "/stderr.txt");
+  result.run_log = read_file(dir + "/run.log.0000");
+  result.error_log = read_file(dir + "/err.log.0000");
+  return result;
+}
+
+RunResult run_with_params(const std::string& dir, const std::vector<std::string>& lines,
+                          int threads) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  write_file(dir + "/param.txt", text);
+  return run_filter(dir, {"param.txt"}, {}, threads);
+}
+
+LogsIn::LogsIn(const std::string& dir) : dir_(dir) {
+  setenv("FILTER_LOGFILE", (dir + "/run.log").c_str(), 1);
+  setenv("FILTER_ERRFILE", (dir + "/err.log").c_str(), 1);
+}
+
+LogsIn::~LogsIn() {
+  unsetenv("FILTER_LOGFILE");
+  unsetenv("FILTER_ERRFILE");
+}
+
+std::string LogsIn::run_log() const { return read_file(dir_ + "/run.log.0000"); }
+std::string LogsIn::error_log() const { return read_file(dir_ + "/err.log.0000"); }

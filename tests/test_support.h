@@ -1,0 +1,73 @@
+// Shared pieces of the tests: temporary folders, files, and runs of the real
+// morv_filter binary.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+// Names of the files in a folder, sorted.
+std::vector<std::string> list_dir(const std::string& path);
+
+// Appends the bytes of a value to a byte string (little-endian machine).
+template <class T>
+void put(std::string& bytes, const T& value) {
+  bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+// The values of a file of 4-byte numbers.
+template <class T>
+std::vector<T> read_array(const std::string& path) {
+  std::string bytes = read_file(path);
+  std::vector<T> values(bytes.size() / sizeof(T));
+  if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
+  return values;
+}
+
+struct RunResult {
+  int status = -1;  // exit status of the process
+  std::string out;  // standard output
+  std::string err;  // standard error
+  std::string run_log;
+  std::string error_log;
+};
+
+// Runs morv_filter with the given arguments in `dir`, the logs going to
+// dir/run.log.0000 and dir/err.log.0000. `env` holds extra NAME=value
+// settings; `threads` sets OMP_NUM_THREADS when above 0.
+RunResult run_filter(const std::string& dir, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {}, int threads = 0);
+
+// Writes dir/param.txt from the lines and runs morv_filter on it.
+RunResult run_with_params(const std::string& dir, const std::vector<std::string>& lines,
+                          int threads = 0);
+
+// Sets FILTER_LOGFILE and FILTER_ERRFILE of this process to files in `dir`
+// for in-process tests; restores them at the end.
+class LogsIn {
+ public:
+  explicit LogsIn(const std::string& dir);
+  ~LogsIn();
+  std::string run_log() const;
+  std::string error_log() const;
+
+ private:
+  std::string dir_;
+};
