@@ -42,6 +42,10 @@ int element_code_of_type_index(int type_index);
 // The twelve "|||| Trai    (type 2)  : ..." lines of the per-type counts.
 struct FilterContext;
 void log_element_type_counts(const FilterContext& ctx);
+// m_min / m_max over the m_nnodes nodes of m_coords (from the first node,
+// strict comparisons), logged as "|||| max -> ..." and "|||| min -> ...".
+// Leaves the box as it is when there are no nodes.
+void set_node_box(FilterContext& ctx);
 
 // A 16-byte text field (component name or unit): ends at its first zero
 // byte or after 16 bytes.
@@ -162,6 +166,11 @@ struct FilterContext : ConversionState {
   // The AVS UCD ASCII step-list file, open for the whole run.
   std::unique_ptr<LineReader> m_inp_file;
   int32_t m_inp_mode = 0;
+  // A classic single-step .inp file instead of a step list: its count line
+  // also gives the node and cell data counts, which no kinds line repeats.
+  int8_t m_inp_classic = 0;
+  int32_t m_inp_nodekinds = 0;
+  int32_t m_inp_elemkinds = 0;
 };
 
 // Sets every counter of the pass to 0 and every array to empty, returning

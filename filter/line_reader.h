@@ -47,3 +47,14 @@ class LineReader {
   int64_t line_number_ = 0;
   bool line_open_ = false;  // the last piece did not end with a line feed
 };
+
+// The first piece of the next line, the rest of a longer line passed over:
+// for formats where only the start of a line counts, and where a piece
+// must not pass for a line of its own.
+inline const char* next_line_start(LineReader& lines) {
+  for (;;) {
+    const int64_t before = lines.line_number();
+    const char* line = lines.next();
+    if (line == nullptr || lines.line_number() != before) return line;
+  }
+}

@@ -1,0 +1,162 @@
+// Reading speed of the text readers on generated files the size of real
+// results: a 1,000,000-facet ASCII STL indented like real files, and a
+// 200,000-hexahedron AVS UCD ASCII step list of 2 steps. Reports MB/s.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "conversion_state.h"
+#include "node_sets.h"
+#include "stl_reader.h"
+#include "test_support.h"
+#include "ucd_ascii.h"
+
+namespace {
+
+const int kFacets = 1000000;
+// 100 x 50 x 40 hexahedra.
+const int kCellsX = 100, kCellsY = 50, kCellsZ = 40;
+
+int64_t size_of(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return 0;
+  std::fseek(file, 0, SEEK_END);
+  int64_t size = std::ftell(file);
+  std::fclose(file);
+  return size;
+}
+
+void write_stl(const std::string& path) {
+  FILE* out = std::fopen(path.c_str(), "w");
+  std::fprintf(out, "solid bench\n");
+  for (int f = 0; f < kFacets; ++f) {
+    const float x = static_cast<float>(f % 1000) * 0.001f;
+    const float y = static_cast<float>(f / 1000) * 0.001f;
+    std::fprintf(out, "  facet normal %e %e %e\n    outer loop\n", 0.0, 0.0, 1.0);
+    std::fprintf(out, "      vertex %e %e %e\n", x, y, 0.5);
+    std::fprintf(out, "      vertex %e %e %e\n", x + 0.001f, y, 0.5);
+    std::fprintf(out, "      vertex %e %e %e\n", x, y + 0.001f, 0.5);
+    std::fprintf(out, "    endloop\n  endfacet\n");
+  }
+  std::fprintf(out, "endsolid bench\n");
+  std::fclose(out);
+}
+
+// Mode "data": the mesh in the first block; two node scalars and one
+// element scalar per step.
+void write_ucd(const std::string& path) {
+  const int nx = kCellsX + 1, ny = kCellsY + 1, nz = kCellsZ + 1;
+  const int64_t nnodes = static_cast<int64_t>(nx) * ny * nz;
+  const int64_t ncells = static_cast<int64_t>(kCellsX) * kCellsY * kCellsZ;
+  FILE* out = std::fopen(path.c_str(), "w");
+  std::fprintf(out, "# generated\n2\ndata\n");
+  for (int step = 1; step <= 2; ++step) {
+    std::fprintf(out, "step%d\n", step);
+    if (step == 1) {
+      std::fprintf(out, "%lld %lld\n", static_cast<long long>(nnodes), static_cast<long long>(ncells));
+      for (int64_t n = 0; n < nnodes; ++n) {
+        std::fprintf(out, "%lld %.6e %.6e %.6e\n", static_cast<long long>(n + 1), 0.01 * (n % nx),
+                     0.01 * (n / nx % ny), 0.01 * (n / nx / ny));
+      }
+      int64_t id = 1;
+      for (int k = 0; k < kCellsZ; ++k)
+        for (int j = 0; j < kCellsY; ++j)
+          for (int i = 0; i < kCellsX; ++i) {
+            const long long b = 1 + i + static_cast<long long>(nx) * (j + static_cast<long long>(ny) * k);
+            const long long p = static_cast<long long>(nx) * ny;
+            std::fprintf(out, "%lld 1 hex %lld %lld %lld %lld %lld %lld %lld %lld\n",
+                         static_cast<long long>(id++), b, b + 1, b + 1 + nx, b + nx, b + p, b + 1 + p,
+                         b + 1 + nx + p, b + nx + p);
+          }
+    }
+    std::fprintf(out, "2 1\n2 1 1\npressure, Pa\ndensity, kg/m3\n");
+    for (int64_t n = 0; n < nnodes; ++n) {
+      std::fprintf(out, "%lld %.6e %.6e\n", static_cast<long long>(n + 1), 1.0e5 + n * step, 1.2 + 1e-6 * n);
+    }
+    std::fprintf(out, "1 1\ntemperature, K\n");
+    for (int64_t e = 0; e < ncells; ++e) {
+      std::fprintf(out, "%lld %.6e\n", static_cast<long long>(e + 1), 300.0 + 1e-3 * e * step);
+    }
+  }
+  std::fclose(out);
+}
+
+struct Files {
+  TempDir dir;
+  std::unique_ptr<LogsIn> logs;
+  int64_t stl_bytes = 0;
+  int64_t ucd_bytes = 0;
+
+  Files() : logs(new LogsIn(dir.path())) {
+    write_stl(dir / "surface.stl");
+    write_ucd(dir / "steps.inp");
+    stl_bytes = size_of(dir / "surface.stl");
+    ucd_bytes = size_of(dir / "steps.inp");
+  }
+};
+
+Files& files() {
+  static Files instance;
+  return instance;
+}
+
+void BM_StlAsciiRead(benchmark::State& state) {
+  Files& f = files();
+  for (auto _ : state) {
+    FilterContext ctx;
+    ctx.Fparam.in_dir = f.dir.path();
+    ctx.Fparam.geom_file = "surface.stl";
+    if (stl_ascii_read_geom(ctx) != 0 || ctx.m_nfacets != kFacets) {
+      state.SkipWithError("the STL file did not read");
+      return;
+    }
+    benchmark::DoNotOptimize(ctx.m_coords.data());
+  }
+  state.SetBytesProcessed(state.iterations() * f.stl_bytes);
+  state.counters["file_MB"] = static_cast<double>(f.stl_bytes) / 1e6;
+}
+BENCHMARK(BM_StlAsciiRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The driver's calls for two steps: mesh and layout, element lists, then
+// both steps' values with their element means and ranges.
+void BM_UcdAsciiTwoSteps(benchmark::State& state) {
+  Files& f = files();
+  for (auto _ : state) {
+    FilterContext ctx;
+    ctx.Fparam.in_dir = f.dir.path();
+    ctx.Fparam.ucd_inp = "steps.inp";
+    ctx.Fparam.start_step = 1;
+    ctx.Fparam.end_step = 2;
+    bool ok = read_ucd_inp_file(ctx) == 0 && find_ucd_inp_step(ctx, 1) == 0 &&
+              read_ucd_ascii_geom(ctx) == 0 && read_ucd_ascii_value(ctx, -1) == 0;
+    rewind_ucd_inp_file(ctx);
+    ctx.m_values.assign(ctx.m_nnodes * ctx.m_nkinds, 0.0f);
+    ctx.m_value_min.assign(2 * ctx.m_nkinds, 0.0f);
+    ctx.m_value_max.assign(2 * ctx.m_nkinds, 0.0f);
+    ctx.mt_nulldata.assign(2 * ctx.m_nkinds, 0.0f);
+    ctx.mt_nullflag.assign(2 * ctx.m_nkinds, 0);
+    ctx.m_elem_in_node_count.assign(ctx.m_nnodes, 0);
+    ctx.m_elem_in_node_start.assign(ctx.m_nnodes, 0);
+    ok = ok && set_element_in_node(ctx) == 0;
+    for (int step = 1; ok && step <= 2; ++step) {
+      ok = find_ucd_inp_step(ctx, step) == 0 && (step != 1 || skip_ucd_ascii_geom(ctx) == 0) &&
+           read_ucd_ascii_value(ctx, step) == 0;
+    }
+    if (!ok || ctx.m_nelements != static_cast<int64_t>(kCellsX) * kCellsY * kCellsZ) {
+      state.SkipWithError("the UCD file did not read");
+      return;
+    }
+    benchmark::DoNotOptimize(ctx.m_values.data());
+  }
+  // The mesh part is read twice (read, then passed over in step 1): count
+  // the file once, as a user sees it.
+  state.SetBytesProcessed(state.iterations() * f.ucd_bytes);
+  state.counters["file_MB"] = static_cast<double>(f.ucd_bytes) / 1e6;
+}
+BENCHMARK(BM_UcdAsciiTwoSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

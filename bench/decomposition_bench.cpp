@@ -1,0 +1,169 @@
+// The sub-volume decomposition of unstructured single-type meshes built in
+// memory: 1,000,000 hexahedra (100^3 cells), 998,250 tetrahedra (55^3
+// cubes of 6) and 2,000,376 hexahedra (126^3 cells), at depths 0 to 6.
+// The distribution (locating every element, building the element lists)
+// and the node sets (count_in_subvolumes) are timed apart, in wall time.
+//
+//   build-x/bench/decomposition_bench --benchmark_format=json > out.json
+//   bench/decomposition_ratios.py out.json
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <map>
+#include <memory>
+
+#include "distribution.h"
+#include "node_sets.h"
+#include "octree.h"
+
+namespace {
+
+enum MeshKind { kHexa1M, kTetra1M, kHexa2M };
+const char* const kMeshNames[] = {"hexa_1M", "tetra_1M", "hexa_2M"};
+
+// The nodes of an n^3-cell block on the unit lattice, numbered x fastest,
+// as a mesh generator would write them.
+void lattice_nodes(FilterContext& ctx, int64_t cells) {
+  const int64_t side = cells + 1;
+  ctx.m_nnodes = side * side * side;
+  ctx.m_coords.resize(3 * ctx.m_nnodes);
+  for (int64_t k = 0; k < side; ++k) {
+    for (int64_t j = 0; j < side; ++j) {
+      for (int64_t i = 0; i < side; ++i) {
+        float* p = &ctx.m_coords[3 * (i + side * (j + side * k))];
+        p[0] = static_cast<float>(i);
+        p[1] = static_cast<float>(j);
+        p[2] = static_cast<float>(k);
+      }
+    }
+  }
+  for (int a = 0; a < 3; ++a) {
+    ctx.m_min[a] = 0;
+    ctx.m_max[a] = static_cast<float>(cells);
+  }
+}
+
+// Cube corners in hexahedron order, node numbers from 1.
+void cube_corners(int64_t side, int64_t i, int64_t j, int64_t k, int32_t corner[8]) {
+  const int32_t b = static_cast<int32_t>(1 + i + side * (j + side * k));
+  const int32_t dy = static_cast<int32_t>(side), dz = static_cast<int32_t>(side * side);
+  const int32_t order[8] = {b, b + 1, b + 1 + dy, b + dy, b + dz, b + 1 + dz, b + 1 + dy + dz, b + dy + dz};
+  for (int c = 0; c < 8; ++c) corner[c] = order[c];
+}
+
+std::unique_ptr<FilterContext> make_mesh(MeshKind kind) {
+  auto ctx = std::make_unique<FilterContext>();
+  const int64_t cells = kind == kHexa1M ? 100 : kind == kTetra1M ? 55 : 126;
+  const bool tetra = kind == kTetra1M;
+  lattice_nodes(*ctx, cells);
+  ctx->m_element_type = tetra ? kTetrahedron : kHexahedron;
+  ctx->m_elemcoms = tetra ? 4 : 8;
+  // Six tetrahedra around the cube diagonal from corner 0 to corner 6.
+  const int kTetraCorners[6][4] = {{0, 1, 2, 6}, {0, 2, 3, 6}, {0, 3, 7, 6},
+                                   {0, 7, 4, 6}, {0, 4, 5, 6}, {0, 5, 1, 6}};
+  int32_t corner[8];
+  for (int64_t k = 0; k < cells; ++k) {
+    for (int64_t j = 0; j < cells; ++j) {
+      for (int64_t i = 0; i < cells; ++i) {
+        cube_corners(cells + 1, i, j, k, corner);
+        if (!tetra) {
+          ctx->m_connections.insert(ctx->m_connections.end(), corner, corner + 8);
+          continue;
+        }
+        for (const auto& t : kTetraCorners) {
+          for (int c : t) ctx->m_connections.push_back(corner[c]);
+        }
+      }
+    }
+  }
+  ctx->m_connectsize = static_cast<int64_t>(ctx->m_connections.size());
+  ctx->m_nelements = ctx->m_connectsize / ctx->m_elemcoms;
+  return ctx;
+}
+
+FilterContext& mesh(MeshKind kind) {
+  static std::map<MeshKind, std::unique_ptr<FilterContext>> meshes;
+  auto& slot = meshes[kind];
+  if (!slot) slot = make_mesh(kind);
+  return *slot;
+}
+
+// The driver's steps before the distribution.
+bool prepare_distribution(FilterContext& ctx, int64_t depth) {
+  ctx.Fparam.n_layer = depth;
+  ctx.m_nvolumes = 1 << (3 * depth);
+  if (create_tree_struct(depth, ctx.m_min, ctx.m_max, ctx.m_octree_nodes, ctx.m_octree) != 0) return false;
+  ctx.m_node_leaf.assign(ctx.m_nnodes, 0);
+  ctx.m_elem_leaf.assign(ctx.m_nelements, 0);
+  ctx.m_elems_per_subvolume.assign(ctx.m_nvolumes, 0);
+  return true;
+}
+
+// The driver's steps before the node sets, from a fresh start each time.
+void prepare_node_sets(FilterContext& ctx) {
+  ctx.m_conns_per_subvolume.assign(ctx.m_nvolumes, 0);
+  ctx.m_nodes_per_subvolume.assign(ctx.m_nvolumes, 0);
+  ctx.prov_len = ctx.m_nnodes;
+  ctx.m_subvolume_nodes.assign(ctx.prov_len, 0);
+  ctx.m_subvolume_trans.assign(ctx.prov_len, 0);
+  ctx.m_subvolume_elems.assign(ctx.m_nelements, 0);
+  ctx.m_nodes_trans.assign(ctx.m_nnodes, 0);
+  ctx.m_nodeflag.assign(ctx.m_nnodes, 0);
+}
+
+int threads_of(const benchmark::State& state) {
+  return state.range(2) > 0 ? static_cast<int>(state.range(2)) : omp_get_num_procs();
+}
+
+void BM_Distribution(benchmark::State& state) {
+  FilterContext& ctx = mesh(static_cast<MeshKind>(state.range(0)));
+  omp_set_num_threads(threads_of(state));
+  if (!prepare_distribution(ctx, state.range(1))) return state.SkipWithError("create_tree_struct failed");
+  for (auto _ : state) {
+    if (distribution_unstructure(ctx) != 0) return state.SkipWithError("distribution failed");
+  }
+  state.SetItemsProcessed(state.iterations() * ctx.m_nelements);
+  state.SetLabel(kMeshNames[state.range(0)]);
+}
+
+void BM_NodeSets(benchmark::State& state) {
+  FilterContext& ctx = mesh(static_cast<MeshKind>(state.range(0)));
+  omp_set_num_threads(threads_of(state));
+  if (!prepare_distribution(ctx, state.range(1)) || distribution_unstructure(ctx) != 0) {
+    return state.SkipWithError("distribution failed");
+  }
+  int64_t rank_nodes = 0, rank_elems = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare_node_sets(ctx);
+    state.ResumeTiming();
+    if (count_in_subvolumes(ctx, rank_nodes, rank_elems) != 0) return state.SkipWithError("node sets failed");
+  }
+  state.SetItemsProcessed(state.iterations() * ctx.m_connectsize);
+  state.counters["rank_nodes"] = static_cast<double>(rank_nodes);
+  state.SetLabel(kMeshNames[state.range(0)]);
+}
+
+// Arguments: mesh, depth, threads (0: every processor).
+void depths_of_every_mesh(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mesh", "depth", "threads"});
+  for (int64_t mesh_kind : {kHexa1M, kTetra1M, kHexa2M}) {
+    for (int64_t depth = 0; depth <= 6; ++depth) b->Args({mesh_kind, depth, 0});
+  }
+}
+
+void thread_scaling(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mesh", "depth", "threads"});
+  for (int64_t depth : {1, 4, 6}) {
+    for (int64_t threads : {1, 15}) b->Args({kHexa1M, depth, threads});
+  }
+}
+
+BENCHMARK(BM_Distribution)->Apply(depths_of_every_mesh)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeSets)->Apply(depths_of_every_mesh)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Distribution)->Apply(thread_scaling)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeSets)->Apply(thread_scaling)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

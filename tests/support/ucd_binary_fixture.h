@@ -1,0 +1,60 @@
+// A small writer of AVS UCD binary files for tests and benchmarks. It knows
+// the file layout on its own and shares no code with the filter, so a fault
+// in the filter's reader cannot hide in both.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One node or element component of one step.
+struct UcdFixtureComponent {
+  std::string name;  // written as 16 bytes, zero-padded (longer names are cut)
+  std::string unit;
+  int32_t veclen = 1;
+  int32_t null_flag = 0;  // written for datatypes 1 and 2 only
+  float null_data = 0;
+  // Datatypes 1 and 2: veclen values per node (element), node after node.
+  // Datatypes 3 and 4: veclen values per entry of `ids`, entry after entry.
+  std::vector<float> values;
+  std::vector<int32_t> ids;  // datatypes 3 and 4: the node positions / element ids listed
+};
+
+struct UcdFixtureSection {
+  int32_t datatype = 1;
+  std::vector<UcdFixtureComponent> components;  // none: the section is a count of 0
+};
+
+// The data set of one step file.
+struct UcdFixture {
+  std::string keyword = "AVS UCD";
+  float version = 1.0f;
+  std::string title;  // written as 70 bytes, zero-padded
+  int32_t step_no = 0;
+  float step_time = 0;
+  std::vector<int32_t> node_ids;
+  std::vector<float> coords;  // x, y, z per node
+  std::vector<int32_t> element_ids;
+  std::vector<int32_t> materials;
+  std::vector<int8_t> types;
+  std::vector<int32_t> connectivity;  // node ids, element after element
+  UcdFixtureSection node_data;
+  UcdFixtureSection element_data;
+};
+
+struct UcdLayout {
+  bool markers = false;   // 4-byte length markers around every record
+  int32_t desc_type = 1;  // 1: one record per node; otherwise ids, x, y, z arrays
+  bool data_file = false; // header and data sections only, no geometry
+};
+
+// The bytes of the file. `record_ends`, when given, receives the offset
+// just after every logical record (markers included), in file order.
+std::string ucd_binary_bytes(const UcdFixture& fixture, const UcdLayout& layout,
+                             std::vector<size_t>* record_ends = nullptr);
+void save_ucd_binary(const std::string& path, const UcdFixture& fixture, const UcdLayout& layout);
+
+// A box of nx * ny * nz unit cubes, each cut into 5 tetrahedra (in mirrored
+// pairs so neighbouring cubes share their face diagonals): node ids 1..N,
+// element ids 1..E, material 1, no components.
+UcdFixture ucd_tetra_grid(int nx, int ny, int nz);
