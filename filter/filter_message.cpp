@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -17,12 +19,35 @@ const int kProcessNumber = 0;
 // cut to 255 characters.
 const size_t kTextBuffer = 256;
 
+// A log stays open while its name stays the same: a run writes many
+// thousands of records, and opening the file for each costs more than the
+// record. Each record is still one write() to a file opened for appending,
+// so it is in the file when the call returns and concurrent records never
+// interleave.
+struct OpenLog {
+  std::string name;
+  int fd = -1;
+};
+
+std::mutex log_mutex;
+OpenLog open_logs[2];
+
+// The descriptor of the named log, opened when the name changed; -1 when
+// the file cannot be opened.
+int log_descriptor(OpenLog& log, const char* name) {
+  if (log.fd >= 0 && log.name == name) return log.fd;
+  if (log.fd >= 0) close(log.fd);
+  log.name = name;
+  log.fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  return log.fd;
+}
+
 }  // namespace
 
 int filter_message(int kind, const char* format, ...) {
-  const char* variable = kind == kErrorLog ? "FILTER_ERRFILE" : "FILTER_LOGFILE";
-  const char* base = std::getenv(variable);
-  if (base == nullptr) base = kind == kErrorLog ? "./morv_filter.err" : "./morv_filter.log";
+  const bool error_log = kind == kErrorLog;
+  const char* base = std::getenv(error_log ? "FILTER_ERRFILE" : "FILTER_LOGFILE");
+  if (base == nullptr) base = error_log ? "./morv_filter.err" : "./morv_filter.log";
   char name[kTextBuffer];
   std::snprintf(name, sizeof name, "%s.%04d", base, kProcessNumber);
 
@@ -31,15 +56,12 @@ int filter_message(int kind, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-
-  // One record, one write to a file opened for appending: the kernel appends
-  // it whole, so records of concurrent calls never interleave.
   char record[2 * kTextBuffer];
   int length = std::snprintf(record, sizeof record, "%s %s", "", message);
 
-  int fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  std::lock_guard<std::mutex> lock(log_mutex);
+  int fd = log_descriptor(open_logs[error_log ? 0 : 1], name);
   if (fd < 0) return 0;
-  ssize_t written = write(fd, record, static_cast<size_t>(length));
-  (void)written;  // a log that cannot take the record loses it, as a log that cannot be opened
-  return close(fd);
+  // A log that cannot take the record loses it, as one that cannot be opened.
+  return write(fd, record, static_cast<size_t>(length)) == length ? 0 : -1;
 }

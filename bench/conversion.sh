@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# End-to-end conversion benchmark: converts generated data sets with
+# morv_filter and compares each run with the I/O floor measured in the same
+# run (reading the input with cat, writing as many bytes as the conversion
+# wrote with dd into the same folder).
+#   bench/conversion.sh [ucd|field|all]   (BENCH_DIR: where the data go, default /tmp)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+what=${1:-all}
+build=$root/build
+"$root/scripts/build" "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+work=$(mktemp -d "${BENCH_DIR:-/tmp}/morv_bench_XXXXXX")
+trap 'rm -rf "$work"' EXIT
+runs=3
+
+calc() { awk "BEGIN {print $*}"; }
+median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+# Wall seconds and peak resident kilobytes of one command.
+timed() { /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1; cat "$work/time.txt"; }
+
+# bench NAME INPUT_DIR BASE_BYTES PARAM_LINES...
+bench() {
+  local name=$1 input=$2 base=$3
+  shift 3
+  local out=$work/out
+  printf '%s\n' "in_dir=$input" "out_dir=$out" "$@" > "$work/param.txt"
+  local times=() peak=0 bytes=0 floors=()
+  for _ in $(seq $runs); do
+    rm -rf "$out" && mkdir -p "$out"
+    read -r seconds kb < <(FILTER_LOGFILE=$work/log FILTER_ERRFILE=$work/err timed "$build/morv_filter" "$work/param.txt")
+    if [ -s "$work/err.0000" ]; then cat "$work/err.0000"; exit 1; fi
+    rm -f "$work/log.0000"
+    times+=("$seconds")
+    [ "$kb" -gt "$peak" ] && peak=$kb
+    bytes=$(du -sb "$out" | cut -f1)
+    rm -rf "$out" && mkdir -p "$out"
+    local start end
+    start=$(date +%s.%N)
+    cat "$input"/* > /dev/null
+    dd if=/dev/zero of="$out/floor.bin" bs=1M count=$(( (bytes + 1048575) / 1048576 )) status=none
+    end=$(date +%s.%N)
+    floors+=("$(calc "$end - $start")")
+  done
+  local t f
+  t=$(printf '%s\n' "${times[@]}" | median)
+  f=$(printf '%s\n' "${floors[@]}" | median)
+  printf '%-34s %8.3f s %8.3f s %6.2fx %8.1f MB %8.1f MB %6.2fx\n' "$name" "$t" "$f" \
+    "$(calc "$t / $f")" "$(calc "$peak / 1024")" "$(calc "$base / 1048576")" \
+    "$(calc "$peak * 1024 / $base")"
+}
+
+header() {
+  printf '%-34s %10s %10s %7s %11s %11s %7s\n' case conversion floor ratio "peak mem" "base mem" ratio
+}
+
+if [ "$what" = ucd ] || [ "$what" = all ]; then
+  # 1,000,000 tetrahedra, 3 node variables, 2 steps.
+  nx=100 ny=100 nz=20
+  mkdir -p "$work/ucd"
+  "$build/bench/make_data_sets" ucd "$work/ucd" $nx $ny $nz 2 3
+  nodes=$(( (nx + 1) * (ny + 1) * (nz + 1) ))
+  conns=$(( 20 * nx * ny * nz ))
+  base=$(( 12 * nodes + 4 * conns + 4 * 3 * nodes ))
+  echo "AVS UCD binary, $(( 5 * nx * ny * nz )) tetrahedra, $nodes nodes, 3 node variables, 2 steps"
+  header
+  for layer in 2 4; do
+    for type in 0 1 2; do
+      bench "file_type $type, n_layer $layer" "$work/ucd" $base in_prefix=data_ in_suffix=.inp \
+        out_prefix=run start_step=0 end_step=1 n_layer=$layer file_type=$type
+    done
+  done
+  rm -rf "$work/ucd"
+fi
+
+if [ "$what" = field ] || [ "$what" = all ]; then
+  n=256
+  nodes=$(( n * n * n ))
+  cells=$(( (n - 1) * (n - 1) * (n - 1) ))
+  base=$(( 12 * nodes + 4 * nodes + 4 * cells ))
+  echo "AVS field, $n^3 float grid, one variable, 2 steps"
+  header
+  for kind in rectilinear irregular; do
+    mkdir -p "$work/field"
+    "$build/bench/make_data_sets" field "$work/field" $n 2 $kind
+    bench "$kind, file_type 2, n_layer 3" "$work/field" $base field_file=grid.fld out_prefix=grid \
+      start_step=0 end_step=1 n_layer=3 file_type=2
+    rm -rf "$work/field"
+  done
+fi

@@ -1,0 +1,83 @@
+// Writes the generated data sets of the conversion benchmarks.
+//   make_data_sets ucd DIR NX NY NZ STEPS NODE_VARIABLES
+//     AVS UCD binary: an NX x NY x NZ box of cubes cut into 5 tetrahedra
+//     each; step 0 a full file, later steps data files (values only).
+//   make_data_sets field DIR N STEPS rectilinear|irregular
+//     AVS field: an N x N x N float grid with one variable per step.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fld_fixture.h"
+#include "test_support.h"
+#include "ucd_binary_fixture.h"
+
+namespace {
+
+int make_ucd(const std::string& dir, int nx, int ny, int nz, int steps, int variables) {
+  UcdFixture mesh = ucd_tetra_grid(nx, ny, nz);
+  const size_t nodes = mesh.node_ids.size();
+  for (int step = 0; step < steps; ++step) {
+    mesh.step_no = step;
+    mesh.node_data.components.clear();
+    for (int v = 0; v < variables; ++v) {
+      UcdFixtureComponent c{"var" + std::to_string(v), "", 1, 0, 0, {}, {}};
+      c.values.resize(nodes);
+      for (size_t n = 0; n < nodes; ++n) c.values[n] = std::sin(0.001f * n + v + step);
+      mesh.node_data.components.push_back(std::move(c));
+    }
+    UcdLayout layout;
+    layout.data_file = step > 0;
+    char name[64];
+    std::snprintf(name, sizeof name, "/data_%05d.inp", step);
+    save_ucd_binary(dir + name, mesh, layout);
+  }
+  return 0;
+}
+
+int make_field(const std::string& dir, int n, int steps, const std::string& kind) {
+  FieldDataSet set;
+  set.header.dims[0] = set.header.dims[1] = set.header.dims[2] = n;
+  set.header.field = kind;
+  const size_t nodes = static_cast<size_t>(n) * n * n;
+  set.min_ext = {0, 0, 0};
+  set.max_ext = {float(n - 1), float(n - 1), float(n - 1)};
+  if (kind == "irregular") {
+    set.coords.assign(3, std::vector<float>(nodes));
+    for (size_t p = 0; p < nodes; ++p) {
+      const size_t i = p % n, j = (p / n) % n, k = p / (size_t(n) * n);
+      set.coords[0][p] = float(i) + 0.1f * std::sin(float(j));
+      set.coords[1][p] = float(j) + 0.1f * std::sin(float(k));
+      set.coords[2][p] = float(k) + 0.1f * std::sin(float(i));
+    }
+  } else {
+    set.coords.assign(3, std::vector<float>(n));
+    for (int a = 0; a < 3; ++a)
+      for (int i = 0; i < n; ++i) set.coords[a][i] = float(i) * (1.0f + 0.01f * a);
+  }
+  set.values.resize(steps);
+  for (int s = 0; s < steps; ++s) {
+    std::vector<float> v(nodes);
+    for (size_t p = 0; p < nodes; ++p) v[p] = std::cos(0.0001f * p + s);
+    set.values[s] = {std::move(v)};
+  }
+  write_field_data_set(dir, "grid.fld", set);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "";
+  if (what == "ucd" && argc == 8)
+    return make_ucd(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                    std::atoi(argv[7]));
+  if (what == "field" && argc == 6) return make_field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+  std::fprintf(stderr,
+               "usage: %s ucd DIR NX NY NZ STEPS NODE_VARIABLES\n"
+               "       %s field DIR N STEPS rectilinear|irregular\n",
+               argv[0], argv[0]);
+  return 2;
+}
