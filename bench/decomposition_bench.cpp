@@ -4,7 +4,7 @@
 // The distribution (locating every element, building the element lists)
 // and the node sets (count_in_subvolumes) are timed apart, in wall time.
 //
-//   build-x/bench/decomposition_bench --benchmark_format=json > out.json
+//   build-x/bench/decomposition_bench --benchmark_format=json --benchmark_repetitions=5 > out.json
 //   bench/decomposition_ratios.py out.json
 #include <benchmark/benchmark.h>
 #include <omp.h>

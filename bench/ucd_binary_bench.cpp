@@ -48,7 +48,8 @@ UcdFixture benchmark_mesh(int datatype) {
   return f;
 }
 
-void read_geometry_and_step(benchmark::State& state, const std::string& dir, const BenchFile& file) {
+void read_geometry_and_step(benchmark::State& state, const std::string& dir,
+                            const BenchFile& file) {
   for (auto _ : state) {
     FilterContext ctx;
     ctx.Fparam.in_dir = dir;
@@ -116,16 +117,14 @@ int main(int argc, char** argv) {
   }
   for (const BenchFile& file : files) {
     const std::string path = dir / (file.prefix + "00000.bin");
-    benchmark::RegisterBenchmark(("ucd_read/" + file.name).c_str(),
-                                 [&dir, file](benchmark::State& state) {
-                                   read_geometry_and_step(state, dir.path(), file);
-                                 })
+    benchmark::RegisterBenchmark(
+        ("ucd_read/" + file.name).c_str(),
+        [&dir, file](benchmark::State& state) { read_geometry_and_step(state, dir.path(), file); })
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("cat/" + file.name).c_str(),
-                                 [path, file](benchmark::State& state) {
-                                   cat_file(state, path, file.bytes);
-                                 })
+    benchmark::RegisterBenchmark(
+        ("cat/" + file.name).c_str(),
+        [path, file](benchmark::State& state) { cat_file(state, path, file.bytes); })
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 #include "element_connectivity.h"
 #include "octree.h"
@@ -13,10 +15,20 @@ namespace {
 
 const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
-// Counting the elements per sub-volume keeps one counter per sub-volume for
-// every chunk of elements; fewer chunks than threads when that table would
-// pass this many entries (or the element count) at deep trees.
-const int64_t kChunkTableEntries = int64_t{1} << 24;
+// Levels of the tree that the first round of the list sort groups by.
+const int kCoarseLevels = 3;
+
+// Scratch of n entries left unset: every entry is written before it is read.
+template <class T>
+bool allocate_scratch(std::unique_ptr<T[]>& scratch, int64_t n, const char* name) {
+  try {
+    scratch.reset(new T[static_cast<size_t>(n < 0 ? 0 : n)]);
+  } catch (const std::bad_alloc&) {
+    filter_message(kErrorLog, "can not allocate memory(%s).\n", name);
+    return false;
+  }
+  return true;
+}
 
 bool octree_fits(const FilterContext& ctx) {
   const int64_t depth = std::max<int64_t>(ctx.Fparam.n_layer, 0);
@@ -38,61 +50,135 @@ bool element_count_fits(const FilterContext& ctx) {
   return false;
 }
 
-// From m_elem_leaf: the element count of every sub-volume and its list, in
-// ascending element order. A stable counting sort, in chunks of elements so
-// that it runs in parallel and gives the same lists for any thread count.
-int build_element_lists(FilterContext& ctx) {
-  const int64_t nelements = ctx.m_nelements;
-  const int64_t volumes = ctx.m_nvolumes;
-  const int32_t first_leaf = static_cast<int32_t>(ctx.m_octree_nodes - volumes);
-  const int64_t chunks = std::max<int64_t>(
-      1, std::min<int64_t>(omp_get_max_threads(),
-                           std::max(nelements, kChunkTableEntries) / volumes));
-  // Row c of `position` (counts, then fill positions) belongs to chunk c;
-  // rows are padded to 64 bytes so that at shallow depths two threads'
-  // counters never share a cache line.
-  const int64_t row = (volumes + 15) / 16 * 16;
-  std::vector<int32_t> position;
-  if (!allocate_entries(ctx.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
-      !allocate_entries(ctx.m_subvolume_elist_start, volumes + 1, "m_subvolume_elist") ||
-      !allocate_entries(ctx.m_subvolume_elist, nelements, "m_subvolume_elist") ||
-      !allocate_entries(position, chunks * row, "m_subvolume_elist")) {
-    return 255;
-  }
-  const int32_t* leaf = ctx.m_elem_leaf.data();
-  auto chunk_begin = [&](int64_t c) { return nelements * c / chunks; };
+// The element lists come from two stable counting sorts of the elements:
+// into groups by the top levels of the tree, then each group by the full
+// sub-volume index. Both run in parallel and give the same lists for any
+// thread count; neither needs a counter per sub-volume per thread.
+struct ElementSort {
+  const int32_t* leaf;  // leaf of each element
+  int64_t nelements;
+  int32_t first_leaf;
+  int fine_shift;   // sub-volume index >> fine_shift: its group
+  int64_t groups;
+  int64_t fine;     // sub-volumes per group
+};
 
+// An element of a group with its sub-volume, so that the second round
+// reads both in order.
+struct GroupedElement {
+  int32_t element;
+  int32_t subvolume;
+};
+
+int32_t subvolume_of(const ElementSort& sort, int64_t e) { return sort.leaf[e] - sort.first_leaf; }
+
+void put(int32_t* list, int32_t at, int32_t e, int32_t) { list[at] = e; }
+void put(GroupedElement* list, int32_t at, int32_t e, int32_t s) { list[at] = {e, s}; }
+
+// Round one, over chunks of elements: each chunk counts into its own row of
+// `position`, then fills from its own positions, in element order. Fills
+// the final lists when the groups are the sub-volumes.
+template <class Entry>
+int sort_into_groups(const ElementSort& sort, Entry* grouped, std::vector<int64_t>& group_start) {
+  const int64_t chunks = std::max<int64_t>(1, std::min<int64_t>(omp_get_max_threads(), sort.nelements));
+  // Rows padded to 64 bytes: two threads' counters never share a cache line.
+  const int64_t row = (sort.groups + 15) / 16 * 16;
+  std::vector<int32_t> position;
+  if (!allocate_entries(position, chunks * row, "m_subvolume_elist")) return 255;
+  auto chunk_begin = [&](int64_t c) { return sort.nelements * c / chunks; };
+  auto group_of = [&](int64_t e) { return subvolume_of(sort, e) >> sort.fine_shift; };
 #pragma omp parallel for schedule(static)
   for (int64_t c = 0; c < chunks; ++c) {
     int32_t* count = position.data() + c * row;
-    for (int64_t e = chunk_begin(c); e < chunk_begin(c + 1); ++e) ++count[leaf[e] - first_leaf];
+    for (int64_t e = chunk_begin(c); e < chunk_begin(c + 1); ++e) ++count[group_of(e)];
   }
-#pragma omp parallel for schedule(static)
-  for (int64_t s = 0; s < volumes; ++s) {
-    int32_t sum = 0;
-    for (int64_t c = 0; c < chunks; ++c) sum += position[c * row + s];
-    ctx.m_elems_per_subvolume[s] = sum;
-  }
-  ctx.m_subvolume_elist_start[0] = 0;
-  for (int64_t s = 0; s < volumes; ++s) {
-    ctx.m_subvolume_elist_start[s + 1] = ctx.m_subvolume_elist_start[s] + ctx.m_elems_per_subvolume[s];
-  }
-#pragma omp parallel for schedule(static)
-  for (int64_t s = 0; s < volumes; ++s) {
-    int32_t next = static_cast<int32_t>(ctx.m_subvolume_elist_start[s]);
+  int32_t next = 0;
+  for (int64_t g = 0; g < sort.groups; ++g) {
+    group_start[g] = next;
     for (int64_t c = 0; c < chunks; ++c) {
-      const int32_t count = position[c * row + s];
-      position[c * row + s] = next;
+      const int32_t count = position[c * row + g];
+      position[c * row + g] = next;
       next += count;
     }
   }
+  group_start[sort.groups] = next;
 #pragma omp parallel for schedule(static)
   for (int64_t c = 0; c < chunks; ++c) {
-    int32_t* next = position.data() + c * row;
+    int32_t* fill = position.data() + c * row;
     for (int64_t e = chunk_begin(c); e < chunk_begin(c + 1); ++e) {
-      ctx.m_subvolume_elist[next[leaf[e] - first_leaf]++] = static_cast<int32_t>(e);
+      const int32_t s = subvolume_of(sort, e);
+      put(grouped, fill[s >> sort.fine_shift]++, static_cast<int32_t>(e), s);
     }
   }
+  return 0;
+}
+
+// Round two, over the groups: each sorts its own elements into the lists
+// of its sub-volumes.
+int sort_within_groups(const ElementSort& sort, const GroupedElement* grouped,
+                       const std::vector<int64_t>& group_start, FilterContext& ctx) {
+  int out_of_memory = 0;
+#pragma omp parallel for schedule(static) reduction(max : out_of_memory)
+  for (int64_t g = 0; g < sort.groups; ++g) {
+    const int64_t first = g * sort.fine;
+    std::vector<int32_t> fill;
+    try {
+      fill.assign(static_cast<size_t>(sort.fine), 0);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = 1;
+      continue;
+    }
+    for (int64_t i = group_start[g]; i < group_start[g + 1]; ++i) ++fill[grouped[i].subvolume - first];
+    int64_t at = group_start[g];
+    for (int64_t j = 0; j < sort.fine; ++j) {
+      ctx.m_elems_per_subvolume[first + j] = fill[j];
+      ctx.m_subvolume_elist_start[first + j] = at;
+      fill[j] = static_cast<int32_t>(at);
+      at += ctx.m_elems_per_subvolume[first + j];
+    }
+    for (int64_t i = group_start[g]; i < group_start[g + 1]; ++i) {
+      ctx.m_subvolume_elist[fill[grouped[i].subvolume - first]++] = grouped[i].element;
+    }
+  }
+  if (!out_of_memory) return 0;
+  filter_message(kErrorLog, "can not allocate memory(m_subvolume_elist).\n");
+  return 255;
+}
+
+// From m_elem_leaf: the element count of every sub-volume and its list, in
+// ascending element order.
+int build_element_lists(FilterContext& ctx) {
+  const int64_t volumes = ctx.m_nvolumes;
+  const int depth = static_cast<int>(std::max<int64_t>(ctx.Fparam.n_layer, 0));
+  ElementSort sort;
+  sort.leaf = ctx.m_elem_leaf.data();
+  sort.nelements = ctx.m_nelements;
+  sort.first_leaf = static_cast<int32_t>(ctx.m_octree_nodes - volumes);
+  sort.fine_shift = 3 * (depth - std::min(depth, kCoarseLevels));
+  sort.groups = volumes >> sort.fine_shift;
+  sort.fine = int64_t{1} << sort.fine_shift;
+  std::unique_ptr<GroupedElement[]> grouped;
+  std::vector<int64_t> group_start;
+  if (!allocate_entries(ctx.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
+      !allocate_entries(ctx.m_subvolume_elist_start, volumes + 1, "m_subvolume_elist") ||
+      !allocate_entries(ctx.m_subvolume_elist, sort.nelements, "m_subvolume_elist") ||
+      !allocate_entries(group_start, sort.groups + 1, "m_subvolume_elist") ||
+      !allocate_scratch(grouped, sort.fine > 1 ? sort.nelements : 0, "m_subvolume_elist")) {
+    return 255;
+  }
+  if (sort.fine > 1) {
+    if (sort_into_groups(sort, grouped.get(), group_start) != 0 ||
+        sort_within_groups(sort, grouped.get(), group_start, ctx) != 0) {
+      return 255;
+    }
+  } else {  // shallow trees: the groups are the sub-volumes, one round does
+    if (sort_into_groups(sort, ctx.m_subvolume_elist.data(), group_start) != 0) return 255;
+    for (int64_t s = 0; s < volumes; ++s) {
+      ctx.m_elems_per_subvolume[s] = static_cast<int32_t>(group_start[s + 1] - group_start[s]);
+      ctx.m_subvolume_elist_start[s] = group_start[s];
+    }
+  }
+  ctx.m_subvolume_elist_start[volumes] = sort.nelements;
   return 0;
 }
 

@@ -439,6 +439,7 @@ bool write_geometry(FilterContext& ctx) {
   if (!written) return false;
   ctx.m_nodes_trans = {};
   ctx.m_subvolume_trans = {};
+  ctx.m_subvolume_elems = {};
   if (ctx.Fparam.avsucd == 1 || ctx.Fparam.datasettype == 3) ctx.m_cell_origin = {};
   ctx.m_subvolume_coord = {};
   ctx.m_subvolume_connect = {};

@@ -23,7 +23,8 @@ const size_t kTextBuffer = 256;
 // thousands of records, and opening the file for each costs more than the
 // record. Each record is still one write() to a file opened for appending,
 // so it is in the file when the call returns and concurrent records never
-// interleave.
+// interleave. (A log truncated meanwhile goes on at its new end; one removed
+// meanwhile is not made anew.)
 struct OpenLog {
   std::string name;
   int fd = -1;

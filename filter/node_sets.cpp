@@ -17,6 +17,10 @@ const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 // How far ahead in the element lists the corners are fetched.
 const int64_t kPrefetchElements = 16;
 
+// A node set of at least this many elements (and a good share of the mesh)
+// is found by all threads together rather than by one.
+const int64_t kSharedSetElements = 1 << 16;
+
 // Where the corners of an element are: expanded from the first corner of a
 // structured cell, or read from the connectivity of an unstructured mesh.
 struct CornerSource {
@@ -33,6 +37,11 @@ struct CornerSource {
     __builtin_prefetch(cell_origin != nullptr ? cell_origin + e : conn + first_entry(e));
   }
 
+  int64_t corner_count(int32_t e) const {
+    if (cell_origin != nullptr) return grid_corners;
+    return conn_start != nullptr ? conn_start[e + 1] - conn_start[e] : elemcoms;
+  }
+
   // Calls visit(node) with the node index (from 0) of every corner of e.
   template <class Visit>
   void visit(int32_t e, Visit&& visit_node) const {
@@ -41,7 +50,7 @@ struct CornerSource {
       for (int j = 0; j < grid_corners; ++j) visit_node(static_cast<int32_t>(first + grid_offset[j]));
     } else {
       const int32_t* corner = conn + first_entry(e);
-      const int64_t count = conn_start != nullptr ? conn_start[e + 1] - conn_start[e] : elemcoms;
+      const int64_t count = corner_count(e);
       for (int64_t j = 0; j < count; ++j) visit_node(corner[j] - 1);
     }
   }
@@ -155,6 +164,66 @@ NodeSetCounts append_node_set(const CornerSource& source, const int32_t* elems, 
   return counts;
 }
 
+// The same for one large set, by all threads together; called outside any
+// parallel loop. A dense set's bitmap is marked by all threads (an atomic
+// OR per corner) and read back in blocks; a sparse one is left to
+// append_node_set.
+NodeSetCounts append_large_node_set(const CornerSource& source, const int32_t* elems, int64_t count,
+                                    std::vector<int32_t>& out) {
+  int32_t low = std::numeric_limits<int32_t>::max();
+  int32_t high = -1;
+  int64_t conns = 0;
+#pragma omp parallel for schedule(static) reduction(min : low) reduction(max : high) reduction(+ : conns)
+  for (int64_t i = 0; i < count; ++i) {
+    source.visit(elems[i], [&](int32_t node) {
+      low = std::min(low, node);
+      high = std::max(high, node);
+      ++conns;
+    });
+  }
+  const int64_t range = int64_t{high} - low + 1;
+  if (conns == 0 || range > 64 * conns) {
+    NodeSetScratch scratch;
+    return append_node_set(source, elems, count, scratch, out);
+  }
+  std::vector<uint64_t> bits(static_cast<size_t>((range + 63) / 64), 0);
+  uint64_t* word = bits.data();
+#pragma omp parallel for schedule(static)
+  for (int64_t i = 0; i < count; ++i) {
+    source.visit(elems[i], [&](int32_t node) {
+      const int64_t at = node - low;
+#pragma omp atomic update
+      word[at >> 6] |= uint64_t{1} << (at & 63);
+    });
+  }
+  const int64_t words = static_cast<int64_t>(bits.size());
+  const int64_t blocks = std::min<int64_t>(words, 4 * int64_t{omp_get_max_threads()});
+  auto block_begin = [&](int64_t b) { return words * b / blocks; };
+  std::vector<int64_t> block_start(static_cast<size_t>(blocks + 1), 0);
+#pragma omp parallel for schedule(static)
+  for (int64_t b = 0; b < blocks; ++b) {
+    int64_t set = 0;
+    for (int64_t w = block_begin(b); w < block_begin(b + 1); ++w) set += __builtin_popcountll(word[w]);
+    block_start[b + 1] = set;
+  }
+  for (int64_t b = 0; b < blocks; ++b) block_start[b + 1] += block_start[b];
+  const int64_t before = static_cast<int64_t>(out.size());
+  out.resize(static_cast<size_t>(before + block_start[blocks]));
+#pragma omp parallel for schedule(static)
+  for (int64_t b = 0; b < blocks; ++b) {
+    int32_t* next = out.data() + before + block_start[b];
+    for (int64_t w = block_begin(b); w < block_begin(b + 1); ++w) {
+      for (uint64_t bit_set = word[w]; bit_set != 0; bit_set &= bit_set - 1) {
+        *next++ = static_cast<int32_t>(low + 64 * w + __builtin_ctzll(bit_set));
+      }
+    }
+  }
+  NodeSetCounts counts;
+  counts.nodes = block_start[blocks];
+  counts.conns = conns;
+  return counts;
+}
+
 // The element lists that the distribution left: m_nvolumes + 1 ascending
 // starts over element indices of the mesh.
 int check_element_lists(const FilterContext& ctx) {
@@ -179,24 +248,30 @@ int check_element_lists(const FilterContext& ctx) {
   return 255;
 }
 
-// Splits the sub-volumes into `parts` ranges of about equal work (elements,
-// plus one for the sub-volume itself): part p is [bound[p], bound[p+1]).
-std::vector<int64_t> balanced_parts(const std::vector<int64_t>& start, int64_t parts) {
+// Splits the sub-volumes into about `parts` ranges of equal work
+// (elements, plus one for the sub-volume itself): range p is
+// [bound[p], bound[p+1]). A sub-volume of `large` elements or more is a
+// range of its own.
+std::vector<int64_t> balanced_parts(const std::vector<int64_t>& start, int64_t parts, int64_t large) {
   const int64_t volumes = static_cast<int64_t>(start.size()) - 1;
   const int64_t work = start[volumes] + volumes;
-  std::vector<int64_t> bound(static_cast<size_t>(parts + 1), volumes);
-  bound[0] = 0;
+  std::vector<int64_t> bound = {0, volumes};
   for (int64_t p = 1; p < parts; ++p) {
     const int64_t target = work / parts * p + work % parts * p / parts;
-    int64_t low = bound[p - 1];
+    int64_t low = 0;
     int64_t high = volumes;
     while (low < high) {  // first s whose work before it reaches the target
       const int64_t mid = low + (high - low) / 2;
       if (start[mid] + mid < target) low = mid + 1;
       else high = mid;
     }
-    bound[p] = low;
+    bound.push_back(low);
   }
+  for (int64_t s = 0; s < volumes; ++s) {
+    if (start[s + 1] - start[s] >= large) bound.insert(bound.end(), {s, s + 1});
+  }
+  std::sort(bound.begin(), bound.end());
+  bound.erase(std::unique(bound.begin(), bound.end()), bound.end());
   return bound;
 }
 
@@ -233,31 +308,49 @@ int count_in_subvolumes(FilterContext& ctx, int64_t& rank_nodes, int64_t& rank_e
   }
 
   // Each part gathers the node sets of its sub-volumes into its own list;
-  // the parts are consecutive, so each list lands in one piece.
-  const int64_t parts = std::min<int64_t>(volumes, 4 * int64_t{omp_get_max_threads()});
-  const std::vector<int64_t> bound = balanced_parts(start, parts);
+  // the parts are consecutive, so each list lands in one piece. A large
+  // sub-volume is a part of its own, which all threads work on together.
+  const int64_t threads = omp_get_max_threads();
+  const int64_t large = std::max(kSharedSetElements, start[volumes] / (2 * threads));
+  const std::vector<int64_t> bound = balanced_parts(start, std::min(volumes, 4 * threads), large);
+  const int64_t parts = static_cast<int64_t>(bound.size()) - 1;
+  auto is_large = [&](int64_t p) { return start[bound[p] + 1] - start[bound[p]] >= large; };
   std::vector<std::vector<int32_t>> part_nodes(static_cast<size_t>(parts));
   int out_of_memory = 0;
   int64_t crowded = std::numeric_limits<int64_t>::max();  // first sub-volume with too many corners
+  auto record = [&](int64_t s, const NodeSetCounts& counts) {
+    ctx.m_elems_per_subvolume[s] = static_cast<int32_t>(start[s + 1] - start[s]);
+    ctx.m_nodes_per_subvolume[s] = static_cast<int32_t>(counts.nodes);
+    ctx.m_conns_per_subvolume[s] = static_cast<int32_t>(std::min(counts.conns, kInt32Max));
+    if (counts.conns > kInt32Max) crowded = std::min(crowded, s);
+  };
+  const int32_t* elist = ctx.m_subvolume_elist.data();
 #pragma omp parallel for schedule(static) reduction(max : out_of_memory) reduction(min : crowded)
   for (int64_t p = 0; p < parts; ++p) {
+    if (is_large(p)) continue;
     NodeSetScratch scratch;
     // The elements of a sub-volume lie apart in the mesh: fetch the corners
     // of those a little further down the lists while these are worked on.
-    const int32_t* elist = ctx.m_subvolume_elist.data();
     int64_t fetched = start[bound[p]];
     try {
+      // Room for every corner: the list never moves while it fills.
+      int64_t corners = 0;
+      for (int64_t i = start[bound[p]]; i < start[bound[p + 1]]; ++i) corners += source.corner_count(elist[i]);
+      part_nodes[p].reserve(static_cast<size_t>(corners));
       for (int64_t s = bound[p]; s < bound[p + 1]; ++s) {
         const int64_t ahead = std::min(start[s + 1] + kPrefetchElements, start[bound[p + 1]]);
         for (; fetched < ahead; ++fetched) source.prefetch(elist[fetched]);
-        const NodeSetCounts counts =
-            append_node_set(source, ctx.m_subvolume_elist.data() + start[s], start[s + 1] - start[s],
-                            scratch, part_nodes[p]);
-        ctx.m_elems_per_subvolume[s] = static_cast<int32_t>(start[s + 1] - start[s]);
-        ctx.m_nodes_per_subvolume[s] = static_cast<int32_t>(counts.nodes);
-        ctx.m_conns_per_subvolume[s] = static_cast<int32_t>(std::min(counts.conns, kInt32Max));
-        if (counts.conns > kInt32Max) crowded = std::min(crowded, s);
+        record(s, append_node_set(source, elist + start[s], start[s + 1] - start[s], scratch, part_nodes[p]));
       }
+    } catch (const std::bad_alloc&) {
+      out_of_memory = 1;
+    }
+  }
+  for (int64_t p = 0; p < parts && !out_of_memory; ++p) {
+    if (!is_large(p)) continue;
+    const int64_t s = bound[p];
+    try {
+      record(s, append_large_node_set(source, elist + start[s], start[s + 1] - start[s], part_nodes[p]));
     } catch (const std::bad_alloc&) {
       out_of_memory = 1;
     }
@@ -361,7 +454,9 @@ int count_in_elements(FilterContext& ctx, int type, int64_t& nelems, int64_t& nn
     for (int64_t e = 0; e < ctx.m_nelements; ++e) {
       if (ctx.m_elemtypes[e] == type) elems.push_back(static_cast<int32_t>(e));
     }
-    counts = append_node_set(source, elems.data(), static_cast<int64_t>(elems.size()), scratch, nodes);
+    const int64_t count = static_cast<int64_t>(elems.size());
+    counts = count >= kSharedSetElements ? append_large_node_set(source, elems.data(), count, nodes)
+                                         : append_node_set(source, elems.data(), count, scratch, nodes);
   } catch (const std::bad_alloc&) {
     filter_message(kErrorLog, "can not allocate memory(m_subvolume_nodes).\n");
     return 255;

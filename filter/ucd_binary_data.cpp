@@ -34,10 +34,13 @@ int64_t entity_of(const ValueTarget& target, int32_t id) {
 
 void report_unknown_id(const UcdFile& file, const ValueTarget& target, int32_t id) {
   if (target.element_ids != nullptr) {
-    filter_message(kErrorLog, "can not read %s: the element data name the element id %d, which no element carries.\n",
-                   file.in.path().c_str(), id);
+    filter_message(
+        kErrorLog,
+        "can not read %s: the element data name the element id %d, which no element carries.\n",
+        file.in.path().c_str(), id);
   } else {
-    filter_message(kErrorLog, "can not read %s: the node data name the node %d, which is not in 1..%lld.\n",
+    filter_message(kErrorLog,
+                   "can not read %s: the node data name the node %d, which is not in 1..%lld.\n",
                    file.in.path().c_str(), id, static_cast<long long>(target.entities));
   }
 }
@@ -50,6 +53,12 @@ void fill_kinds(const ValueTarget& target, int32_t first_kind, int32_t kinds, fl
     float* at = target.values + e * target.stride + first_kind;
     for (int32_t k = 0; k < kinds; ++k) at[k] = value;
   }
+}
+
+// Copies `count` floats from file bytes; a fixed-size copy per float the
+// compiler turns into a move, not a library call per entity.
+void copy_floats(float* out, const char* in, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) std::memcpy(out + k, in + 4 * k, 4);
 }
 
 std::string values_what(const ValueTarget& target) {
@@ -65,10 +74,9 @@ bool load_entity_major(UcdFile& file, const ValueTarget& target, int32_t nkinds)
   const size_t bytes = 4 * static_cast<size_t>(nkinds);
   return ucd_read_entries(file, target.entities, bytes, true, what.c_str(),
                           [&](const char* data, size_t stride, int64_t first, int64_t count) {
-#pragma omp parallel for schedule(static)
                             for (int64_t i = 0; i < count; ++i) {
-                              std::memcpy(target.values + (first + i) * target.stride,
-                                          data + i * stride, bytes);
+                              copy_floats(target.values + (first + i) * target.stride,
+                                          data + i * stride, nkinds);
                             }
                             return true;
                           });
@@ -85,7 +93,6 @@ bool load_kind_major(UcdFile& file, const ValueTarget& target, int32_t nkinds) {
       loaded = ucd_read_entries(file, target.entities, 4, false, what.c_str(),
                                 [&](const char* data, size_t, int64_t first, int64_t count) {
                                   float* out = target.values + first * target.stride + k;
-#pragma omp parallel for schedule(static)
                                   for (int64_t i = 0; i < count; ++i) {
                                     std::memcpy(out + i * target.stride, data + 4 * i, 4);
                                   }
@@ -108,22 +115,22 @@ bool load_sparse_records(UcdFile& file, const ValueTarget& target,
     if (!ucd_read_sparse_count(file, target.section, 3, c.veclen, count)) return false;
     fill_kinds(target, first_kind, c.veclen, c.null_data);
     const size_t value_bytes = 4 * static_cast<size_t>(c.veclen);
-    bool loaded = ucd_read_entries(
-        file, count, 4 + value_bytes, true, what.c_str(),
-        [&](const char* data, size_t stride, int64_t, int64_t n) {
-          for (int64_t i = 0; i < n; ++i) {
-            const char* entry = data + i * stride;
-            int32_t id;
-            std::memcpy(&id, entry, 4);
-            const int64_t e = entity_of(target, id);
-            if (e < 0) {
-              report_unknown_id(file, target, id);
-              return false;
-            }
-            std::memcpy(target.values + e * target.stride + first_kind, entry + 4, value_bytes);
-          }
-          return true;
-        });
+    bool loaded = ucd_read_entries(file, count, 4 + value_bytes, true, what.c_str(),
+                                   [&](const char* data, size_t stride, int64_t, int64_t n) {
+                                     for (int64_t i = 0; i < n; ++i) {
+                                       const char* entry = data + i * stride;
+                                       int32_t id;
+                                       std::memcpy(&id, entry, 4);
+                                       const int64_t e = entity_of(target, id);
+                                       if (e < 0) {
+                                         report_unknown_id(file, target, id);
+                                         return false;
+                                       }
+                                       copy_floats(target.values + e * target.stride + first_kind,
+                                                   entry + 4, c.veclen);
+                                     }
+                                     return true;
+                                   });
     if (!loaded) return false;
     first_kind += c.veclen;
   }
@@ -137,8 +144,11 @@ bool ids_to_entities(const UcdFile& file, const ValueTarget& target, std::vector
 #pragma omp parallel for schedule(static) reduction(min : first_unknown)
   for (int64_t i = 0; i < count; ++i) {
     const int64_t e = entity_of(target, ids[i]);
-    if (e < 0) first_unknown = std::min(first_unknown, i);
-    else ids[i] = static_cast<int32_t>(e);
+    if (e < 0) {
+      first_unknown = std::min(first_unknown, i);
+    } else {
+      ids[i] = static_cast<int32_t>(e);
+    }
   }
   if (first_unknown == std::numeric_limits<int64_t>::max()) return true;
   report_unknown_id(file, target, ids[first_unknown]);
@@ -163,15 +173,15 @@ bool load_sparse_lists(UcdFile& file, const ValueTarget& target,
     for (int32_t j = 0; j < c.veclen; ++j) {
       const int32_t kind = first_kind + j;
       fill_kinds(target, kind, 1, c.null_data);
-      bool loaded = ucd_read_entries(file, count, 4, false, what.c_str(),
-                                     [&](const char* data, size_t, int64_t first, int64_t n) {
-                                       for (int64_t i = 0; i < n; ++i) {
-                                         std::memcpy(target.values +
-                                                         entities[first + i] * target.stride + kind,
-                                                     data + 4 * i, 4);
-                                       }
-                                       return true;
-                                     });
+      bool loaded = ucd_read_entries(
+          file, count, 4, false, what.c_str(),
+          [&](const char* data, size_t, int64_t first, int64_t n) {
+            for (int64_t i = 0; i < n; ++i) {
+              std::memcpy(target.values + entities[first + i] * target.stride + kind, data + 4 * i,
+                          4);
+            }
+            return true;
+          });
       if (!loaded) return false;
     }
     first_kind += c.veclen;
@@ -182,10 +192,14 @@ bool load_sparse_lists(UcdFile& file, const ValueTarget& target,
 bool load_values(UcdFile& file, const ValueTarget& target, int32_t datatype,
                  const std::vector<UcdComponent>& components, int32_t nkinds) {
   switch (datatype) {
-    case 1: return load_entity_major(file, target, nkinds);
-    case 2: return load_kind_major(file, target, nkinds);
-    case 3: return load_sparse_records(file, target, components);
-    default: return load_sparse_lists(file, target, components);
+    case 1:
+      return load_entity_major(file, target, nkinds);
+    case 2:
+      return load_kind_major(file, target, nkinds);
+    case 3:
+      return load_sparse_records(file, target, components);
+    default:
+      return load_sparse_lists(file, target, components);
   }
 }
 
@@ -199,7 +213,9 @@ bool same_components(const FilterContext& ctx, const UcdFile& file, const char* 
     same = components[i].veclen == ctx.m_veclens[first_component + i];
   }
   if (!same) {
-    filter_message(kErrorLog, "can not read %s: its %s do not have the components and vector lengths of the first step's file.\n",
+    filter_message(kErrorLog,
+                   "can not read %s: its %s do not have the components and vector lengths of the "
+                   "first step's file.\n",
                    file.in.path().c_str(), section);
   }
   return same;
@@ -226,9 +242,12 @@ bool read_node_section(FilterContext& ctx, UcdFile& file) {
   int32_t ncomponents;
   if (!ucd_read_component_count(file, "node data", ncomponents)) return false;
   filter_message(kRunLog, "|||+ ncomponents       : %10d\n", ncomponents);
-  filter_message(kRunLog, "|||+ m_nnodes          : %10lld\n", static_cast<long long>(ctx.m_nnodes));
+  filter_message(kRunLog, "|||+ m_nnodes          : %10lld\n",
+                 static_cast<long long>(ctx.m_nnodes));
   filter_message(kRunLog, "|||+ m_nnodekinds      : %10d\n", ctx.m_nnodekinds);
-  if (ncomponents == 0) return same_components(ctx, file, "node data", 0, ctx.m_nnodecomponents, {});
+  if (ncomponents == 0) {
+    return same_components(ctx, file, "node data", 0, ctx.m_nnodecomponents, {});
+  }
   int32_t datatype;
   if (!ucd_read_datatype(file, "node data", datatype)) return false;
   filter_message(kRunLog, "|||+ datatype          : %10d\n", datatype);
@@ -258,8 +277,8 @@ bool read_element_section(FilterContext& ctx, UcdFile& file, std::vector<float>&
                  static_cast<long long>(ctx.m_nelements));
   filter_message(kRunLog, "|||+ m_nelemkinds      : %10d\n", ctx.m_nelemkinds);
   if (ncomponents == 0) {
-    return same_components(ctx, file, "element data", ctx.m_nnodecomponents,
-                           ctx.m_nelemcomponents, {});
+    return same_components(ctx, file, "element data", ctx.m_nnodecomponents, ctx.m_nelemcomponents,
+                           {});
   }
   int32_t datatype;
   if (!ucd_read_datatype(file, "element data", datatype)) return false;
@@ -283,8 +302,8 @@ bool read_element_section(FilterContext& ctx, UcdFile& file, std::vector<float>&
       return false;
     }
   }
-  const ValueTarget target = {"element data", elem_values.data(), ctx.m_nelemkinds,
-                              ctx.m_nelements, element_ids.get()};
+  const ValueTarget target = {"element data", elem_values.data(), ctx.m_nelemkinds, ctx.m_nelements,
+                              element_ids.get()};
   return load_values(file, target, datatype, components, nkinds);
 }
 
@@ -300,9 +319,11 @@ bool reread_geometry(FilterContext& ctx, UcdFile& file) {
   filter_message(kRunLog, "|||+ nnodes            : %10d\n", nnodes);
   filter_message(kRunLog, "|||+ desc_type         : %10d\n", desc_type);
   if (nnodes != ctx.m_nnodes || desc_type != ctx.m_desctype) {
-    filter_message(kErrorLog, "can not read %s: it has %d nodes in layout %d, the first step's file %lld in layout %d.\n",
-                   file.in.path().c_str(), nnodes, desc_type,
-                   static_cast<long long>(ctx.m_nnodes), ctx.m_desctype);
+    filter_message(
+        kErrorLog,
+        "can not read %s: it has %d nodes in layout %d, the first step's file %lld in layout %d.\n",
+        file.in.path().c_str(), nnodes, desc_type, static_cast<long long>(ctx.m_nnodes),
+        ctx.m_desctype);
     return false;
   }
   if (!ucd_check_count(file, nnodes, ucd_node_bytes(desc_type, 1, false), "the node count") ||
@@ -357,11 +378,10 @@ bool read_step(FilterContext& ctx, UcdFile& file, int32_t step) {
   file.markers = first == 7;
   const int32_t headfoot = file.markers ? 1 : 0;
   const int64_t f_size = file.in.size();
-  const int64_t geom_size =
-      f_size == ctx.m_filesize
-          ? 0
-          : ucd_geom_size(ctx.m_desctype, ctx.m_nnodes, ctx.m_nelements, ctx.m_connectsize,
-                          file.markers);
+  const int64_t geom_size = f_size == ctx.m_filesize
+                                ? 0
+                                : ucd_geom_size(ctx.m_desctype, ctx.m_nnodes, ctx.m_nelements,
+                                                ctx.m_connectsize, file.markers);
   filter_message(kRunLog, "|||+ filename          : %s\n", file.in.path().c_str());
   filter_message(kRunLog, "|||+ m_headfoot        : %10d\n", ctx.m_headfoot);
   filter_message(kRunLog, "|||+ headfoot          : %10d\n", headfoot);

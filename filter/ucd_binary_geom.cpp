@@ -13,20 +13,20 @@
 
 namespace {
 
-// Node count of each cell type this format carries, by the type byte; 0
-// for the types it does not carry (points, lines, quadratic lines, quadratic
-// pyramids and quadratic prisms, and every byte above 14).
+// The type bytes of the cell types this format carries: not points, lines,
+// quadratic lines, quadratic pyramids or quadratic prisms, nor any byte
+// above 14.
 struct AcceptedTypes {
-  int32_t nodes[256] = {};
+  bool accepted[256] = {};
   AcceptedTypes() {
     for (int code : {kTriangle, kQuadrilateral, kTetrahedron, kPyramid, kPrism, kHexahedron,
                      kTriangle2, kQuadrilateral2, kTetrahedron2, kHexahedron2}) {
-      nodes[code] = kUcdNodeCounts[code];
+      accepted[code] = true;
     }
   }
-  bool accepts(int8_t code) const { return nodes[static_cast<uint8_t>(code)] != 0; }
+  bool operator()(int8_t code) const { return accepted[static_cast<uint8_t>(code)]; }
 };
-const AcceptedTypes kAccepted;
+const AcceptedTypes accepted_type;
 
 bool read_nodes(FilterContext& ctx, UcdFile& file) {
   int32_t nnodes;
@@ -65,7 +65,7 @@ bool read_nodes(FilterContext& ctx, UcdFile& file) {
 // connectivity length and whether the types mix.
 bool count_element_types(FilterContext& ctx) {
   const int8_t first = ctx.m_elemtypes[0];
-  if (!kAccepted.accepts(first)) {
+  if (!accepted_type(first)) {
     filter_message(kErrorLog, "Unkown element type : %d\n", first);
     return false;
   }
@@ -84,7 +84,7 @@ bool count_element_types(FilterContext& ctx) {
     reduction(min : first_unknown) reduction(|| : mixed)
   for (int64_t e = 0; e < nelements; ++e) {
     const int8_t code = types[e];
-    if (!kAccepted.accepts(code)) {
+    if (!accepted_type(code)) {
       first_unknown = std::min(first_unknown, e);
       continue;
     }
@@ -98,6 +98,7 @@ bool count_element_types(FilterContext& ctx) {
   ctx.Fparam.mult_element_type = mixed ? 1 : 0;
   ctx.m_connectsize = 0;
   for (int code = 0; code < 16; ++code) {
+    if (counts[code] == 0) continue;
     ctx.m_types[code] += counts[code];
     ctx.m_connectsize += counts[code] * ctx.m_elemcoms_table[code];
   }
@@ -121,25 +122,21 @@ bool read_elements(FilterContext& ctx, UcdFile& file) {
   }
   // Id, material and type of each element take 9 bytes.
   if (!ucd_check_count(file, nelements, 9, "the element count") ||
-      !ucd_allocate(ctx.m_elemids, nelements, "elemids") ||
-      !ucd_read_array(file, ctx.m_elemids.data(), nelements, 4, "the element ids")) {
+      !ucd_read_new_array(file, ctx.m_elemids, nelements, "the element ids", "elemids")) {
     return false;
   }
   filter_message(kRunLog, "|||| element id read         \n");
-  if (!ucd_allocate(ctx.m_materials, nelements, "materials") ||
-      !ucd_read_array(file, ctx.m_materials.data(), nelements, 4, "the materials")) {
+  if (!ucd_read_new_array(file, ctx.m_materials, nelements, "the materials", "materials")) {
     return false;
   }
   filter_message(kRunLog, "|||| element material read   \n");
-  if (!ucd_allocate(ctx.m_elemtypes, nelements, "elemtypes") ||
-      !ucd_read_array(file, ctx.m_elemtypes.data(), nelements, 1, "the element types") ||
+  if (!ucd_read_new_array(file, ctx.m_elemtypes, nelements, "the element types", "elemtypes") ||
       !count_element_types(ctx)) {
     return false;
   }
   return ucd_check_count(file, ctx.m_connectsize, 4, "the connectivity length") &&
-         ucd_allocate(ctx.m_connections, ctx.m_connectsize, "connections") &&
-         ucd_read_array(file, ctx.m_connections.data(), ctx.m_connectsize, 4,
-                        "the connectivity");
+         ucd_read_new_array(file, ctx.m_connections, ctx.m_connectsize, "the connectivity",
+                            "connections");
 }
 
 // Number (from 1) of the element that holds connectivity entry `entry`.
@@ -155,7 +152,8 @@ int64_t element_of_entry(const FilterContext& ctx, int64_t entry) {
 bool translate_node_ids(FilterContext& ctx, const std::string& path) {
   std::unique_ptr<NodeIdLookup> lookup;
   try {
-    lookup = std::make_unique<NodeIdLookup>(ctx.m_ids.data(), ctx.m_nnodes, NodeIdLookup::kLastWins);
+    lookup =
+        std::make_unique<NodeIdLookup>(ctx.m_ids.data(), ctx.m_nnodes, NodeIdLookup::kLastWins);
   } catch (const std::bad_alloc&) {
     ucd_report_allocation("node id table");
     return false;
@@ -167,14 +165,19 @@ bool translate_node_ids(FilterContext& ctx, const std::string& path) {
   for (int64_t i = 0; i < size; ++i) {
     const int32_t number = lookup->number(conn[i]);
     // An unknown id stays in place for the message.
-    if (number == 0) first_unknown = std::min(first_unknown, i);
-    else conn[i] = number;
+    if (number == 0) {
+      first_unknown = std::min(first_unknown, i);
+    } else {
+      conn[i] = number;
+    }
   }
   if (first_unknown == std::numeric_limits<int64_t>::max()) return true;
   const int64_t element = element_of_entry(ctx, first_unknown);
-  filter_message(kErrorLog, "can not read %s: element %lld (id %d) uses the node id %d, which no node carries.\n",
-                 path.c_str(), static_cast<long long>(element), ctx.m_elemids[element - 1],
-                 conn[first_unknown]);
+  filter_message(
+      kErrorLog,
+      "can not read %s: element %lld (id %d) uses the node id %d, which no node carries.\n",
+      path.c_str(), static_cast<long long>(element), ctx.m_elemids[element - 1],
+      conn[first_unknown]);
   return false;
 }
 
@@ -210,10 +213,10 @@ bool settle_connectivity(FilterContext& ctx, const std::string& path) {
 
 // What differs between the node and the element data section.
 struct SectionKind {
-  const char* section;      // in messages
-  const char* count_name;   // run-log name of the component count
-  const char* kinds_name;   // run-log name of the kind count
-  const char* table_name;   // allocation message of the description list
+  const char* section;     // in messages
+  const char* count_name;  // run-log name of the component count
+  const char* kinds_name;  // run-log name of the kind count
+  const char* table_name;  // allocation message of the description list
   int64_t entities;
 };
 
@@ -222,23 +225,25 @@ bool skip_section_values(UcdFile& file, const SectionKind& kind, int32_t datatyp
                          const std::vector<UcdComponent>& components, int32_t nkinds) {
   const std::string what = std::string("the values of the ") + kind.section;
   const int64_t m = kind.entities;
-  if (datatype == 1) return ucd_skip_records(file, m, 4 * static_cast<int64_t>(nkinds), what.c_str());
+  const int64_t value_bytes = 4 * static_cast<int64_t>(nkinds);
+  if (datatype == 1) return ucd_skip_records(file, m, value_bytes, what.c_str());
   if (datatype == 2) return ucd_skip_records(file, nkinds, 4 * m, what.c_str());
   for (const UcdComponent& c : components) {
     int64_t count;
     if (!ucd_read_sparse_count(file, kind.section, datatype, c.veclen, count)) return false;
     const bool skipped =
-        datatype == 3 ? ucd_skip_records(file, count, 4 + 4 * static_cast<int64_t>(c.veclen), what.c_str())
-                      : ucd_skip_records(file, 1, 4 * count, what.c_str()) &&
-                            ucd_skip_records(file, c.veclen, 4 * count, what.c_str());
+        datatype == 3
+            ? ucd_skip_records(file, count, 4 + 4 * static_cast<int64_t>(c.veclen), what.c_str())
+            : ucd_skip_records(file, 1, 4 * count, what.c_str()) &&
+                  ucd_skip_records(file, c.veclen, 4 * count, what.c_str());
     if (!skipped) return false;
   }
   return true;
 }
 
 // One data section: its component descriptions; its values are passed over.
-bool read_section(FilterContext& ctx, UcdFile& file, const SectionKind& kind,
-                  int32_t& ncomponents, int32_t& nkinds, std::vector<UcdComponent>& components) {
+bool read_section(FilterContext& ctx, UcdFile& file, const SectionKind& kind, int32_t& ncomponents,
+                  int32_t& nkinds, std::vector<UcdComponent>& components) {
   nkinds = 0;
   if (!ucd_read_component_count(file, kind.section, ncomponents)) return false;
   filter_message(kRunLog, "|||| %-17s : %10d\n", kind.count_name, ncomponents);
@@ -307,8 +312,8 @@ bool read_geom(FilterContext& ctx, UcdFile& file) {
   filter_message(kRunLog, "|||| filename          : %s\n", file.in.path().c_str());
   filter_message(kRunLog, "|||| m_headfoot        : %10d\n", ctx.m_headfoot);
 
-  if (!ucd_read_step_header(ctx, file, "||||") || !read_nodes(ctx, file) || !read_elements(ctx, file) ||
-      !settle_connectivity(ctx, file.in.path())) {
+  if (!ucd_read_step_header(ctx, file, "||||") || !read_nodes(ctx, file) ||
+      !read_elements(ctx, file) || !settle_connectivity(ctx, file.in.path())) {
     return false;
   }
 

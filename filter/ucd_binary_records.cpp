@@ -1,11 +1,11 @@
 #include "ucd_binary_records.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
-
-#include <sys/mman.h>
 
 #include "filter_message.h"
 #include "text_format.h"
@@ -14,21 +14,32 @@ namespace {
 
 const int64_t kMarkerBytes = 4;
 
-bool skip_marker(UcdFile& file, const char* what) {
-  int32_t marker;
-  return file.in.read_value(marker, what);
-}
-
-// Entries of `stride` bytes per block read: chunk_entries 4-byte entries'
-// worth, at least one entry, at most `count`.
-int64_t entries_per_block(const UcdFile& file, int64_t count, size_t stride) {
-  const int64_t limit = std::numeric_limits<int64_t>::max() / 4;
-  if (file.chunk_entries <= 0 || file.chunk_entries > limit) return std::max<int64_t>(count, 1);
-  int64_t per_block = file.chunk_entries * 4 / static_cast<int64_t>(stride);
-  return std::max<int64_t>(1, std::min(per_block, count));
+// Entries per read of an array read straight into its destination:
+// chunk_entries, or all of them when chunk_entries is 0 or less.
+int64_t entries_per_read(const UcdFile& file, int64_t count) {
+  if (file.chunk_entries <= 0) return std::max<int64_t>(count, 1);
+  return std::max<int64_t>(1, std::min(file.chunk_entries, count));
 }
 
 }  // namespace
+
+bool ucd_read_marker(UcdFile& file, const char* what) {
+  int32_t marker;
+  return !file.markers || file.in.read_value(marker, what);
+}
+
+int64_t ucd_block_entries(const UcdFile& file, int64_t count, size_t entry_bytes) {
+  // The buffer stays small enough to live in the cache and on the heap (a
+  // fresh mapping of megabytes costs more in page faults than the read
+  // itself), and never holds more than chunk_entries 4-byte entries' worth.
+  const int64_t kBufferBytes = 256 << 10;
+  int64_t bytes = kBufferBytes;
+  if (file.chunk_entries > 0 && file.chunk_entries < kBufferBytes / 4) {
+    bytes = 4 * file.chunk_entries;
+  }
+  const int64_t per_block = bytes / static_cast<int64_t>(entry_bytes);
+  return std::max<int64_t>(1, std::min(per_block, count));
+}
 
 std::string ucd_step_file_name(const FilterParam& param, int64_t step) {
   return text_format("%s/%s%s%s", param.in_dir.c_str(), param.in_prefix.c_str(),
@@ -40,7 +51,18 @@ bool ucd_read_first_integer(UcdFile& file, int32_t& first) {
   return file.in.seek(0);
 }
 
-bool ucd_read_header(UcdFile& file, UcdHeader& header) {
+namespace {
+
+// Records 1 to 5.
+struct UcdHeader {
+  char keyword[7];
+  float version;
+  char title[70];
+  int32_t step_no;
+  float step_time;
+};
+
+bool read_header(UcdFile& file, UcdHeader& header) {
   return ucd_read_record(file, header.keyword, sizeof header.keyword, "the keyword") &&
          ucd_read_value(file, header.version, "the version") &&
          ucd_read_record(file, header.title, sizeof header.title, "the title") &&
@@ -48,9 +70,11 @@ bool ucd_read_header(UcdFile& file, UcdHeader& header) {
          ucd_read_value(file, header.step_time, "the step time");
 }
 
+}  // namespace
+
 bool ucd_read_step_header(FilterContext& ctx, UcdFile& file, const char* log_prefix) {
   UcdHeader header;
-  if (!ucd_read_header(file, header)) return false;
+  if (!read_header(file, header)) return false;
   std::memcpy(ctx.m_title, header.title, sizeof ctx.m_title);
   ctx.m_step_time = header.step_time;
   // The keyword as text ends at its first zero byte.
@@ -66,9 +90,9 @@ bool ucd_read_step_header(FilterContext& ctx, UcdFile& file, const char* log_pre
 }
 
 bool ucd_read_record(UcdFile& file, void* data, size_t bytes, const char* what) {
-  if (file.markers && !skip_marker(file, what)) return false;
+  if (!ucd_read_marker(file, what)) return false;
   if (!file.in.read(data, bytes, what)) return false;
-  return !file.markers || skip_marker(file, what);
+  return ucd_read_marker(file, what);
 }
 
 bool ucd_skip_records(UcdFile& file, int64_t count, int64_t bytes, const char* what) {
@@ -81,12 +105,13 @@ bool ucd_skip_records(UcdFile& file, int64_t count, int64_t bytes, const char* w
 
 bool ucd_check_count(UcdFile& file, int64_t count, int64_t bytes_each, const char* what) {
   if (count < 0) {
-    filter_message(kErrorLog, "can not read %s: %s is negative (%lld).\n",
-                   file.in.path().c_str(), what, static_cast<long long>(count));
+    filter_message(kErrorLog, "can not read %s: %s is negative (%lld).\n", file.in.path().c_str(),
+                   what, static_cast<long long>(count));
     return false;
   }
   if (bytes_each > 0 && count > file.in.remaining() / bytes_each) {
-    filter_message(kErrorLog, "can not read %s: %s (%lld) is more than the rest of the file can hold.\n",
+    filter_message(kErrorLog,
+                   "can not read %s: %s (%lld) is more than the rest of the file can hold.\n",
                    file.in.path().c_str(), what, static_cast<long long>(count));
     return false;
   }
@@ -95,8 +120,8 @@ bool ucd_check_count(UcdFile& file, int64_t count, int64_t bytes_each, const cha
 
 bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes,
                     const char* what) {
-  if (file.markers && !skip_marker(file, what)) return false;
-  const int64_t per_read = entries_per_block(file, count, 4);
+  if (!ucd_read_marker(file, what)) return false;
+  const int64_t per_read = entries_per_read(file, count);
   char* out = static_cast<char*>(data);
   for (int64_t first = 0; first < count; first += per_read) {
     const int64_t n = std::min(per_read, count - first);
@@ -104,7 +129,7 @@ bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes
       return false;
     }
   }
-  return !file.markers || skip_marker(file, what);
+  return ucd_read_marker(file, what);
 }
 
 bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool record_each,
@@ -112,14 +137,12 @@ bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool rec
   const bool entry_markers = file.markers && record_each;
   const size_t stride = entry_bytes + (entry_markers ? 2 * kMarkerBytes : 0);
   const size_t offset = entry_markers ? kMarkerBytes : 0;
-  if (file.markers && !record_each && !skip_marker(file, what)) return false;
+  if (!record_each && !ucd_read_marker(file, what)) return false;
   if (count > 0) {
-    // A file shorter than the run fails here, before the buffer is sized by it.
-    if (static_cast<int64_t>(stride) > 0 &&
-        count > file.in.remaining() / static_cast<int64_t>(stride)) {
-      return file.in.skip(-1, what);
-    }
-    const int64_t per_block = entries_per_block(file, count, stride);
+    // A file shorter than the run fails here, before the buffer is sized by
+    // it; the impossible skip reports the file as too short.
+    if (count > file.in.remaining() / static_cast<int64_t>(stride)) return file.in.skip(-1, what);
+    const int64_t per_block = ucd_block_entries(file, count, stride);
     std::vector<char> block;
     try {
       block.resize(static_cast<size_t>(per_block) * stride);
@@ -133,7 +156,7 @@ bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool rec
       if (!take(block.data() + offset, stride, first, n)) return false;
     }
   }
-  return !(file.markers && !record_each) || skip_marker(file, what);
+  return record_each || ucd_read_marker(file, what);
 }
 
 int64_t ucd_node_bytes(int32_t desc_type, int64_t nnodes, bool markers) {
@@ -149,12 +172,10 @@ int64_t ucd_geom_size(int32_t desc_type, int64_t nnodes, int64_t nelements, int6
          ucd_node_bytes(desc_type, nnodes, markers);
 }
 
-bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* ids,
-                    float* coords) {
+bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* ids, float* coords) {
   if (desc_type == 1) {
     return ucd_read_entries(file, nnodes, 16, true, "the nodes",
                             [&](const char* data, size_t stride, int64_t first, int64_t count) {
-#pragma omp parallel for schedule(static)
                               for (int64_t i = 0; i < count; ++i) {
                                 const char* node = data + i * stride;
                                 std::memcpy(&ids[first + i], node, 4);
@@ -170,7 +191,6 @@ bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* i
     bool read = ucd_read_entries(file, nnodes, 4, false, kAxis[axis],
                                  [&](const char* data, size_t, int64_t first, int64_t count) {
                                    float* out = coords + 3 * first + axis;
-#pragma omp parallel for schedule(static)
                                    for (int64_t i = 0; i < count; ++i) {
                                      std::memcpy(out + 3 * i, data + 4 * i, 4);
                                    }
@@ -280,7 +300,8 @@ bool ucd_read_descriptions(UcdFile& file, const char* section, int32_t datatype,
       c.null_data = kUcdSparseNull;
     }
     if (c.veclen < 1) {
-      filter_message(kErrorLog, "can not read %s: component %d of the %s has the vector length %d.\n",
+      filter_message(kErrorLog,
+                     "can not read %s: component %d of the %s has the vector length %d.\n",
                      file.in.path().c_str(), i + 1, section, c.veclen);
       return false;
     }

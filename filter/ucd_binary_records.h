@@ -3,6 +3,7 @@
 // large blocks, and the component descriptions of the data sections.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <new>
@@ -30,17 +31,8 @@ std::string ucd_step_file_name(const FilterParam& param, int64_t step);
 // record, means the file has record markers.
 bool ucd_read_first_integer(UcdFile& file, int32_t& first);
 
-// Records 1 to 5.
-struct UcdHeader {
-  char keyword[7];
-  float version;
-  char title[70];
-  int32_t step_no;
-  float step_time;
-};
-bool ucd_read_header(UcdFile& file, UcdHeader& header);
-// Reads records 1 to 5, keeps the title in m_title and the step time in
-// m_step_time, and logs keyword, version, step_no and step_time, each line
+// Reads records 1 to 5 (keyword, version, title, step_no, step_time), keeps the title in m_title
+// and the step time in m_step_time, and logs keyword, version, step_no and step_time, each line
 // beginning with `log_prefix`.
 bool ucd_read_step_header(FilterContext& ctx, UcdFile& file, const char* log_prefix);
 
@@ -51,13 +43,14 @@ bool ucd_read_value(UcdFile& file, T& value, const char* what) {
   return ucd_read_record(file, &value, sizeof value, what);
 }
 
-// Sizes `array` to `count` zeroed entries; a failure logs
-// "can not allocate memory(<name>).".
+// Logs "can not allocate memory(<name>).".
 void ucd_report_allocation(const char* name);
 // Asks for huge pages for the memory of a large array before it is first
 // touched: a mesh array of many megabytes otherwise costs a page fault per
 // 4 KiB, more than reading the file into it.
 void ucd_advise_huge_pages(void* data, size_t bytes);
+// Sizes `array` to `count` zeroed entries, or logs the allocation failure
+// of `name`.
 template <class T>
 bool ucd_allocate(std::vector<T>& array, int64_t count, const char* name) {
   try {
@@ -81,10 +74,45 @@ bool ucd_skip_records(UcdFile& file, int64_t count, int64_t bytes, const char* w
 // bytes; the message names the file and `what` is counted.
 bool ucd_check_count(UcdFile& file, int64_t count, int64_t bytes_each, const char* what);
 
+// The length markers around a record, when the file has them.
+bool ucd_read_marker(UcdFile& file, const char* what);
+// Entries of `entry_bytes` per block of a read through a buffer: a
+// cache-sized block, at most chunk_entries 4-byte entries, at least one
+// entry, at most `count`.
+int64_t ucd_block_entries(const UcdFile& file, int64_t count, size_t entry_bytes);
+
+// One record of `count` entries into a new array that replaces `array`.
+// The entries pass through a small block that stays in the cache and are
+// appended to reserved memory, so the array is written once, not zeroed
+// first. `count` must have been checked against the file.
+template <class T>
+bool ucd_read_new_array(UcdFile& file, std::vector<T>& array, int64_t count, const char* what,
+                        const char* name) {
+  std::vector<T> fresh;
+  std::vector<T> block;
+  try {
+    fresh.reserve(static_cast<size_t>(count));
+    block.resize(static_cast<size_t>(ucd_block_entries(file, count, sizeof(T))));
+  } catch (const std::bad_alloc&) {
+    ucd_report_allocation(name);
+    return false;
+  }
+  ucd_advise_huge_pages(fresh.data(), fresh.capacity() * sizeof(T));
+  if (!ucd_read_marker(file, what)) return false;
+  for (int64_t first = 0; first < count; first += static_cast<int64_t>(block.size())) {
+    const size_t n =
+        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), count - first));
+    if (!file.in.read(block.data(), n * sizeof(T), what)) return false;
+    fresh.insert(fresh.end(), block.begin(), block.begin() + n);
+  }
+  if (!ucd_read_marker(file, what)) return false;
+  array.swap(fresh);
+  return true;
+}
+
 // One record of `count` entries of `entry_bytes`, read straight into
 // `data` in chunks of chunk_entries.
-bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes,
-                    const char* what);
+bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes, const char* what);
 
 // Receives the entries of a block read: entry i (from 0) of the block is
 // entry first + i of the whole run and starts at data + i * stride. Returns
@@ -110,8 +138,7 @@ int64_t ucd_geom_size(int32_t desc_type, int64_t nnodes, int64_t nelements, int6
 
 // Record 8: node ids and interleaved x, y, z, for desc_type 1 one record
 // per node, otherwise four arrays. `nnodes` must have been checked.
-bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* ids,
-                    float* coords);
+bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* ids, float* coords);
 
 // Index of the first node whose id is not its position + 1, or -1.
 int64_t ucd_first_unordered_id(const int32_t* ids, int64_t nnodes);

@@ -67,10 +67,18 @@ bool subset_is_valid(const FilterContext& ctx, int32_t type, int64_t nelements, 
     if (ctx.m_elemtypes[e] != type) continue;
     ++count;
     const int64_t start = element_conn_start(ctx, e);
-    for (int32_t j = 0; j < element_node_count(ctx, e); ++j) {
-      const int32_t number = ctx.m_nodes_trans[ctx.m_connections[start + j] - 1];
+    const int32_t corners = element_node_count(ctx, e);
+    if (start + corners > static_cast<int64_t>(ctx.m_connections.size())) {
+      filter_message(kErrorLog, "write_ucdbin: element %lld has no connectivity.\n",
+                     static_cast<long long>(e + 1));
+      return false;
+    }
+    for (int32_t j = 0; j < corners; ++j) {
+      const int32_t node = ctx.m_connections[start + j];
+      const int32_t number = node >= 1 && node <= ctx.m_nnodes ? ctx.m_nodes_trans[node - 1] : 0;
       if (number < 1 || number > nnodes) {
-        filter_message(kErrorLog, "write_ucdbin: element %lld has no node number in the subset of type %d.\n",
+        filter_message(kErrorLog,
+                       "write_ucdbin: element %lld has no node number in the subset of type %d.\n",
                        static_cast<long long>(e + 1), type);
         return false;
       }
@@ -158,8 +166,7 @@ bool components_are_valid(const FilterContext& ctx) {
     valid = ctx.m_veclens[c] >= 1;
     kinds += ctx.m_veclens[c];
   }
-  valid = valid && kinds == ctx.m_nkinds &&
-          static_cast<int64_t>(ctx.m_nullflags.size()) >= kinds &&
+  valid = valid && kinds == ctx.m_nkinds && static_cast<int64_t>(ctx.m_nullflags.size()) >= kinds &&
           static_cast<int64_t>(ctx.m_nulldatas.size()) >= kinds;
   if (!valid) filter_message(kErrorLog, "write_ucdbin: the component tables are not complete.\n");
   return valid;
@@ -167,12 +174,12 @@ bool components_are_valid(const FilterContext& ctx) {
 
 }  // namespace
 
-int write_ucdbin(FilterContext& ctx, int32_t step, int32_t type, int64_t nelements,
-                 int64_t nnodes, int64_t node_offset) {
+int write_ucdbin(FilterContext& ctx, int32_t step, int32_t type, int64_t nelements, int64_t nnodes,
+                 int64_t node_offset) {
   const FilterParam& p = ctx.Fparam;
-  const std::string path = text_format("%s/%02d-%s%s%s", p.out_dir.c_str(), type,
-                                       p.out_prefix.c_str(), step_text(p, step).c_str(),
-                                       p.in_suffix.c_str());
+  const std::string path =
+      text_format("%s/%02d-%s%s%s", p.out_dir.c_str(), type, p.out_prefix.c_str(),
+                  step_text(p, step).c_str(), p.in_suffix.c_str());
   filter_message(kRunLog, "|||| filename          : %s\n", path.c_str());
   if (ctx.Fparam.mult_element_type && ctx.m_conn_offsets.empty() && build_conn_offsets(ctx) != 0) {
     return 255;
@@ -184,10 +191,9 @@ int write_ucdbin(FilterContext& ctx, int32_t step, int32_t type, int64_t nelemen
   if (!file.open(path)) return 255;
   BlockWriter out(file);
   const int32_t no_components = 0;
-  const bool written = write_header(out, ctx, step, nnodes) &&
-                       write_nodes(out, ctx, nnodes, node_offset) &&
-                       write_elements(out, ctx, type, nelements) &&
-                       write_node_data(out, ctx, nnodes, node_offset) && out.put(no_components) &&
-                       out.flush();
+  const bool written =
+      write_header(out, ctx, step, nnodes) && write_nodes(out, ctx, nnodes, node_offset) &&
+      write_elements(out, ctx, type, nelements) && write_node_data(out, ctx, nnodes, node_offset) &&
+      out.put(no_components) && out.flush();
   return file.close() && written ? 0 : 255;
 }

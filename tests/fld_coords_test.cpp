@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -385,7 +386,7 @@ TEST_F(FldGeometryFile, AShortFileFails) {
             " can not read " + (dir_ / "grid.geo") +
                 ": the file ends before the coordinates.\n filter_binary error.\n");
 
-  std::remove((dir_ / "err.log.0000").c_str());
+  truncate((dir_ / "err.log.0000").c_str(), 0);
   write("grid.geo", bytes.substr(0, 600));
   EXPECT_EQ(read_grid(), 255);
   EXPECT_EQ(logs_.error_log(),

@@ -421,34 +421,52 @@ class ThreadCount {
 // mesh kind, depth, thread count and starting capacity of the node lists
 // (the mesh's node count, as the driver starts, or far less, so the lists
 // grow).
+void expect_fast_equals_plain(const MeshCase& mesh, uint32_t seed, int64_t depth, int threads,
+                              bool small_start) {
+  SCOPED_TRACE(std::string(mesh.name) + " seed " + std::to_string(seed) + " depth " +
+               std::to_string(depth) + " threads " + std::to_string(threads) +
+               (small_start ? " small start" : ""));
+  const ThreadCount thread_count(threads);
+  std::mt19937 random(seed);
+  FilterContext ctx;
+  mesh.build(ctx, random);
+  prepare_distribution(ctx, depth);
+  Plain plain;
+  ASSERT_TRUE(plain_distribution(ctx, plain));
+  ASSERT_EQ(distribute(ctx), 0);
+  const int64_t prov_len = small_start ? ctx.m_nnodes / 16 * 2 : ctx.m_nnodes;
+  plain_node_sets(ctx, plain, prov_len);
+  prepare_node_sets(ctx, prov_len);
+  int64_t rank_nodes = -1, rank_elems = -1;
+  ASSERT_EQ(count_in_subvolumes(ctx, rank_nodes, rank_elems), 0);
+  expect_same_as_plain(ctx, plain, rank_nodes, rank_elems);
+}
+
 TEST(NodeSets, SameArraysAsMarkingAndScanningAllNodes) {
   uint32_t seed = 7;
   for (const MeshCase& mesh : kMeshCases) {
     for (int repeat = 0; repeat < 3; ++repeat, ++seed) {
       for (int64_t depth = 0; depth <= 4; ++depth) {
         for (int threads : {1, 4}) {
-          for (bool small_start : {false, true}) {
-            SCOPED_TRACE(std::string(mesh.name) + " seed " + std::to_string(seed) + " depth " +
-                         std::to_string(depth) + " threads " + std::to_string(threads) +
-                         (small_start ? " small start" : ""));
-            const ThreadCount thread_count(threads);
-            std::mt19937 random(seed);
-            FilterContext ctx;
-            mesh.build(ctx, random);
-            prepare_distribution(ctx, depth);
-            Plain plain;
-            ASSERT_TRUE(plain_distribution(ctx, plain));
-            ASSERT_EQ(distribute(ctx), 0);
-            const int64_t prov_len = small_start ? ctx.m_nnodes / 16 * 2 : ctx.m_nnodes;
-            plain_node_sets(ctx, plain, prov_len);
-            prepare_node_sets(ctx, prov_len);
-            int64_t rank_nodes = -1, rank_elems = -1;
-            ASSERT_EQ(count_in_subvolumes(ctx, rank_nodes, rank_elems), 0);
-            expect_same_as_plain(ctx, plain, rank_nodes, rank_elems);
-          }
+          for (bool small_start : {false, true}) expect_fast_equals_plain(mesh, seed, depth, threads, small_start);
         }
       }
     }
+  }
+}
+
+// Deep trees: 262,144 sub-volumes, the elements sorted into 512 groups first.
+TEST(NodeSets, SameArraysAsMarkingAndScanningAllNodesInDeepTrees) {
+  for (const MeshCase& mesh : kMeshCases) expect_fast_equals_plain(mesh, 101, 6, 4, false);
+}
+
+// Sub-volumes of more than 65,536 elements, whose node sets all threads
+// find together: one at depth 0, eight at depth 1 (531,441 hexahedra).
+TEST(NodeSets, SameArraysForLargeSubVolumes) {
+  const MeshCase large = {"large hexa block",
+                          [](FilterContext& c, std::mt19937& r) { hexa_block(c, r, 82, 82, 82); }};
+  for (int64_t depth : {0, 1}) {
+    for (int threads : {1, 4}) expect_fast_equals_plain(large, 5, depth, threads, false);
   }
 }
 
@@ -659,6 +677,59 @@ TEST(NodeSets, CountInElementsGroupsByTypeAndLogs) {
   EXPECT_EQ(ctx.prov_len, 14);
   ASSERT_EQ(count_in_elements(ctx, kPrism, nelems, nnodes, nconns, 3), 0);
   EXPECT_EQ(nelems + nnodes + nconns, 0);
+}
+
+// 150,000 triangles and quadrilaterals on 3,000 nodes: each type's set is
+// found by all threads together.
+TEST(NodeSets, CountInElementsOfALargeType) {
+  TempDir dir;
+  LogsIn logs(dir.path());
+  const ThreadCount thread_count(4);
+  FilterContext ctx;
+  std::mt19937 random(11);
+  random_nodes(ctx, 3000, random);
+  ctx.Fparam.mult_element_type = 1;
+  ctx.m_nelements = 150000;
+  std::vector<std::vector<int32_t>> expected(2);
+  for (int64_t e = 0; e < ctx.m_nelements; ++e) {
+    const int8_t type = random() % 3 == 0 ? kTriangle : kQuadrilateral;
+    ctx.m_elemtypes.push_back(type);
+    for (int32_t j = 0; j < kUcdNodeCounts[type]; ++j) {
+      // quadrilaterals keep off the last 500 nodes
+      const int32_t node = 1 + static_cast<int32_t>(random() % (type == kTriangle ? 3000 : 2500));
+      ctx.m_connections.push_back(node);
+      expected[type == kQuadrilateral].push_back(node - 1);
+    }
+  }
+  ctx.m_connectsize = static_cast<int64_t>(ctx.m_connections.size());
+  int64_t offset = 0;
+  for (int which = 0; which < 2; ++which) {
+    std::sort(expected[which].begin(), expected[which].end());
+    expected[which].erase(std::unique(expected[which].begin(), expected[which].end()),
+                          expected[which].end());
+    const int type = which == 0 ? kTriangle : kQuadrilateral;
+    int64_t nelems = 0, nnodes = 0, nconns = 0;
+    ASSERT_EQ(count_in_elements(ctx, type, nelems, nnodes, nconns, offset), 0);
+    ASSERT_EQ(nnodes, static_cast<int64_t>(expected[which].size()));
+    EXPECT_EQ(std::vector<int32_t>(ctx.m_subvolume_nodes.begin() + offset,
+                                   ctx.m_subvolume_nodes.begin() + offset + nnodes),
+              expected[which]);
+    EXPECT_EQ(nconns, nelems * kUcdNodeCounts[type]);
+    offset += nnodes;
+  }
+  EXPECT_EQ(ctx.prov_len, offset);
+}
+
+TEST(NodeSets, FailedGrowthIsReported) {
+  TempDir dir;
+  LogsIn logs(dir.path());
+  FilterContext ctx;
+  typed_mesh(ctx);
+  int64_t nelems = 0, nnodes = 0, nconns = 0;
+  EXPECT_EQ(count_in_elements(ctx, kTetrahedron, nelems, nnodes, nconns, int64_t{1} << 61), 255);
+  EXPECT_EQ(logs.error_log(),
+            " can not allocate memory(m_subvolume_nodes).\n"
+            " realloc_work error.\n");
 }
 
 TEST(NodeSets, ElementsMeetingAtEachNodeInAscendingOrder) {

@@ -76,7 +76,9 @@ UcdFixture two_tets() {
 
 // Node value of component c, vector element j, at node n (from 0) in a
 // step with `shift`.
-float node_value(int c, int j, int n, float shift) { return 100.0f * (c + 1) + 10.0f * n + j + shift; }
+float node_value(int c, int j, int n, float shift) {
+  return 100.0f * (c + 1) + 10.0f * n + j + shift;
+}
 // Element value: A has 1 (+ j), B has 3 (+ j).
 float element_value(int j, int e, float shift) { return (e == 0 ? 1.0f : 3.0f) + j + shift; }
 
@@ -88,8 +90,8 @@ void add_step_data(UcdFixture& f, int node_dt, int elem_dt, float shift) {
   f.node_data.components = {component("p", 1, 0, 0), component("v", 2, 1, -5)};
   for (int c = 0; c < 2; ++c) {
     UcdFixtureComponent& comp = f.node_data.components[c];
-    const std::vector<int32_t> nodes = node_dt >= 3 ? std::vector<int32_t>{2, 5}
-                                                    : std::vector<int32_t>{1, 2, 3, 4, 5, 6};
+    const std::vector<int32_t> nodes =
+        node_dt >= 3 ? std::vector<int32_t>{2, 5} : std::vector<int32_t>{1, 2, 3, 4, 5, 6};
     if (node_dt >= 3) comp.ids = nodes;
     for (int32_t id : nodes) {
       for (int j = 0; j < comp.veclen; ++j) comp.values.push_back(node_value(c, j, id - 1, shift));
@@ -258,9 +260,9 @@ TEST(DataSparse, NodeOutsideTheMeshIsAnError) {
       c.ids = {1, id};
       c.values = {7, 8};
       EXPECT_EQ(run.read({c}, datatype), 255);
-      EXPECT_EQ(run.logs.error_log(),
-                " can not read " + step_file(run.dir, 0) + ": the node data name the node " +
-                    std::to_string(id) + ", which is not in 1..3.\n");
+      EXPECT_EQ(run.logs.error_log(), " can not read " + step_file(run.dir, 0) +
+                                          ": the node data name the node " + std::to_string(id) +
+                                          ", which is not in 1..3.\n");
     }
   }
 }
@@ -323,8 +325,9 @@ TEST(DataSparse, ElementIdThatNoElementCarriesIsAnError) {
     f.element_data.components = {c};
     FilterContext ctx = context_in(dir);
     EXPECT_EQ(read_elements(dir, ctx, f), 255);
-    EXPECT_EQ(logs.error_log(), " can not read " + step_file(dir, 0) +
-                                    ": the element data name the element id 99, which no element carries.\n");
+    EXPECT_EQ(logs.error_log(),
+              " can not read " + step_file(dir, 0) +
+                  ": the element data name the element id 99, which no element carries.\n");
   }
 }
 
@@ -395,14 +398,16 @@ TEST(DataMismatch, ComponentsMustMatchTheFirstFile) {
     void (*apply)(UcdFixture&);
   };
   const Change changes[] = {
-      {"node veclen", [](UcdFixture& f) {
+      {"node veclen",
+       [](UcdFixture& f) {
          f.node_data.components[1].veclen = 1;
          f.node_data.components[1].values.resize(6);
        }},
       {"node count", [](UcdFixture& f) { f.node_data.components.pop_back(); }},
       {"no node data", [](UcdFixture& f) { f.node_data.components.clear(); }},
       {"no element data", [](UcdFixture& f) { f.element_data.components.clear(); }},
-      {"element veclen", [](UcdFixture& f) {
+      {"element veclen",
+       [](UcdFixture& f) {
          f.element_data.components[1].veclen = 1;
          f.element_data.components[1].values.resize(2);
        }},
@@ -414,7 +419,8 @@ TEST(DataMismatch, ComponentsMustMatchTheFirstFile) {
     UcdLayout data;
     data.data_file = true;
     EXPECT_EQ(run.read(second, data), 255) << change.name;
-    EXPECT_NE(run.logs.error_log().find("do not have the components and vector lengths of the first step's file"),
+    EXPECT_NE(run.logs.error_log().find(
+                  "do not have the components and vector lengths of the first step's file"),
               std::string::npos)
         << change.name << ": " << run.logs.error_log();
   }
@@ -430,7 +436,8 @@ TEST(DataMismatch, FullFileWithAnotherMeshIsAnError) {
     second.node_ids.push_back(7);
     second.coords.insert(second.coords.end(), {0, 0, 0});
     EXPECT_EQ(run.read(second, markers), 255);
-    EXPECT_NE(run.logs.error_log().find(": it has 7 nodes in layout 1, the first step's file 6 in layout 1.\n"),
+    EXPECT_NE(run.logs.error_log().find(
+                  ": it has 7 nodes in layout 1, the first step's file 6 in layout 1.\n"),
               std::string::npos)
         << run.logs.error_log();
   }
@@ -457,7 +464,8 @@ TEST(DataBadCalls, MissingFileAndUnpreparedArrays) {
   EXPECT_EQ(run.logs.error_log(), " can not open " + step_file(run.dir, 2) + ".\n");
   run.ctx.m_values.clear();
   EXPECT_EQ(read_ucdbin_data(run.ctx, 1), 255);
-  EXPECT_NE(run.logs.error_log().find("the value arrays of step 1 are not prepared"), std::string::npos);
+  EXPECT_NE(run.logs.error_log().find("the value arrays of step 1 are not prepared"),
+            std::string::npos);
 }
 
 TEST(DataRunLog, LinesOfADataFile) {
@@ -493,7 +501,8 @@ TEST(DataRunLog, LinesOfADataFile) {
                 " |||+ f_size            : %10lld\n |||+ m_filesize        : %10lld\n",
                 static_cast<long long>(bytes.size()), static_cast<long long>(ctx.m_filesize));
   const std::string expected = std::string(header) +
-                               " |||+ filename          : " + step_file(dir, 1) + "\n"
+                               " |||+ filename          : " + step_file(dir, 1) +
+                               "\n"
                                " |||+ m_headfoot        :          0\n"
                                " |||+ headfoot          :          0\n" +
                                sizes +
@@ -584,7 +593,8 @@ struct MixedMesh {
     for (size_t i = 0; i < subset.size(); ++i) {
       const int32_t n = subset[i] - 1;
       f.node_data.components[0].values.push_back(ctx.m_values[n * 5]);
-      for (int j = 0; j < 3; ++j) f.node_data.components[1].values.push_back(ctx.m_values[n * 5 + 1 + j]);
+      for (int j = 0; j < 3; ++j)
+        f.node_data.components[1].values.push_back(ctx.m_values[n * 5 + 1 + j]);
       f.node_data.components[2].values.push_back(ctx.m_values[n * 5 + 4]);
     }
     return f;

@@ -1,7 +1,9 @@
 // read_ucdbin_geom: the mesh and component descriptions of the first step's
 // file, for every layout, and its answers to bad files.
 #include <gtest/gtest.h>
+#include <omp.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -96,7 +98,8 @@ UcdFixture triangle() {
   return f;
 }
 
-using LayoutCase = std::tuple<bool, int, int, int, int64_t>;  // markers, desc, node dt, elem dt, blocksize
+using LayoutCase =
+    std::tuple<bool, int, int, int, int64_t>;  // markers, desc, node dt, elem dt, blocksize
 
 class GeomLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -193,7 +196,9 @@ TEST(GeomRunLog, LinesAndOrder) {
   ASSERT_EQ(read_ucdbin_geom(ctx), 0);
   const std::string expected =
       " |||| headder           :          7\n"
-      " |||| filename          : " + first_file(dir) + "\n"
+      " |||| filename          : " +
+      first_file(dir) +
+      "\n"
       " |||| m_headfoot        :          1\n"
       " |||| keyword           : AVS UCD\n"
       " |||| version           :      1.000\n"
@@ -237,7 +242,8 @@ TEST(GeomRunLog, LinesAndOrder) {
       " |||| m_nelemkinds      :          0\n"
       " |||| m_ncomponents     :          1\n"
       " |||| m_nkinds          :          1\n"
-      " |||| m_filesize        : " + field10(static_cast<long long>(bytes.size())) + "\n";
+      " |||| m_filesize        : " +
+      field10(static_cast<long long>(bytes.size())) + "\n";
   EXPECT_EQ(logs.run_log(), expected);
 }
 
@@ -292,8 +298,9 @@ TEST(GeomNodeIds, IdThatNoNodeCarriesNamesTheElement) {
   save_ucd_binary(first_file(dir), f, UcdLayout());
   FilterContext ctx = context_in(dir);
   EXPECT_EQ(read_ucdbin_geom(ctx), 255);
-  EXPECT_EQ(logs.error_log(), " can not read " + first_file(dir) +
-                                  ": element 2 (id 102) uses the node id 45, which no node carries.\n");
+  EXPECT_EQ(logs.error_log(),
+            " can not read " + first_file(dir) +
+                ": element 2 (id 102) uses the node id 45, which no node carries.\n");
 }
 
 TEST(GeomNodeIds, NodeNumberOutsideTheMeshIsAnError) {
@@ -306,7 +313,8 @@ TEST(GeomNodeIds, NodeNumberOutsideTheMeshIsAnError) {
     FilterContext ctx = context_in(dir);
     EXPECT_EQ(read_ucdbin_geom(ctx), 255);
     const std::string errors = logs.error_log();
-    EXPECT_NE(errors.find("element 1 uses the node number " + std::to_string(bad)), std::string::npos)
+    EXPECT_NE(errors.find("element 1 uses the node number " + std::to_string(bad)),
+              std::string::npos)
         << errors;
     EXPECT_NE(errors.find(first_file(dir)), std::string::npos) << errors;
   }
@@ -399,6 +407,41 @@ TEST(GeomSections, EmptyNodeSectionReadsNoDatatype) {
   }
 }
 
+// Strict comparisons keep the first node with the extreme value: +0 before
+// -0 gives +0, and the other way round; the thread count changes nothing.
+TEST(GeomBox, FirstExtremeNodeWinsForAnyThreadCount) {
+  const int default_threads = omp_get_max_threads();
+  for (bool positive_first : {true, false}) {
+    for (int threads : {1, 3, 8}) {
+      TempDir dir;
+      LogsIn logs(dir.path());
+      UcdFixture f = triangle();
+      const int nodes = 1000;
+      f.node_ids.clear();
+      f.coords.clear();
+      for (int n = 0; n < nodes; ++n) {
+        f.node_ids.push_back(n + 1);
+        f.coords.insert(f.coords.end(), {1.0f + n, -1.0f - n % 7, 2.0f});
+      }
+      f.coords[3 * 10] = positive_first ? 0.0f : -0.0f;
+      f.coords[3 * 900] = positive_first ? -0.0f : 0.0f;
+      f.coords[3 * 500 + 2] = std::nanf("");
+      f.node_data.components.clear();
+      save_ucd_binary(first_file(dir), f, UcdLayout());
+      FilterContext ctx = context_in(dir);
+      omp_set_num_threads(threads);
+      ASSERT_EQ(read_ucdbin_geom(ctx), 0) << logs.error_log();
+      EXPECT_EQ(ctx.m_min[0], 0.0f);
+      EXPECT_EQ(std::signbit(ctx.m_min[0]), !positive_first) << threads;
+      EXPECT_EQ(ctx.m_max[0], 1000.0f);
+      EXPECT_EQ(ctx.m_min[1], -7.0f);
+      EXPECT_EQ(ctx.m_min[2], 2.0f);
+      EXPECT_EQ(ctx.m_max[2], 2.0f);
+    }
+  }
+  omp_set_num_threads(default_threads);
+}
+
 // A file with one value replaced, and the error its reader must give.
 struct BadFileCase {
   const char* name;
@@ -443,7 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"NoNodes", 89, 0, "the mesh has no nodes"},
         BadFileCase{"NodeCountBeyondFile", 89, 2147483647,
                     "the node count (2147483647) is more than the rest of the file can hold"},
-        BadFileCase{"NegativeElementCount", kElementCount, -7, "the element count is negative (-7)"},
+        BadFileCase{"NegativeElementCount", kElementCount, -7,
+                    "the element count is negative (-7)"},
         BadFileCase{"NoElements", kElementCount, 0, "the mesh has no elements"},
         BadFileCase{"ElementCountBeyondFile", kElementCount, 100000,
                     "the element count (100000) is more than the rest of the file can hold"},

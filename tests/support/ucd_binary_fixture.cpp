@@ -148,8 +148,7 @@ void write_geometry(RecordSink& out, const UcdFixture& f, const UcdLayout& layou
 std::string ucd_binary_bytes(const UcdFixture& f, const UcdLayout& layout,
                              std::vector<size_t>* record_ends) {
   RecordSink out(layout.markers, record_ends);
-  out.reserve(200 + 24 * f.node_ids.size() + 13 * f.element_ids.size() +
-              4 * f.connectivity.size());
+  out.reserve(200 + 24 * f.node_ids.size() + 13 * f.element_ids.size() + 4 * f.connectivity.size());
   out.text(f.keyword, 7);
   out.value(f.version);
   out.text(f.title, 70);
@@ -188,8 +187,10 @@ UcdFixture ucd_tetra_grid(int nx, int ny, int nz) {
   // Cube corners by bits (x = 1, y = 2, z = 4). An even cube has the
   // tetrahedron of the corners 1, 2, 4, 7 in its middle, an odd cube that of
   // 0, 3, 5, 6; the other four cut off one corner each.
-  static const int kEven[5][4] = {{1, 2, 4, 7}, {0, 1, 2, 4}, {3, 1, 2, 7}, {5, 1, 4, 7}, {6, 2, 4, 7}};
-  static const int kOdd[5][4] = {{0, 3, 5, 6}, {1, 0, 3, 5}, {2, 0, 3, 6}, {4, 0, 5, 6}, {7, 3, 5, 6}};
+  static const int kEven[5][4] = {
+      {1, 2, 4, 7}, {0, 1, 2, 4}, {3, 1, 2, 7}, {5, 1, 4, 7}, {6, 2, 4, 7}};
+  static const int kOdd[5][4] = {
+      {0, 3, 5, 6}, {1, 0, 3, 5}, {2, 0, 3, 6}, {4, 0, 5, 6}, {7, 3, 5, 6}};
   const int64_t nelements = 5LL * nx * ny * nz;
   f.element_ids.resize(nelements);
   f.materials.assign(nelements, 1);
@@ -201,7 +202,8 @@ UcdFixture ucd_tetra_grid(int nx, int ny, int nz) {
       for (int64_t i = 0; i < nx; ++i) {
         int32_t corner[8];
         for (int b = 0; b < 8; ++b) {
-          corner[b] = static_cast<int32_t>((i + (b & 1)) + px * ((j + ((b >> 1) & 1)) + py * (k + (b >> 2))) + 1);
+          corner[b] = static_cast<int32_t>((i + (b & 1)) +
+                                           px * ((j + ((b >> 1) & 1)) + py * (k + (b >> 2))) + 1);
         }
         const int(*tets)[4] = (i + j + k) % 2 == 0 ? kEven : kOdd;
         for (int t = 0; t < 5; ++t, ++e) {

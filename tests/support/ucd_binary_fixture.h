@@ -43,9 +43,9 @@ struct UcdFixture {
 };
 
 struct UcdLayout {
-  bool markers = false;   // 4-byte length markers around every record
-  int32_t desc_type = 1;  // 1: one record per node; otherwise ids, x, y, z arrays
-  bool data_file = false; // header and data sections only, no geometry
+  bool markers = false;    // 4-byte length markers around every record
+  int32_t desc_type = 1;   // 1: one record per node; otherwise ids, x, y, z arrays
+  bool data_file = false;  // header and data sections only, no geometry
 };
 
 // The bytes of the file. `record_ends`, when given, receives the offset
