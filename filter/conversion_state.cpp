@@ -22,26 +22,6 @@ void log_element_type_counts(const FilterContext& ctx) {
   }
 }
 
-void set_node_box(FilterContext& ctx) {
-  // Sequential on purpose: with strict comparisons the first of equal
-  // values wins, which keeps the sign of a zero the same for any threads.
-  const float* xyz = ctx.m_coords.data();
-  if (ctx.m_nnodes > 0) {
-    for (int a = 0; a < 3; ++a) ctx.m_min[a] = ctx.m_max[a] = xyz[a];
-  }
-  for (int64_t n = 1; n < ctx.m_nnodes; ++n) {
-    for (int a = 0; a < 3; ++a) {
-      const float v = xyz[3 * n + a];
-      if (v < ctx.m_min[a]) ctx.m_min[a] = v;
-      if (v > ctx.m_max[a]) ctx.m_max[a] = v;
-    }
-  }
-  filter_message(kRunLog, "|||| max -> %8.2f, %8.2f, %8.2f\n", ctx.m_max[0], ctx.m_max[1],
-                 ctx.m_max[2]);
-  filter_message(kRunLog, "|||| min -> %8.2f, %8.2f, %8.2f\n", ctx.m_min[0], ctx.m_min[1],
-                 ctx.m_min[2]);
-}
-
 std::string text16_string(const Text16& text) {
   const char* end = static_cast<const char*>(std::memchr(text.data(), '\0', text.size()));
   return std::string(text.data(), end == nullptr ? text.size() : end - text.data());

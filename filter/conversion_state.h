@@ -36,16 +36,17 @@ enum ElementCode : int8_t {
 extern const int32_t kUcdNodeCounts[16];
 extern const int32_t kVtkNodeCounts[20];
 
+// Loops over the nodes or elements of one sub-volume run in parallel only
+// from this many iterations on: below it, waking the threads costs more than
+// the loop (a deep octree has hundreds of thousands of small sub-volumes).
+const int64_t kParallelMinimum = 1 << 14;
+
 // Element type code of element-type index t (0 to 15) of a mixed run.
 int element_code_of_type_index(int type_index);
 
 // The twelve "|||| Trai    (type 2)  : ..." lines of the per-type counts.
 struct FilterContext;
 void log_element_type_counts(const FilterContext& ctx);
-// m_min / m_max over the m_nnodes nodes of m_coords (from the first node,
-// strict comparisons), logged as "|||| max -> ..." and "|||| min -> ...".
-// Leaves the box as it is when there are no nodes.
-void set_node_box(FilterContext& ctx);
 
 // A 16-byte text field (component name or unit): ends at its first zero
 // byte or after 16 bytes.

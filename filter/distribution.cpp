@@ -9,6 +9,7 @@
 #include <new>
 
 #include "element_connectivity.h"
+#include "filter_message.h"
 #include "octree.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool allocate_scratch(std::unique_ptr<T[]>& scratch, int64_t n, const char* name
   try {
     scratch.reset(new T[static_cast<size_t>(n < 0 ? 0 : n)]);
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(%s).\n", name);
+    report_allocation_failure(name);
     return false;
   }
   return true;
@@ -84,7 +85,7 @@ int sort_into_groups(const ElementSort& sort, Entry* grouped, std::vector<int64_
   // Rows padded to 64 bytes: two threads' counters never share a cache line.
   const int64_t row = (sort.groups + 15) / 16 * 16;
   std::vector<int32_t> position;
-  if (!allocate_entries(position, chunks * row, "m_subvolume_elist")) return 255;
+  if (!allocate_array(position, chunks * row, "m_subvolume_elist")) return 255;
   auto chunk_begin = [&](int64_t c) { return sort.nelements * c / chunks; };
   auto group_of = [&](int64_t e) { return subvolume_of(sort, e) >> sort.fine_shift; };
 #pragma omp parallel for schedule(static)
@@ -159,10 +160,10 @@ int build_element_lists(FilterContext& ctx) {
   sort.fine = int64_t{1} << sort.fine_shift;
   std::unique_ptr<GroupedElement[]> grouped;
   std::vector<int64_t> group_start;
-  if (!allocate_entries(ctx.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
-      !allocate_entries(ctx.m_subvolume_elist_start, volumes + 1, "m_subvolume_elist") ||
-      !allocate_entries(ctx.m_subvolume_elist, sort.nelements, "m_subvolume_elist") ||
-      !allocate_entries(group_start, sort.groups + 1, "m_subvolume_elist") ||
+  if (!allocate_array(ctx.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
+      !allocate_array(ctx.m_subvolume_elist_start, volumes + 1, "m_subvolume_elist") ||
+      !allocate_array(ctx.m_subvolume_elist, sort.nelements, "m_subvolume_elist") ||
+      !allocate_array(group_start, sort.groups + 1, "m_subvolume_elist") ||
       !allocate_scratch(grouped, sort.fine > 1 ? sort.nelements : 0, "m_subvolume_elist")) {
     return 255;
   }
@@ -258,8 +259,8 @@ int distribution_structure(FilterContext& ctx) {
                    static_cast<long long>(grid.cells), static_cast<long long>(ctx.m_nelements));
     return 255;
   }
-  if (!octree_fits(ctx) || !allocate_entries(ctx.m_elem_leaf, ctx.m_nelements, "m_elem_leaf") ||
-      !allocate_entries(ctx.m_cell_origin, ctx.m_nelements, "connections")) {
+  if (!octree_fits(ctx) || !allocate_array(ctx.m_elem_leaf, ctx.m_nelements, "m_elem_leaf") ||
+      !allocate_array(ctx.m_cell_origin, ctx.m_nelements, "connections")) {
     return 255;
   }
   const OctreeLocator locator(ctx.m_octree, ctx.Fparam.n_layer);
@@ -287,7 +288,7 @@ int distribution_structure(FilterContext& ctx) {
 
 int distribution_unstructure(FilterContext& ctx) {
   if (!coordinates_fit(ctx, ctx.m_nnodes) || !octree_fits(ctx) || prepare_connectivity(ctx) != 0 || !every_element_has_a_node(ctx) ||
-      !allocate_entries(ctx.m_elem_leaf, ctx.m_nelements, "m_elem_leaf")) {
+      !allocate_array(ctx.m_elem_leaf, ctx.m_nelements, "m_elem_leaf")) {
     return 255;
   }
   // Each element is located once, from its first node; m_elem_leaf then
@@ -306,11 +307,14 @@ int distribution_unstructure(FilterContext& ctx) {
 int set_etc(FilterContext& ctx) {
   const int64_t nelements = std::max<int64_t>(ctx.m_nelements, 0);
   const int64_t ncomponents = std::max<int32_t>(ctx.m_ncomponents, 0);
+  // Grow only: every entry below the count is set here, the others (null
+  // tables of one entry per kind) keep their values.
+  auto at_least = [](auto& array, int64_t count, const char* name) {
+    return static_cast<int64_t>(array.size()) >= count || allocate_array(array, count, name);
+  };
   if (ctx.Fparam.avsucd) {
-    if (!allocate_entries(ctx.m_elemtypes, std::max<int64_t>(nelements, ctx.m_elemtypes.size()),
-                          "m_elemtypes") ||
-        !allocate_entries(ctx.m_materials, std::max<int64_t>(nelements, ctx.m_materials.size()),
-                          "m_materials")) {
+    if (!at_least(ctx.m_elemtypes, nelements, "m_elemtypes") ||
+        !at_least(ctx.m_materials, nelements, "m_materials")) {
       return 255;
     }
 #pragma omp parallel for schedule(static)
@@ -319,13 +323,10 @@ int set_etc(FilterContext& ctx) {
       ctx.m_materials[e] = 1;
     }
   }
-  // Grow only: m_nullflags and m_nulldatas may hold one entry per kind.
-  auto at_least = [&](auto& array, const char* name) {
-    return allocate_entries(array, std::max<int64_t>(ncomponents, array.size()), name);
-  };
-  if (!at_least(ctx.m_veclens, "m_veclens") || !at_least(ctx.m_nullflags, "m_nullflags") ||
-      !at_least(ctx.m_nulldatas, "nulldatas") || !at_least(ctx.m_names, "m_names") ||
-      !at_least(ctx.m_units, "m_units")) {
+  if (!at_least(ctx.m_veclens, ncomponents, "m_veclens") ||
+      !at_least(ctx.m_nullflags, ncomponents, "m_nullflags") ||
+      !at_least(ctx.m_nulldatas, ncomponents, "nulldatas") ||
+      !at_least(ctx.m_names, ncomponents, "m_names") || !at_least(ctx.m_units, ncomponents, "m_units")) {
     return 255;
   }
   const int32_t veclen = static_cast<int32_t>(ctx.Fparam.veclen);

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <vector>
 
 #include "conversion_state.h"
-#include "filter_message.h"
+#include "state_arrays.h"
 
 // Structured grids (3-D, or 2-D when Fparam.ndim is 2): fills m_elem_leaf,
 // m_elems_per_subvolume, the element lists (m_subvolume_elist with
@@ -48,16 +47,3 @@ int prepare_connectivity(FilterContext& ctx);
 
 // True when m_elemtypes holds a type for each element; logs otherwise.
 bool element_types_fit(const FilterContext& ctx);
-
-// Resizes `array` to exactly n entries; false after
-// "can not allocate memory(NAME).\n".
-template <class T>
-bool allocate_entries(std::vector<T>& array, int64_t n, const char* name) {
-  try {
-    array.resize(static_cast<size_t>(n < 0 ? 0 : n));
-  } catch (const std::exception&) {  // std::bad_alloc or std::length_error
-    filter_message(kErrorLog, "can not allocate memory(%s).\n", name);
-    return false;
-  }
-  return true;
-}

@@ -18,6 +18,7 @@
 #include "node_sets.h"
 #include "octree.h"
 #include "qvi_writer.h"
+#include "state_arrays.h"
 #include "stl_reader.h"
 #include "text_format.h"
 #include "ucd_ascii.h"
@@ -31,17 +32,6 @@ namespace {
 bool fail(const char* line) {
   filter_message(kErrorLog, "%s", line);
   return false;
-}
-
-// Resizes an array of the state, or writes the allocation message.
-template <class Vector>
-bool allocate(Vector& array, int64_t count, const char* failure) {
-  try {
-    array.assign(static_cast<size_t>(count < 0 ? 0 : count), typename Vector::value_type());
-  } catch (const std::bad_alloc&) {
-    return fail(failure);
-  }
-  return true;
 }
 
 bool ucd_ascii_input(const FilterContext& ctx) {
@@ -130,7 +120,7 @@ bool node_search(FilterContext& ctx) {
 #pragma omp parallel for schedule(static)
     for (int64_t i = 0; i < count; ++i) numbers[i] = lookup.number(ids[i]);
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(m_connections).\n");
+    report_allocation_failure("m_connections");
     return fail("connect_osrt error.\n");
   }
   ctx.m_connections.swap(numbers);
@@ -171,22 +161,22 @@ bool set_up_structured(FilterContext& ctx) {
   const FilterParam& p = ctx.Fparam;
   ctx.m_element_type = p.ndim == 2 ? kQuadrilateral : kHexahedron;
   const bool ucd_like = p.avsucd == 1 || p.datasettype == 3;
-  if (!allocate(ctx.m_coords, 3 * ctx.m_nnodes, "can not allocate memory(coords).\n")) return false;
+  if (!allocate_array(ctx.m_coords, 3 * ctx.m_nnodes, "coords")) return false;
   if ((p.nodesearch == 1 || ucd_like) &&
-      !allocate(ctx.m_ids, ctx.m_nnodes, "can not allocate memory(ids).\n"))
+      !allocate_array(ctx.m_ids, ctx.m_nnodes, "ids"))
     return false;
-  if (!allocate(ctx.m_cell_origin, ctx.m_nelements, "can not allocate memory(connections).\n"))
+  if (!allocate_array(ctx.m_cell_origin, ctx.m_nelements, "connections"))
     return false;
-  if (ucd_like && (!allocate(ctx.m_elemids, ctx.m_nelements, "can not allocate memory(elemids).\n") ||
-                   !allocate(ctx.m_materials, ctx.m_nelements, "can not allocate memory(materials).\n") ||
-                   !allocate(ctx.m_elemtypes, ctx.m_nelements, "can not allocate memory(elemtypes).\n")))
+  if (ucd_like && (!allocate_array(ctx.m_elemids, ctx.m_nelements, "elemids") ||
+                   !allocate_array(ctx.m_materials, ctx.m_nelements, "materials") ||
+                   !allocate_array(ctx.m_elemtypes, ctx.m_nelements, "elemtypes")))
     return false;
-  const char* tables = "can not allocate memory(nulldatas).\n";
-  if (!allocate(ctx.m_names, ctx.m_ncomponents, tables) ||
-      !allocate(ctx.m_units, ctx.m_ncomponents, tables) ||
-      !allocate(ctx.m_veclens, ctx.m_ncomponents, tables) ||
-      !allocate(ctx.m_nullflags, ctx.m_nkinds, tables) ||
-      !allocate(ctx.m_nulldatas, ctx.m_nkinds, tables))
+  const char* tables = "nulldatas";
+  if (!allocate_array(ctx.m_names, ctx.m_ncomponents, tables) ||
+      !allocate_array(ctx.m_units, ctx.m_ncomponents, tables) ||
+      !allocate_array(ctx.m_veclens, ctx.m_ncomponents, tables) ||
+      !allocate_array(ctx.m_nullflags, ctx.m_nkinds, tables) ||
+      !allocate_array(ctx.m_nulldatas, ctx.m_nkinds, tables))
     return false;
   if (!ctx.m_veclens.empty()) ctx.m_veclens[0] = 1;
   if (set_etc(ctx) != 0) return fail("set_etc error.\n");
@@ -225,9 +215,9 @@ bool build_group_table(FilterContext& ctx) {
     return false;
   }
   if (p.out_num == 0) p.out_num = ctx.m_nvolumes;
-  const char* failure = "can not allocate memory(m_vol_num).\n";
-  if (!allocate(ctx.m_file_vol_first, p.out_num, failure) ||
-      !allocate(ctx.m_file_vol_last, p.out_num, failure))
+  const char* failure = "m_vol_num";
+  if (!allocate_array(ctx.m_file_vol_first, p.out_num, failure) ||
+      !allocate_array(ctx.m_file_vol_last, p.out_num, failure))
     return false;
   const int64_t per_file = ctx.m_nvolumes / p.out_num;
   const int64_t extra = ctx.m_nvolumes % p.out_num;
@@ -242,10 +232,10 @@ bool build_group_table(FilterContext& ctx) {
 }
 
 bool distribute(FilterContext& ctx) {
-  const char* failure = "can not allocate memory(m_octree).\n";
-  if (!allocate(ctx.m_node_leaf, ctx.m_nnodes, failure) ||
-      !allocate(ctx.m_elem_leaf, ctx.m_nelements, failure) ||
-      !allocate(ctx.m_elems_per_subvolume, ctx.m_nvolumes, failure))
+  const char* failure = "m_octree";
+  if (!allocate_array(ctx.m_node_leaf, ctx.m_nnodes, failure) ||
+      !allocate_array(ctx.m_elem_leaf, ctx.m_nelements, failure) ||
+      !allocate_array(ctx.m_elems_per_subvolume, ctx.m_nvolumes, failure))
     return false;
   if (structured_input(ctx)) {
     if (distribution_structure(ctx) != 0) return fail("distribution_structure error.\n");
@@ -261,20 +251,17 @@ bool set_up_node_sets(FilterContext& ctx) {
   for (int32_t count : ctx.m_elems_per_subvolume) ctx.prov_len_e += count;
   if (ctx.Fparam.struct_grid && ctx.Fparam.ndim == 3 && !read_grid_coordinates(ctx)) return false;
 
-  if (!allocate(ctx.m_conns_per_subvolume, ctx.m_nvolumes,
-                "can not allocate memory(m_nodes_per_subvolume).\n") ||
-      !allocate(ctx.m_nodes_per_subvolume, ctx.m_nvolumes,
-                "can not allocate memory(m_nodes_per_subvolume).\n"))
+  if (!allocate_array(ctx.m_conns_per_subvolume, ctx.m_nvolumes, "m_nodes_per_subvolume") ||
+      !allocate_array(ctx.m_nodes_per_subvolume, ctx.m_nvolumes, "m_nodes_per_subvolume"))
     return false;
   ctx.prov_len = ctx.m_nnodes;
-  const char* trans = "can not allocate memory(m_subvolume_trans).\n";
-  const char* flags = "can not allocate memory(m_nodes_trans & m_nodeflag).\n";
-  if (!allocate(ctx.m_subvolume_nodes, ctx.prov_len, trans) ||
-      !allocate(ctx.m_subvolume_trans, ctx.prov_len, trans) ||
-      !allocate(ctx.m_subvolume_elems, ctx.prov_len_e,
-                "can not allocate memory(m_subvolume_elems).\n") ||
-      !allocate(ctx.m_nodes_trans, ctx.m_nnodes, flags) ||
-      !allocate(ctx.m_nodeflag, ctx.m_nnodes, flags))
+  const char* trans = "m_subvolume_trans";
+  const char* flags = "m_nodes_trans & m_nodeflag";
+  if (!allocate_array(ctx.m_subvolume_nodes, ctx.prov_len, trans) ||
+      !allocate_array(ctx.m_subvolume_trans, ctx.prov_len, trans) ||
+      !allocate_array(ctx.m_subvolume_elems, ctx.prov_len_e, "m_subvolume_elems") ||
+      !allocate_array(ctx.m_nodes_trans, ctx.m_nnodes, flags) ||
+      !allocate_array(ctx.m_nodeflag, ctx.m_nnodes, flags))
     return false;
 
   filter_message(kRunLog, "|||| set sub-volume informations start.\n");
@@ -453,17 +440,17 @@ bool write_geometry(FilterContext& ctx) {
 
 bool prepare_steps(FilterContext& ctx) {
   const int64_t ranges = static_cast<int64_t>(ctx.m_nsteps) * ctx.m_nkinds;
-  if (!allocate(ctx.m_value_min, ranges, "can not allocate memory(m_value_min).\n") ||
-      !allocate(ctx.m_value_max, ranges, "can not allocate memory(m_value_min).\n") ||
-      !allocate(ctx.mt_nulldata, ranges, "can not allocate memory(mt_nulldata).\n") ||
-      !allocate(ctx.mt_nullflag, ranges, "can not allocate memory(mt_nullflag).\n") ||
-      !allocate(ctx.m_values, ctx.m_nnodes * ctx.m_nkinds, "can not allocate memory(values).\n"))
+  if (!allocate_array(ctx.m_value_min, ranges, "m_value_min") ||
+      !allocate_array(ctx.m_value_max, ranges, "m_value_min") ||
+      !allocate_array(ctx.mt_nulldata, ranges, "mt_nulldata") ||
+      !allocate_array(ctx.mt_nullflag, ranges, "mt_nullflag") ||
+      !allocate_array(ctx.m_values, ctx.m_nnodes * ctx.m_nkinds, "values"))
     return false;
   filter_message(kRunLog, "|||| m_nelemcomponents.\n");
   if (ctx.m_nelemcomponents > 0) {
-    const char* failure = "can not allocate memory(m_elem_in_node_count).\n";
-    if (!allocate(ctx.m_elem_in_node_count, ctx.m_nnodes, failure) ||
-        !allocate(ctx.m_elem_in_node_start, ctx.m_nnodes, failure))
+    const char* failure = "m_elem_in_node_count";
+    if (!allocate_array(ctx.m_elem_in_node_count, ctx.m_nnodes, failure) ||
+        !allocate_array(ctx.m_elem_in_node_start, ctx.m_nnodes, failure))
       return false;
     if (set_element_in_node(ctx) != 0) return fail("set_element_in_node error.\n");
   }
@@ -524,8 +511,7 @@ bool write_step_joined(FilterContext& ctx, int32_t step) {
   SubVolumeWalk walk(ctx);
   for (int32_t s = 0; s < ctx.m_nvolumes; ++s) {
     SubVolume v = walk.next();
-    if (!allocate(ctx.m_subvolume_value, v.nodes * ctx.m_nkinds,
-                  "can not allocate memory(m_subvolume_value).\n"))
+    if (!allocate_array(ctx.m_subvolume_value, v.nodes * ctx.m_nkinds, "m_subvolume_value"))
       return false;
     if (set_value(ctx, v.nodes, v.node_offset) != 0) return fail("set_value error.\n");
     if (!write_buffer(file, ctx.m_subvolume_value)) return false;

@@ -11,6 +11,7 @@
 
 #include "avs_field.h"
 #include "filter_message.h"
+#include "node_box.h"
 #include "text_format.h"
 
 namespace {
@@ -77,21 +78,8 @@ void compute_uniform_grid(FilterContext& ctx) {
 
 // m_min and m_max over the first `nodes` nodes, starting at node 0.
 void set_extent(FilterContext& ctx, int64_t nodes) {
-  const float* xyz = ctx.m_coords.data();
-  for (int a = 0; a < 3; ++a) ctx.m_min[a] = ctx.m_max[a] = xyz[a];
-  for (int64_t n = 1; n < nodes; ++n) {
-    for (int a = 0; a < 3; ++a) {
-      const float v = xyz[3 * n + a];
-      if (v < ctx.m_min[a]) ctx.m_min[a] = v;
-      if (v > ctx.m_max[a]) ctx.m_max[a] = v;
-    }
-  }
-  if (ctx.mype == 0) {
-    filter_message(kRunLog, "  max -> %8.2f, %8.2f, %8.2f\n", ctx.m_max[0], ctx.m_max[1],
-                   ctx.m_max[2]);
-    filter_message(kRunLog, "  min -> %8.2f, %8.2f, %8.2f\n", ctx.m_min[0], ctx.m_min[1],
-                   ctx.m_min[2]);
-  }
+  node_box(ctx.m_coords.data(), nodes, ctx.m_min, ctx.m_max);
+  if (ctx.mype == 0) log_node_box(" ", ctx.m_min, ctx.m_max);
 }
 
 bool open_data_file(BinaryReader& in, const std::string& path) {

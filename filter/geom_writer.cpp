@@ -17,7 +17,7 @@ void gather_coordinates(FilterContext& ctx, int64_t nnodes, int64_t node_offset)
   const int32_t* nodes = ctx.m_subvolume_nodes.data() + node_offset;
   const float* coords = ctx.m_coords.data();
   float* out = ctx.m_subvolume_coord.data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nnodes >= kParallelMinimum)
   for (int64_t i = 0; i < nnodes; ++i) {
     const float* xyz = coords + 3 * static_cast<int64_t>(nodes[i]);
     out[3 * i] = xyz[0];
@@ -45,7 +45,7 @@ void gather_connectivity(FilterContext& ctx, int64_t nelems, int64_t elem_offset
   uint32_t* out = ctx.m_subvolume_connect.data();
   if (structured(ctx)) {
     const int32_t count = structured_corners(ctx);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nelems >= kParallelMinimum)
     for (int64_t i = 0; i < nelems; ++i) {
       int64_t corners[8];
       cell_corners(ctx, elems[i], corners);

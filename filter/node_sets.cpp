@@ -301,9 +301,9 @@ int count_in_subvolumes(FilterContext& ctx, int64_t& rank_nodes, int64_t& rank_e
   if (corner_source(ctx, source) != 0 || check_element_lists(ctx) != 0) return 255;
   const int64_t volumes = ctx.m_nvolumes;
   const std::vector<int64_t>& start = ctx.m_subvolume_elist_start;
-  if (!allocate_entries(ctx.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
-      !allocate_entries(ctx.m_nodes_per_subvolume, volumes, "m_nodes_per_subvolume") ||
-      !allocate_entries(ctx.m_conns_per_subvolume, volumes, "m_nodes_per_subvolume")) {
+  if (!allocate_array(ctx.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
+      !allocate_array(ctx.m_nodes_per_subvolume, volumes, "m_nodes_per_subvolume") ||
+      !allocate_array(ctx.m_conns_per_subvolume, volumes, "m_nodes_per_subvolume")) {
     return 255;
   }
 
@@ -372,7 +372,7 @@ int count_in_subvolumes(FilterContext& ctx, int64_t& rank_nodes, int64_t& rank_e
   rank_nodes = part_offset[parts];
   rank_elems = start[volumes];
   if (reserve_node_entries(ctx, rank_nodes) != 0 ||
-      !allocate_entries(ctx.m_subvolume_elems, std::max<int64_t>(rank_elems, ctx.m_subvolume_elems.size()),
+      !allocate_array(ctx.m_subvolume_elems, std::max<int64_t>(rank_elems, ctx.m_subvolume_elems.size()),
                         "m_subvolume_elems")) {
     return 255;
   }
@@ -430,7 +430,7 @@ int set_node_in_subvolume(FilterContext& ctx, int64_t count, int64_t offset) {
   const int32_t* local = ctx.m_subvolume_trans.data() + offset;
   int32_t* trans = ctx.m_nodes_trans.data();
   // The nodes of one sub-volume are distinct: every iteration writes its own entry.
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelMinimum)
   for (int64_t i = 0; i < count; ++i) trans[nodes[i]] = local[i];
   return 0;
 }
@@ -482,10 +482,10 @@ int set_element_in_node(FilterContext& ctx) {
   const int64_t nnodes = std::max<int64_t>(ctx.m_nnodes, 0);
   const int64_t nelements = ctx.m_nelements;
   std::vector<int32_t> fill;
-  if (!allocate_entries(ctx.m_elem_in_node_count, nnodes, "m_elem_in_node_count") ||
-      !allocate_entries(ctx.m_elem_in_node_start, nnodes, "m_elem_in_node_start") ||
-      !allocate_entries(ctx.m_elem_in_node, element_conn_start(ctx, nelements), "m_elem_in_node") ||
-      !allocate_entries(fill, nnodes, "m_elem_in_node")) {
+  if (!allocate_array(ctx.m_elem_in_node_count, nnodes, "m_elem_in_node_count") ||
+      !allocate_array(ctx.m_elem_in_node_start, nnodes, "m_elem_in_node_start") ||
+      !allocate_array(ctx.m_elem_in_node, element_conn_start(ctx, nelements), "m_elem_in_node") ||
+      !allocate_array(fill, nnodes, "m_elem_in_node")) {
     return 255;
   }
   const int32_t* conn = ctx.m_connections.data();

@@ -10,6 +10,8 @@
 
 #include "binary_file.h"
 #include "filter_message.h"
+#include "node_box.h"
+#include "state_arrays.h"
 #include "line_reader.h"
 #include "text_format.h"
 
@@ -159,17 +161,6 @@ int ascii_failure(int64_t stored) {
   return 255;
 }
 
-template <class T>
-bool allocate(std::vector<T>& array, int64_t count, const char* name) {
-  try {
-    array.assign(static_cast<size_t>(count), T());
-  } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(%s).\n", name);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int stl_ascii_read_geom(FilterContext& ctx) {
@@ -272,9 +263,9 @@ int setup_stl_geom(FilterContext& ctx) {
 #pragma omp parallel for schedule(static)
   for (int64_t i = 0; i < nnodes; ++i) ids[i] = static_cast<int32_t>(i + 1);
 
-  if (!allocate(ctx.m_elemids, nfacets, "m_elemids") ||
-      !allocate(ctx.m_materials, nfacets, "m_materials") ||
-      !allocate(ctx.m_elemtypes, nfacets, "m_elemtypes"))
+  if (!allocate_array(ctx.m_elemids, nfacets, "m_elemids") ||
+      !allocate_array(ctx.m_materials, nfacets, "m_materials") ||
+      !allocate_array(ctx.m_elemtypes, nfacets, "m_elemtypes"))
     return 255;
   try {
     ctx.m_connections.assign(static_cast<size_t>(nnodes), 0);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "filter_message.h"
+#include "node_box.h"
+#include "state_arrays.h"
 #include "step_values.h"
 #include "text_format.h"
 
@@ -183,17 +185,6 @@ bool fits_file(const InpFile& in, int64_t lines, int64_t line_bytes, const char*
   filter_message(kErrorLog, "can not read %s: %lld bytes are too few for %lld %s.\n",
                  in.name.c_str(), static_cast<long long>(size), static_cast<long long>(lines), what);
   return false;
-}
-
-template <class T>
-bool allocate(std::vector<T>& array, int64_t count, const char* name) {
-  try {
-    array.assign(static_cast<size_t>(count), T());
-  } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(%s).\n", name);
-    return false;
-  }
-  return true;
 }
 
 // False, after the message, when read_ucd_inp_file has not opened the file.
@@ -550,10 +541,10 @@ int read_ucd_ascii_geom(FilterContext& ctx) {
   ctx.m_nnodes = nnodes;
   ctx.m_nelements = nelements;
   ctx.m_connections.clear();
-  if (!allocate(ctx.m_ids, nnodes, "m_ids") || !allocate(ctx.m_coords, 3 * nnodes, "m_coords") ||
-      !allocate(ctx.m_elemids, nelements, "m_connections") ||
-      !allocate(ctx.m_materials, nelements, "m_connections") ||
-      !allocate(ctx.m_elemtypes, nelements, "m_connections"))
+  if (!allocate_array(ctx.m_ids, nnodes, "m_ids") || !allocate_array(ctx.m_coords, 3 * nnodes, "m_coords") ||
+      !allocate_array(ctx.m_elemids, nelements, "m_connections") ||
+      !allocate_array(ctx.m_materials, nelements, "m_connections") ||
+      !allocate_array(ctx.m_elemtypes, nelements, "m_connections"))
     return 255;
   if (read_nodes(ctx, in) != 0) return 255;
   check_node_ids(ctx);
@@ -606,7 +597,7 @@ int read_ucd_ascii_value(FilterContext& ctx, int32_t step) {
   if (node_kinds != 0) {
     if (read_section_layout(in, "node", node_kinds, nodes) != 0 ||
         !fits_file(in, ctx.m_nnodes, 2 * (1 + static_cast<int64_t>(node_kinds)) - 1, "node value lines") ||
-        !allocate(ctx.m_ids, ctx.m_nnodes, "m_ids"))
+        !allocate_array(ctx.m_ids, ctx.m_nnodes, "m_ids"))
       return 255;
     // Node values go straight to their place in m_values.
     float* values = store ? ctx.m_values.data() : nullptr;
@@ -619,8 +610,8 @@ int read_ucd_ascii_value(FilterContext& ctx, int32_t step) {
     if (read_section_layout(in, "element", elem_kinds, elems) != 0 ||
         !fits_file(in, ctx.m_nelements, 2 * (1 + static_cast<int64_t>(elem_kinds)) - 1,
                    "element value lines") ||
-        !allocate(ctx.m_elemids, ctx.m_nelements, "m_elemids") ||
-        (store && !allocate(elem_values, ctx.m_nelements * elem_kinds, "element values")))
+        !allocate_array(ctx.m_elemids, ctx.m_nelements, "m_elemids") ||
+        (store && !allocate_array(elem_values, ctx.m_nelements * elem_kinds, "element values")))
       return 255;
     float* values = store ? elem_values.data() : nullptr;
     if (read_section_values(in, "element", ctx.m_nelements, elem_kinds, ctx.m_elemids, values,

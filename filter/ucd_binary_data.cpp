@@ -11,6 +11,7 @@
 #include "node_id_lookup.h"
 #include "step_values.h"
 #include "ucd_binary.h"
+#include "node_box.h"
 #include "ucd_binary_records.h"
 
 namespace {
@@ -165,7 +166,7 @@ bool load_sparse_lists(UcdFile& file, const ValueTarget& target,
   for (const UcdComponent& c : components) {
     int64_t count;
     if (!ucd_read_sparse_count(file, target.section, 4, c.veclen, count) ||
-        !ucd_allocate(entities, count, "values") ||
+        !allocate_array(entities, count, "values") ||
         !ucd_read_array(file, entities.data(), count, 4, "the ids of a sparse component") ||
         !ids_to_entities(file, target, entities)) {
       return false;
@@ -232,7 +233,7 @@ bool read_section_descriptions(FilterContext& ctx, UcdFile& file, const char* se
       return false;
     }
   } catch (const std::bad_alloc&) {
-    ucd_report_allocation("values");
+    report_allocation_failure("values");
     return false;
   }
   return same_components(ctx, file, section, first_component, expected, components);
@@ -283,7 +284,7 @@ bool read_element_section(FilterContext& ctx, UcdFile& file, std::vector<float>&
   int32_t datatype;
   if (!ucd_read_datatype(file, "element data", datatype)) return false;
   filter_message(kRunLog, "|||+ datatype          : %10d\n", datatype);
-  if (!ucd_allocate(elem_values, ctx.m_nelements * ctx.m_nelemkinds, "values")) return false;
+  if (!allocate_array(elem_values, ctx.m_nelements * ctx.m_nelemkinds, "values")) return false;
   std::vector<UcdComponent> components;
   int32_t nkinds;
   if (!read_section_descriptions(ctx, file, "element data", ncomponents, datatype,
@@ -298,7 +299,7 @@ bool read_element_section(FilterContext& ctx, UcdFile& file, std::vector<float>&
       element_ids = std::make_unique<NodeIdLookup>(ctx.m_elemids.data(), ctx.m_nelements,
                                                    NodeIdLookup::kFirstWins);
     } catch (const std::bad_alloc&) {
-      ucd_report_allocation("values");
+      report_allocation_failure("values");
       return false;
     }
   }
@@ -330,12 +331,12 @@ bool reread_geometry(FilterContext& ctx, UcdFile& file) {
       !ucd_read_nodes(file, desc_type, nnodes, ctx.m_ids.data(), ctx.m_coords.data())) {
     return false;
   }
-  if (ucd_first_unordered_id(ctx.m_ids.data(), ctx.m_nnodes) >= 0) {
+  if (first_unordered_node(ctx.m_ids.data(), ctx.m_nnodes) >= 0) {
     ctx.Fparam.nodesearch = 1;
     filter_message(kRunLog, "  Fparam.nodesearch : %d\n", ctx.Fparam.nodesearch);
   }
-  ucd_bounding_box(ctx.m_coords.data(), ctx.m_nnodes, ctx.m_min, ctx.m_max);
-  ucd_log_box("|||+ ", ctx.m_min, ctx.m_max);
+  node_box(ctx.m_coords.data(), ctx.m_nnodes, ctx.m_min, ctx.m_max);
+  log_node_box("|||+ ", ctx.m_min, ctx.m_max);
 
   int32_t nelements;
   if (!ucd_read_value(file, nelements, "the element count")) return false;

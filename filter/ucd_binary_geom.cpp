@@ -9,6 +9,7 @@
 #include "filter_message.h"
 #include "node_id_lookup.h"
 #include "ucd_binary.h"
+#include "node_box.h"
 #include "ucd_binary_records.h"
 
 namespace {
@@ -43,21 +44,21 @@ bool read_nodes(FilterContext& ctx, UcdFile& file) {
   }
   const int64_t bytes_each = ucd_node_bytes(ctx.m_desctype, 1, false);
   if (!ucd_check_count(file, nnodes, bytes_each, "the node count") ||
-      !ucd_allocate(ctx.m_coords, 3 * ctx.m_nnodes, "coords") ||
-      !ucd_allocate(ctx.m_ids, ctx.m_nnodes, "ids") ||
+      !allocate_array(ctx.m_coords, 3 * ctx.m_nnodes, "coords") ||
+      !allocate_array(ctx.m_ids, ctx.m_nnodes, "ids") ||
       !ucd_read_nodes(file, ctx.m_desctype, ctx.m_nnodes, ctx.m_ids.data(), ctx.m_coords.data())) {
     return false;
   }
 
-  const int64_t unordered = ucd_first_unordered_id(ctx.m_ids.data(), ctx.m_nnodes);
+  const int64_t unordered = first_unordered_node(ctx.m_ids.data(), ctx.m_nnodes);
   if (unordered >= 0) {
     ctx.Fparam.nodesearch = 1;
     filter_message(kRunLog, "     mids[%10lld]        : %d\n", static_cast<long long>(unordered),
                    ctx.m_ids[unordered]);
     filter_message(kRunLog, "     Fparam.nodesearch : %d\n", ctx.Fparam.nodesearch);
   }
-  ucd_bounding_box(ctx.m_coords.data(), ctx.m_nnodes, ctx.m_min, ctx.m_max);
-  ucd_log_box("||||", ctx.m_min, ctx.m_max);
+  node_box(ctx.m_coords.data(), ctx.m_nnodes, ctx.m_min, ctx.m_max);
+  log_node_box("||||", ctx.m_min, ctx.m_max);
   return true;
 }
 
@@ -155,7 +156,7 @@ bool translate_node_ids(FilterContext& ctx, const std::string& path) {
     lookup =
         std::make_unique<NodeIdLookup>(ctx.m_ids.data(), ctx.m_nnodes, NodeIdLookup::kLastWins);
   } catch (const std::bad_alloc&) {
-    ucd_report_allocation("node id table");
+    report_allocation_failure("node id table");
     return false;
   }
   int32_t* conn = ctx.m_connections.data();
@@ -257,7 +258,7 @@ bool read_section(FilterContext& ctx, UcdFile& file, const SectionKind& kind, in
         return false;
       }
     } catch (const std::bad_alloc&) {
-      ucd_report_allocation(kind.table_name);
+      report_allocation_failure(kind.table_name);
       return false;
     }
     if (datatype == 1) {
@@ -291,11 +292,11 @@ bool set_component_tables(FilterContext& ctx, const std::vector<UcdComponent>& n
   filter_message(kRunLog, "|||| m_ncomponents     : %10d\n", ctx.m_ncomponents);
   filter_message(kRunLog, "|||| m_nkinds          : %10d\n", ctx.m_nkinds);
   if (ctx.m_ncomponents <= 0) return true;
-  if (!ucd_allocate(ctx.m_names, ctx.m_ncomponents, "names") ||
-      !ucd_allocate(ctx.m_units, ctx.m_ncomponents, "units") ||
-      !ucd_allocate(ctx.m_veclens, ctx.m_ncomponents, "veclens") ||
-      !ucd_allocate(ctx.m_nullflags, ctx.m_nkinds, "nullflags") ||
-      !ucd_allocate(ctx.m_nulldatas, ctx.m_nkinds, "nulldatas")) {
+  if (!allocate_array(ctx.m_names, ctx.m_ncomponents, "names") ||
+      !allocate_array(ctx.m_units, ctx.m_ncomponents, "units") ||
+      !allocate_array(ctx.m_veclens, ctx.m_ncomponents, "veclens") ||
+      !allocate_array(ctx.m_nullflags, ctx.m_nkinds, "nullflags") ||
+      !allocate_array(ctx.m_nulldatas, ctx.m_nkinds, "nulldatas")) {
     return false;
   }
   ucd_store_components(ctx, 0, 0, node_components);

@@ -147,7 +147,7 @@ bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool rec
     try {
       block.resize(static_cast<size_t>(per_block) * stride);
     } catch (const std::bad_alloc&) {
-      ucd_report_allocation("read buffer");
+      report_allocation_failure("read buffer");
       return false;
     }
     for (int64_t first = 0; first < count; first += per_block) {
@@ -199,62 +199,6 @@ bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* i
     if (!read) return false;
   }
   return true;
-}
-
-int64_t ucd_first_unordered_id(const int32_t* ids, int64_t nnodes) {
-  int64_t first = std::numeric_limits<int64_t>::max();
-#pragma omp parallel for schedule(static) reduction(min : first)
-  for (int64_t i = 0; i < nnodes; ++i) {
-    if (ids[i] != i + 1) first = std::min(first, i);
-  }
-  return first == std::numeric_limits<int64_t>::max() ? -1 : first;
-}
-
-namespace {
-
-struct Box {
-  float min[3];
-  float max[3];
-};
-
-void fold(Box& box, const float* low, const float* high) {
-  for (int axis = 0; axis < 3; ++axis) {
-    if (low[axis] < box.min[axis]) box.min[axis] = low[axis];
-    if (high[axis] > box.max[axis]) box.max[axis] = high[axis];
-  }
-}
-
-}  // namespace
-
-void ucd_bounding_box(const float* coords, int64_t nnodes, float min[3], float max[3]) {
-  if (nnodes < 1) return;
-  // Every part folds its consecutive nodes from node 0's box on, and the
-  // parts are folded in order: a strict comparison keeps the first node
-  // with the extreme value, so the box is exactly that of one pass over all
-  // nodes (down to the sign of a zero), whatever the number of threads.
-  const int64_t kParts = 64;
-  Box start;
-  for (int axis = 0; axis < 3; ++axis) start.min[axis] = start.max[axis] = coords[axis];
-  std::vector<Box> parts(kParts, start);
-  const int64_t rest = nnodes - 1;
-#pragma omp parallel for schedule(static)
-  for (int64_t p = 0; p < kParts; ++p) {
-    const int64_t end = 1 + rest * (p + 1) / kParts;
-    for (int64_t i = 1 + rest * p / kParts; i < end; ++i) {
-      fold(parts[p], coords + 3 * i, coords + 3 * i);
-    }
-  }
-  Box box = start;
-  for (const Box& part : parts) fold(box, part.min, part.max);
-  for (int axis = 0; axis < 3; ++axis) {
-    min[axis] = box.min[axis];
-    max[axis] = box.max[axis];
-  }
-}
-
-void ucd_log_box(const char* log_prefix, const float min[3], const float max[3]) {
-  filter_message(kRunLog, "%s max -> %8.2f, %8.2f, %8.2f\n", log_prefix, max[0], max[1], max[2]);
-  filter_message(kRunLog, "%s min -> %8.2f, %8.2f, %8.2f\n", log_prefix, min[0], min[1], min[2]);
 }
 
 bool ucd_read_component_count(UcdFile& file, const char* section, int32_t& ncomponents) {
@@ -331,22 +275,6 @@ void ucd_store_components(FilterContext& ctx, int32_t first_component, int32_t f
   }
 }
 
-void ucd_advise_huge_pages(void* data, size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  const uintptr_t huge = uintptr_t(2) << 20;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
-  // Only whole huge pages inside the block; a refusal changes nothing.
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
-
-void ucd_report_allocation(const char* name) {
-  filter_message(kErrorLog, "can not allocate memory(%s).\n", name);
-}
 
 bool ucd_read_sparse_count(UcdFile& file, const char* section, int32_t datatype, int32_t veclen,
                            int64_t& count) {

@@ -12,6 +12,7 @@
 
 #include "binary_file.h"
 #include "conversion_state.h"
+#include "state_arrays.h"
 
 // A UCD binary file being read. With markers every logical record is
 // enclosed by a 4-byte length before and after it; the values of the
@@ -43,29 +44,6 @@ bool ucd_read_value(UcdFile& file, T& value, const char* what) {
   return ucd_read_record(file, &value, sizeof value, what);
 }
 
-// Logs "can not allocate memory(<name>).".
-void ucd_report_allocation(const char* name);
-// Asks for huge pages for the memory of a large array before it is first
-// touched: a mesh array of many megabytes otherwise costs a page fault per
-// 4 KiB, more than reading the file into it.
-void ucd_advise_huge_pages(void* data, size_t bytes);
-// Sizes `array` to `count` zeroed entries, or logs the allocation failure
-// of `name`.
-template <class T>
-bool ucd_allocate(std::vector<T>& array, int64_t count, const char* name) {
-  try {
-    std::vector<T> fresh;
-    fresh.reserve(static_cast<size_t>(count));
-    ucd_advise_huge_pages(fresh.data(), fresh.capacity() * sizeof(T));
-    fresh.resize(static_cast<size_t>(count));
-    array.swap(fresh);
-  } catch (const std::bad_alloc&) {
-    ucd_report_allocation(name);
-    return false;
-  }
-  return true;
-}
-
 // Passes over `count` logical records of `bytes` bytes each.
 bool ucd_skip_records(UcdFile& file, int64_t count, int64_t bytes, const char* what);
 
@@ -94,10 +72,10 @@ bool ucd_read_new_array(UcdFile& file, std::vector<T>& array, int64_t count, con
     fresh.reserve(static_cast<size_t>(count));
     block.resize(static_cast<size_t>(ucd_block_entries(file, count, sizeof(T))));
   } catch (const std::bad_alloc&) {
-    ucd_report_allocation(name);
+    report_allocation_failure(name);
     return false;
   }
-  ucd_advise_huge_pages(fresh.data(), fresh.capacity() * sizeof(T));
+  advise_huge_pages(fresh.data(), fresh.capacity() * sizeof(T));
   if (!ucd_read_marker(file, what)) return false;
   for (int64_t first = 0; first < count; first += static_cast<int64_t>(block.size())) {
     const size_t n =
@@ -140,12 +118,6 @@ int64_t ucd_geom_size(int32_t desc_type, int64_t nnodes, int64_t nelements, int6
 // per node, otherwise four arrays. `nnodes` must have been checked.
 bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* ids, float* coords);
 
-// Index of the first node whose id is not its position + 1, or -1.
-int64_t ucd_first_unordered_id(const int32_t* ids, int64_t nnodes);
-// Box of all nodes, from the first node on with strict comparisons.
-void ucd_bounding_box(const float* coords, int64_t nnodes, float min[3], float max[3]);
-// Logs "<prefix> max -> x, y, z" and then the min line.
-void ucd_log_box(const char* log_prefix, const float min[3], const float max[3]);
 
 // One component of a node or element data section.
 struct UcdComponent {

@@ -48,12 +48,12 @@ int write_values(FilterContext& ctx, BinaryWriter& file, int64_t component, int6
     return 255;
   }
   if (component < 0) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kParallelMinimum)
     for (int64_t i = 0; i < n; ++i) {
       for (int64_t k = 0; k < nkinds; ++k) record[k * n + i] = values[nodes[i] * nkinds + k];
     }
   } else {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kParallelMinimum)
     for (int64_t i = 0; i < n; ++i) {
       for (int64_t k = 0; k < kinds.count; ++k)
         record[i * kinds.count + k] = values[nodes[i] * nkinds + kinds.first + k];
@@ -86,7 +86,7 @@ int set_value(FilterContext& ctx, int64_t n, int64_t offset) {
   const int64_t nkinds = ctx.m_nkinds;
   KindRange kinds = component_kinds(ctx, ctx.Fparam.component);
   float* record = ctx.m_subvolume_value.data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kParallelMinimum)
   for (int64_t i = 0; i < n; ++i) {
     for (int64_t k = kinds.first; k < kinds.first + kinds.count; ++k)
       record[i + n * k] = values[nodes[i] * nkinds + k];

@@ -1,0 +1,31 @@
+// Allocation of the large arrays of the conversion state.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+// Asks for huge pages for a large block before it is first touched: a mesh
+// array of many megabytes otherwise costs a page fault per 4 KiB, more than
+// reading the file into it. A refusal changes nothing.
+void advise_huge_pages(void* data, size_t bytes);
+
+// Writes "can not allocate memory(<name>).\n" to the error log.
+void report_allocation_failure(const char* name);
+
+// Replaces `array` by `count` zeroed entries (none for a negative count);
+// false after the allocation message of `name`. The old entries are given
+// back first, so the peak is the new array alone.
+template <class T>
+bool allocate_array(std::vector<T>& array, int64_t count, const char* name) {
+  array = std::vector<T>();
+  try {
+    array.reserve(static_cast<size_t>(count < 0 ? 0 : count));
+    advise_huge_pages(array.data(), array.capacity() * sizeof(T));
+    array.resize(static_cast<size_t>(count < 0 ? 0 : count));
+  } catch (const std::exception&) {  // std::bad_alloc, or std::length_error for absurd counts
+    report_allocation_failure(name);
+    return false;
+  }
+  return true;
+}
