@@ -64,3 +64,11 @@ int64_t first_unordered_node(const int32_t* ids, int64_t nnodes) {
   }
   return first == std::numeric_limits<int64_t>::max() ? -1 : first;
 }
+
+void check_node_order(FilterContext& ctx) {
+  const int64_t first = first_unordered_node(ctx.m_ids.data(), ctx.m_nnodes);
+  if (first < 0) return;
+  ctx.Fparam.nodesearch = 1;
+  filter_message(kRunLog, "     mids[%10lld]        : %d\n", static_cast<long long>(first), ctx.m_ids[first]);
+  filter_message(kRunLog, "     Fparam.nodesearch : %d\n", ctx.Fparam.nodesearch);
+}

@@ -19,3 +19,8 @@ void set_node_box(FilterContext& ctx);
 
 // Index of the first node whose id is not its position + 1, or -1.
 int64_t first_unordered_node(const int32_t* ids, int64_t nnodes);
+
+// The node-id check of the mesh readers: at the first node whose id is not
+// its position + 1, sets Fparam.nodesearch and logs that node. Ids 1..N in
+// order leave Fparam.nodesearch as it is.
+void check_node_order(FilterContext& ctx);

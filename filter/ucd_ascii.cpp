@@ -244,19 +244,6 @@ int mode_of(const char* line, int mode) {
   return mode;
 }
 
-// Node-id check: Fparam.nodesearch becomes 1 at the first node whose id is
-// not its position + 1.
-void check_node_ids(FilterContext& ctx) {
-  ctx.Fparam.nodesearch = 0;
-  for (int64_t i = 0; i < ctx.m_nnodes; ++i) {
-    if (ctx.m_ids[i] == i + 1) continue;
-    ctx.Fparam.nodesearch = 1;
-    filter_message(kRunLog, "     mids[%10lld]        : %d\n", static_cast<long long>(i), ctx.m_ids[i]);
-    filter_message(kRunLog, "     Fparam.nodesearch : %d\n", ctx.Fparam.nodesearch);
-    break;
-  }
-}
-
 int read_nodes(FilterContext& ctx, InpFile& in) {
   Fields f;
   for (int64_t i = 0; i < ctx.m_nnodes; ++i) {
@@ -547,7 +534,9 @@ int read_ucd_ascii_geom(FilterContext& ctx) {
       !allocate_array(ctx.m_elemtypes, nelements, "m_connections"))
     return 255;
   if (read_nodes(ctx, in) != 0) return 255;
-  check_node_ids(ctx);
+  // Ids 1..N in order clear a node search the parameter file asked for.
+  ctx.Fparam.nodesearch = 0;
+  check_node_order(ctx);
   set_node_box(ctx);
   try {
     if (read_elements(ctx, in) != 0) return 255;

@@ -50,13 +50,7 @@ bool read_nodes(FilterContext& ctx, UcdFile& file) {
     return false;
   }
 
-  const int64_t unordered = first_unordered_node(ctx.m_ids.data(), ctx.m_nnodes);
-  if (unordered >= 0) {
-    ctx.Fparam.nodesearch = 1;
-    filter_message(kRunLog, "     mids[%10lld]        : %d\n", static_cast<long long>(unordered),
-                   ctx.m_ids[unordered]);
-    filter_message(kRunLog, "     Fparam.nodesearch : %d\n", ctx.Fparam.nodesearch);
-  }
+  check_node_order(ctx);
   node_box(ctx.m_coords.data(), ctx.m_nnodes, ctx.m_min, ctx.m_max);
   log_node_box("||||", ctx.m_min, ctx.m_max);
   return true;
