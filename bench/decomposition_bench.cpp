@@ -93,7 +93,6 @@ bool prepare_distribution(FilterContext& ctx, int64_t depth) {
   ctx.Fparam.n_layer = depth;
   ctx.m_nvolumes = 1 << (3 * depth);
   if (create_tree_struct(depth, ctx.m_min, ctx.m_max, ctx.m_octree_nodes, ctx.m_octree) != 0) return false;
-  ctx.m_node_leaf.assign(ctx.m_nnodes, 0);
   ctx.m_elem_leaf.assign(ctx.m_nelements, 0);
   ctx.m_elems_per_subvolume.assign(ctx.m_nvolumes, 0);
   return true;
@@ -108,7 +107,6 @@ void prepare_node_sets(FilterContext& ctx) {
   ctx.m_subvolume_trans.assign(ctx.prov_len, 0);
   ctx.m_subvolume_elems.assign(ctx.m_nelements, 0);
   ctx.m_nodes_trans.assign(ctx.m_nnodes, 0);
-  ctx.m_nodeflag.assign(ctx.m_nnodes, 0);
 }
 
 int threads_of(const benchmark::State& state) {

@@ -114,7 +114,6 @@ struct ConversionState {
   // Sub-volumes.
   std::vector<tree_node> m_octree;
   int64_t m_octree_nodes = 0;
-  std::vector<int32_t> m_node_leaf;
   std::vector<int32_t> m_elem_leaf;
   std::vector<int32_t> m_elems_per_subvolume;
   // Element list of every sub-volume, in ascending element order: list s is
@@ -130,7 +129,6 @@ struct ConversionState {
   int64_t prov_len = 0;
   int64_t prov_len_e = 0;
   std::vector<int32_t> m_nodes_trans;  // local number of each node in the sub-volume at hand
-  std::vector<uint8_t> m_nodeflag;
   std::vector<int32_t> m_elem_in_node_count;
   std::vector<int64_t> m_elem_in_node_start;
   std::vector<int32_t> m_elem_in_node;  // element numbers from 1, node after node

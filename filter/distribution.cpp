@@ -160,7 +160,7 @@ int build_element_lists(FilterContext& ctx) {
   sort.fine = int64_t{1} << sort.fine_shift;
   std::unique_ptr<GroupedElement[]> grouped;
   std::vector<int64_t> group_start;
-  if (!allocate_array(ctx.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
+  if (!allocate_array(ctx.m_elems_per_subvolume, volumes, "m_octree") ||
       !allocate_array(ctx.m_subvolume_elist_start, volumes + 1, "m_subvolume_elist") ||
       !allocate_array(ctx.m_subvolume_elist, sort.nelements, "m_subvolume_elist") ||
       !allocate_array(group_start, sort.groups + 1, "m_subvolume_elist") ||
@@ -259,7 +259,7 @@ int distribution_structure(FilterContext& ctx) {
                    static_cast<long long>(grid.cells), static_cast<long long>(ctx.m_nelements));
     return 255;
   }
-  if (!octree_fits(ctx) || !allocate_array(ctx.m_elem_leaf, ctx.m_nelements, "m_elem_leaf") ||
+  if (!octree_fits(ctx) || !allocate_array(ctx.m_elem_leaf, ctx.m_nelements, "m_octree") ||
       !allocate_array(ctx.m_cell_origin, ctx.m_nelements, "connections")) {
     return 255;
   }
@@ -288,7 +288,7 @@ int distribution_structure(FilterContext& ctx) {
 
 int distribution_unstructure(FilterContext& ctx) {
   if (!coordinates_fit(ctx, ctx.m_nnodes) || !octree_fits(ctx) || prepare_connectivity(ctx) != 0 || !every_element_has_a_node(ctx) ||
-      !allocate_array(ctx.m_elem_leaf, ctx.m_nelements, "m_elem_leaf")) {
+      !allocate_array(ctx.m_elem_leaf, ctx.m_nelements, "m_octree")) {
     return 255;
   }
   // Each element is located once, from its first node; m_elem_leaf then

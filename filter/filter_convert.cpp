@@ -165,8 +165,6 @@ bool set_up_structured(FilterContext& ctx) {
   if ((p.nodesearch == 1 || ucd_like) &&
       !allocate_array(ctx.m_ids, ctx.m_nnodes, "ids"))
     return false;
-  if (!allocate_array(ctx.m_cell_origin, ctx.m_nelements, "connections"))
-    return false;
   if (ucd_like && (!allocate_array(ctx.m_elemids, ctx.m_nelements, "elemids") ||
                    !allocate_array(ctx.m_materials, ctx.m_nelements, "materials") ||
                    !allocate_array(ctx.m_elemtypes, ctx.m_nelements, "elemtypes")))
@@ -231,38 +229,23 @@ bool build_group_table(FilterContext& ctx) {
   return true;
 }
 
+// The distribution sizes the per-element leaves, the cell origins and the
+// counts and lists of the sub-volumes itself.
 bool distribute(FilterContext& ctx) {
-  const char* failure = "m_octree";
-  if (!allocate_array(ctx.m_node_leaf, ctx.m_nnodes, failure) ||
-      !allocate_array(ctx.m_elem_leaf, ctx.m_nelements, failure) ||
-      !allocate_array(ctx.m_elems_per_subvolume, ctx.m_nvolumes, failure))
-    return false;
   if (structured_input(ctx)) {
     if (distribution_structure(ctx) != 0) return fail("distribution_structure error.\n");
   } else if (distribution_unstructure(ctx) != 0) {
     return fail("distribution_unstructure error.\n");
   }
-  ctx.m_node_leaf = {};
   return true;
 }
 
 bool set_up_node_sets(FilterContext& ctx) {
-  ctx.prov_len_e = 0;
-  for (int32_t count : ctx.m_elems_per_subvolume) ctx.prov_len_e += count;
   if (ctx.Fparam.struct_grid && ctx.Fparam.ndim == 3 && !read_grid_coordinates(ctx)) return false;
-
-  if (!allocate_array(ctx.m_conns_per_subvolume, ctx.m_nvolumes, "m_nodes_per_subvolume") ||
-      !allocate_array(ctx.m_nodes_per_subvolume, ctx.m_nvolumes, "m_nodes_per_subvolume"))
-    return false;
-  ctx.prov_len = ctx.m_nnodes;
-  const char* trans = "m_subvolume_trans";
-  const char* flags = "m_nodes_trans & m_nodeflag";
-  if (!allocate_array(ctx.m_subvolume_nodes, ctx.prov_len, trans) ||
-      !allocate_array(ctx.m_subvolume_trans, ctx.prov_len, trans) ||
-      !allocate_array(ctx.m_subvolume_elems, ctx.prov_len_e, "m_subvolume_elems") ||
-      !allocate_array(ctx.m_nodes_trans, ctx.m_nnodes, flags) ||
-      !allocate_array(ctx.m_nodeflag, ctx.m_nnodes, flags))
-    return false;
+  // The node lists start empty: count_in_subvolumes sizes them once to
+  // exactly what the sub-volumes hold, so they need no shrinking after.
+  ctx.prov_len = 0;
+  if (!allocate_array(ctx.m_nodes_trans, ctx.m_nnodes, "m_nodes_trans")) return false;
 
   filter_message(kRunLog, "|||| set sub-volume informations start.\n");
   int64_t rank_nodes = 0;
@@ -272,12 +255,9 @@ bool set_up_node_sets(FilterContext& ctx) {
   filter_message(kRunLog, "     rank_nodes  : %lld, rank_elems  : %lld\n",
                  static_cast<long long>(rank_nodes), static_cast<long long>(rank_elems));
   filter_message(kRunLog, "|||| set sub-volume informations end.\n");
-
-  ctx.m_nodeflag = {};
+  ctx.prov_len_e = rank_elems;
   ctx.m_subvolume_elist = {};
   ctx.m_subvolume_elist_start = {};
-  if (rank_nodes >= 1 && rank_nodes < ctx.prov_len && realloc_work(ctx, rank_nodes) != 0)
-    return fail("realloc_work error.\n");
   return true;
 }
 
@@ -322,6 +302,18 @@ bool gather_geometry(FilterContext& ctx, const SubVolume& v) {
   if (!allocate_geometry_buffers(ctx, v.nodes, ctx.m_conns_per_subvolume[v.index])) return false;
   if (set_geom(ctx, v.leaf, v.nodes, v.elems, v.node_offset, v.elem_offset) != 0)
     return fail("set_geom error.\n");
+  return true;
+}
+
+// The layout-2 record of one sub-volume: the buffer of the sub-volume
+// before is reused, its size and zeros set anew.
+bool zeroed_buffer(std::vector<float>& buffer, int64_t count) {
+  try {
+    buffer.assign(static_cast<size_t>(count), 0.0f);
+  } catch (const std::bad_alloc&) {
+    report_allocation_failure("m_subvolume_value");
+    return false;
+  }
   return true;
 }
 
@@ -511,8 +503,7 @@ bool write_step_joined(FilterContext& ctx, int32_t step) {
   SubVolumeWalk walk(ctx);
   for (int32_t s = 0; s < ctx.m_nvolumes; ++s) {
     SubVolume v = walk.next();
-    if (!allocate_array(ctx.m_subvolume_value, v.nodes * ctx.m_nkinds, "m_subvolume_value"))
-      return false;
+    if (!zeroed_buffer(ctx.m_subvolume_value, v.nodes * ctx.m_nkinds)) return false;
     if (set_value(ctx, v.nodes, v.node_offset) != 0) return fail("set_value error.\n");
     if (!write_buffer(file, ctx.m_subvolume_value)) return false;
   }

@@ -13,8 +13,9 @@
 // the total passes prov_len) and m_subvolume_elems (the element lists one
 // after the other, for every kind of mesh); `rank_nodes` and `rank_elems`
 // receive the totals. Each sub-volume's nodes are listed in ascending node
-// order and numbered 1, 2, ... in that order. m_nodeflag is not used. The
-// cost follows the connectivity of each sub-volume, not the mesh size.
+// order and numbered 1, 2, ... in that order; no mark per mesh node is
+// needed. The cost follows the connectivity of each sub-volume, not the
+// mesh size.
 // 0, or 255 after the messages of bad input or a failed growth.
 int count_in_subvolumes(FilterContext& ctx, int64_t& rank_nodes, int64_t& rank_elems);
 

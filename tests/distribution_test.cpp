@@ -53,7 +53,6 @@ void prepare(FilterContext& ctx, int64_t depth, const float box_min[3], const fl
   ctx.Fparam.n_layer = depth;
   ctx.m_nvolumes = 1 << (3 * depth);
   ASSERT_EQ(create_tree_struct(depth, ctx.m_min, ctx.m_max, ctx.m_octree_nodes, ctx.m_octree), 0);
-  ctx.m_node_leaf.assign(ctx.m_nnodes, 0);
   ctx.m_elem_leaf.assign(ctx.m_nelements, 0);
   ctx.m_elems_per_subvolume.assign(ctx.m_nvolumes, 0);
   if (ctx.Fparam.struct_grid) ctx.m_cell_origin.assign(ctx.m_nelements, 0);

@@ -221,7 +221,6 @@ void prepare_distribution(FilterContext& ctx, int64_t depth) {
   ctx.Fparam.n_layer = depth;
   ctx.m_nvolumes = 1 << (3 * depth);
   ASSERT_EQ(create_tree_struct(depth, ctx.m_min, ctx.m_max, ctx.m_octree_nodes, ctx.m_octree), 0);
-  ctx.m_node_leaf.assign(ctx.m_nnodes, 0);
   ctx.m_elem_leaf.assign(ctx.m_nelements, 0);
   ctx.m_elems_per_subvolume.assign(ctx.m_nvolumes, 0);
   if (structured(ctx)) ctx.m_cell_origin.assign(ctx.m_nelements, 0);
@@ -235,7 +234,6 @@ int distribute(FilterContext& ctx) {
 }
 
 void prepare_node_sets(FilterContext& ctx, int64_t prov_len) {
-  ctx.m_node_leaf.clear();
   ctx.m_conns_per_subvolume.assign(ctx.m_nvolumes, 0);
   ctx.m_nodes_per_subvolume.assign(ctx.m_nvolumes, 0);
   ctx.prov_len = prov_len;
@@ -245,7 +243,6 @@ void prepare_node_sets(FilterContext& ctx, int64_t prov_len) {
   for (int32_t c : ctx.m_elems_per_subvolume) ctx.prov_len_e += c;
   ctx.m_subvolume_elems.assign(ctx.prov_len_e, 0);
   ctx.m_nodes_trans.assign(ctx.m_nnodes, 0);
-  ctx.m_nodeflag.assign(ctx.m_nnodes, 0);
 }
 
 // Runs distribution and node sets as the driver does.
@@ -405,7 +402,6 @@ void expect_same_as_plain(const FilterContext& ctx, const Plain& plain, int64_t 
   ASSERT_EQ(ctx.prov_len, plain.prov_len);
   ASSERT_EQ(rank_nodes, plain.rank_nodes);
   ASSERT_EQ(rank_elems, plain.rank_elems);
-  ASSERT_EQ(ctx.m_nodeflag, std::vector<uint8_t>(ctx.m_nnodes, 0));
 }
 
 class ThreadCount {
