@@ -100,12 +100,12 @@ TEST(StlConversion, BinaryFileTooShortForItsCount) {
   EXPECT_FALSE(file_exists(dir / "out/s.qvi"));
 }
 
-// Every real STL sample converts, its corners written in file order.
+// Every real STL sample converts, each facet with its own corners: the
+// shared samples when they are there, else the few bundled with the tests.
 TEST(StlConversion, RealSamples) {
-  const std::string samples = std::string(MORV_SHARED_DATA) + "/stl";
-  std::vector<std::string> names = list_dir(samples);
-  if (names.empty()) GTEST_SKIP() << "no samples in " << samples;
-  for (const std::string& name : names) {
+  std::string samples = std::string(MORV_SHARED_DATA) + "/stl";
+  if (list_dir(samples).empty()) samples = std::string(MORV_TEST_DATA) + "/stl";
+  for (const std::string& name : list_dir(samples)) {
     TempDir dir;
     const bool ascii = name.find("_ascii") != std::string::npos;
     std::string bytes = read_file(samples + "/" + name);

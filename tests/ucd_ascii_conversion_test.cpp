@@ -79,6 +79,7 @@ TEST(UcdAsciiConversion, UnknownNodeIdStopsTheDecomposition) {
 }
 
 // Every classic sample converts; the index file counts its nodes and cells.
+// The shared samples when they are there, else the two bundled ones.
 TEST(UcdAsciiConversion, RealSamples) {
   const struct {
     const char* name;
@@ -88,9 +89,10 @@ TEST(UcdAsciiConversion, RealSamples) {
                  {"lagrit_hextet.inp", 0, 2},       {"lagrit_tet216.inp", 83, 216},
                  {"lagrit_prism_stack.inp", 1000, 1368}, {"lagrit_triquad_faces.inp", 0, 480},
                  {"lagrit_points.inp", 0, 13}};
-  const std::string folder = std::string(MORV_SHARED_DATA) + "/ucd";
-  if (list_dir(folder).empty()) GTEST_SKIP() << "no samples in " << folder;
+  std::string folder = std::string(MORV_SHARED_DATA) + "/ucd";
+  if (list_dir(folder).empty()) folder = std::string(MORV_TEST_DATA) + "/ucd";
   for (const auto& sample : samples) {
+    if (!file_exists(folder + "/" + sample.name)) continue;  // not bundled
     TempDir dir;
     write_file(dir / sample.name, read_file(folder + "/" + sample.name));
     RunResult run = convert(dir, sample.name, {"n_layer=1"});
