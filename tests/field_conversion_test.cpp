@@ -172,6 +172,56 @@ TEST(FieldConversion, RepeatBlockReadsStepsFromOneFile) {
   EXPECT_EQ(floats(dir, "f_00001_value.dat"), (std::vector<float>{100, 101, 102, 103, 104, 105, 106, 107}));
 }
 
+// The corners of every cell of a dim1 x dim2 (x dim3) grid in output order.
+std::vector<uint32_t> grid_connectivity(int64_t ndim, const int64_t dims[3]) {
+  std::vector<uint32_t> connect;
+  const int64_t layers = ndim == 2 ? 1 : dims[2] - 1;
+  const int64_t plane = dims[0] * dims[1];
+  for (int64_t k = 0; k < layers; ++k)
+    for (int64_t j = 0; j + 1 < dims[1]; ++j)
+      for (int64_t i = 0; i + 1 < dims[0]; ++i) {
+        const int64_t b = i + dims[0] * j + plane * k;
+        const int64_t face[4] = {b, b + 1, b + 1 + dims[0], b + dims[0]};
+        for (int64_t c : face) connect.push_back(static_cast<uint32_t>(c));
+        if (ndim == 3)
+          for (int64_t c : face) connect.push_back(static_cast<uint32_t>(c + plane));
+      }
+  return connect;
+}
+
+TEST(FieldConversion, EveryGridKindInTwoAndThreeDimensions) {
+  for (const char* kind : {"uniform", "rectilinear", "irregular"}) {
+    for (int64_t ndim : {2, 3}) {
+      TempDir dir;
+      FieldDataSet set;
+      set.header.ndim = ndim;
+      set.header.dims[0] = 4;
+      set.header.dims[1] = 3;
+      set.header.dims[2] = ndim == 2 ? 1 : 2;
+      set.header.nspace = ndim;
+      set.header.field = kind;
+      const int64_t nodes = set.header.dims[0] * set.header.dims[1] * set.header.dims[2];
+      set.min_ext = {-1, -2, -3};
+      set.max_ext = {5, 4, 3};
+      for (int64_t a = 0; a < ndim && std::string(kind) != "uniform"; ++a) {
+        const int64_t count = std::string(kind) == "irregular" ? nodes : set.header.dims[a];
+        std::vector<float> values;
+        for (int64_t i = 0; i < count; ++i) values.push_back(0.5f * float(i * i) - float(a));
+        set.coords.push_back(values);
+      }
+      std::vector<float> v;
+      for (int64_t n = 0; n < nodes; ++n) v.push_back(float(n) * 0.25f);
+      set.values = {{v}};
+      write_field_data_set(dir.path(), "grid.fld", set);
+      RunResult run = convert(dir, {"n_layer=0"});
+      ASSERT_EQ(run.error_log, "") << kind << " " << ndim;
+      EXPECT_EQ(floats(dir, "f_coord.dat"), field_node_coords(set)) << kind << " " << ndim;
+      EXPECT_EQ(uints(dir, "f_connect.dat"), grid_connectivity(ndim, set.header.dims)) << kind << " " << ndim;
+      EXPECT_EQ(floats(dir, "f_00000_value.dat"), v) << kind << " " << ndim;
+    }
+  }
+}
+
 TEST(FieldConversion, StepsBeyondTheDescriptionFail) {
   TempDir dir;
   write_field_data_set(dir.path(), "grid.fld", uniform_grid(1));
