@@ -490,29 +490,47 @@ int set_element_in_node(FilterContext& ctx) {
   }
   const int32_t* conn = ctx.m_connections.data();
   int32_t* count = ctx.m_elem_in_node_count.data();
-  std::fill(count, count + nnodes, 0);
+  int64_t too_many = -1;  // a node with more incidences than int32 counts
+#pragma omp parallel for schedule(static)
   for (int64_t e = 0; e < nelements; ++e) {
     const int32_t* corner = conn + element_conn_start(ctx, e);
     for (int32_t j = 0; j < element_node_count(ctx, e); ++j) {
-      int32_t& node_count = count[corner[j] - 1];
-      if (node_count == kInt32Max) {
-        filter_message(kErrorLog, "node %d is a corner of more than 2147483647 elements.\n", corner[j]);
-        return 255;
+      int32_t before;
+#pragma omp atomic capture
+      before = count[corner[j] - 1]++;
+      if (before == kInt32Max) {
+#pragma omp atomic write
+        too_many = corner[j];
       }
-      ++node_count;
     }
+  }
+  if (too_many >= 0) {
+    filter_message(kErrorLog, "node %lld is a corner of more than 2147483647 elements.\n",
+                   static_cast<long long>(too_many));
+    return 255;
   }
   int64_t running = 0;
   for (int64_t v = 0; v < nnodes; ++v) {
     ctx.m_elem_in_node_start[v] = running;
     running += count[v];
   }
+  // Every corner takes the next free place in its node's run, in no fixed
+  // order across threads; sorting each run then lists its elements in
+  // ascending order, exactly as one pass in element order would.
+  const int64_t* start = ctx.m_elem_in_node_start.data();
+  int32_t* elems = ctx.m_elem_in_node.data();
+#pragma omp parallel for schedule(static)
   for (int64_t e = 0; e < nelements; ++e) {
     const int32_t* corner = conn + element_conn_start(ctx, e);
     for (int32_t j = 0; j < element_node_count(ctx, e); ++j) {
       const int32_t node = corner[j] - 1;
-      ctx.m_elem_in_node[ctx.m_elem_in_node_start[node] + fill[node]++] = static_cast<int32_t>(e + 1);
+      int32_t at;
+#pragma omp atomic capture
+      at = fill[node]++;
+      elems[start[node] + at] = static_cast<int32_t>(e + 1);
     }
   }
+#pragma omp parallel for schedule(static)
+  for (int64_t v = 0; v < nnodes; ++v) std::sort(elems + start[v], elems + start[v] + count[v]);
   return 0;
 }

@@ -763,6 +763,27 @@ TEST(NodeSets, ElementsAtNodesOfASingleTypeMesh) {
   EXPECT_EQ(ctx.m_elem_in_node, (std::vector<int32_t>{1, 3, 1, 1, 2, 3, 2, 2, 3}));
 }
 
+// The incidence lists are filled by all threads: each node's run must still
+// list its elements in ascending order, as one pass in element order does.
+TEST(NodeSets, ElementsAtNodesSameForAnyThreadCount) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int32_t> node_of(1, 3000);
+  std::vector<int32_t> conn(4 * 60000);
+  for (int32_t& node : conn) node = node_of(random);
+  std::vector<std::vector<int32_t>> expected(3000);
+  for (size_t i = 0; i < conn.size(); ++i) expected[conn[i] - 1].push_back(static_cast<int32_t>(i / 4 + 1));
+  for (int threads : {1, 8}) {
+    ThreadCount count(threads);
+    FilterContext ctx;
+    one_element_mesh(ctx, 3000, kTetrahedron, conn);
+    ASSERT_EQ(set_element_in_node(ctx), 0);
+    for (int v = 0; v < 3000; ++v) {
+      const auto first = ctx.m_elem_in_node.begin() + ctx.m_elem_in_node_start[v];
+      ASSERT_EQ(std::vector<int32_t>(first, first + ctx.m_elem_in_node_count[v]), expected[v]) << v;
+    }
+  }
+}
+
 TEST(NodeSets, ElementsAtNodesRejectsBadConnectivity) {
   TempDir dir;
   LogsIn logs(dir.path());
