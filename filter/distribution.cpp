@@ -142,7 +142,7 @@ int sort_within_groups(const ElementSort& sort, const GroupedElement* grouped,
     }
   }
   if (!out_of_memory) return 0;
-  filter_message(kErrorLog, "can not allocate memory(m_subvolume_elist).\n");
+  report_allocation_failure("m_subvolume_elist");
   return 255;
 }
 

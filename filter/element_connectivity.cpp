@@ -5,6 +5,7 @@
 #include <new>
 
 #include "filter_message.h"
+#include "state_arrays.h"
 
 int build_conn_offsets(FilterContext& ctx) {
   ctx.m_conn_offsets.clear();
@@ -12,7 +13,7 @@ int build_conn_offsets(FilterContext& ctx) {
   try {
     ctx.m_conn_offsets.resize(static_cast<size_t>(ctx.m_nelements) + 1);
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(m_conn_offsets).\n");
+    report_allocation_failure("m_conn_offsets");
     return 255;
   }
   int64_t offset = 0;

@@ -11,6 +11,7 @@
 
 #include "avs_field.h"
 #include "filter_message.h"
+#include "state_arrays.h"
 #include "node_box.h"
 #include "text_format.h"
 
@@ -143,7 +144,7 @@ int read_component(FilterContext& ctx, int c, FieldData type, bool irregular) {
   try {
     axis.resize(static_cast<size_t>(count));
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(coord).\n");
+    report_allocation_failure("coord");
     return 255;
   }
   if (!read_field_data(in, type, count, e.stride, p.blocksize, axis.data(), 1)) return 255;

@@ -12,6 +12,7 @@
 
 #include "avs_field.h"
 #include "filter_message.h"
+#include "state_arrays.h"
 #include "line_reader.h"
 #include "text_format.h"
 
@@ -345,7 +346,7 @@ int DescriptionReader::allocate_table() {
     }
     p_.stepf = std::move(table);
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(sf).\n");
+    report_allocation_failure("sf");
     return 255;
   }
   table_ = true;

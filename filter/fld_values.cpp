@@ -11,6 +11,7 @@
 
 #include "avs_field.h"
 #include "filter_message.h"
+#include "state_arrays.h"
 #include "text_format.h"
 
 FieldData field_data_type(const std::string& word) {
@@ -70,7 +71,7 @@ int64_t read_elements(BinaryReader& in, int64_t count, int64_t stride, int64_t b
   try {
     buffer.resize(static_cast<size_t>(chunk));
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(read block).\n");
+    report_allocation_failure("read block");
     return -1;
   }
   int64_t done = 0;

@@ -5,6 +5,7 @@
 #include "binary_file.h"
 #include "element_connectivity.h"
 #include "filter_message.h"
+#include "state_arrays.h"
 #include "text_format.h"
 
 namespace {
@@ -80,7 +81,7 @@ bool allocate_geometry_buffers(FilterContext& ctx, int64_t nnodes, int64_t nconn
     ctx.m_subvolume_coord.resize(static_cast<size_t>(3 * nnodes));
     ctx.m_subvolume_connect.resize(static_cast<size_t>(nconns));
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(m_subvolume_connect).\n");
+    report_allocation_failure("m_subvolume_connect");
     return false;
   }
   return true;

@@ -356,7 +356,7 @@ int count_in_subvolumes(FilterContext& ctx, int64_t& rank_nodes, int64_t& rank_e
     }
   }
   if (out_of_memory) {
-    filter_message(kErrorLog, "can not allocate memory(m_subvolume_nodes).\n");
+    report_allocation_failure("m_subvolume_nodes");
     return 255;
   }
   if (crowded != std::numeric_limits<int64_t>::max()) {
@@ -406,11 +406,11 @@ int realloc_work(FilterContext& ctx, int64_t n) {
     return true;
   };
   if (!resize_exactly(ctx.m_subvolume_nodes)) {
-    filter_message(kErrorLog, "can not allocate memory(m_subvolume_nodes).\n");
+    report_allocation_failure("m_subvolume_nodes");
     return 255;
   }
   if (!resize_exactly(ctx.m_subvolume_trans)) {
-    filter_message(kErrorLog, "can not allocate memory(m_subvolume_trans).\n");
+    report_allocation_failure("m_subvolume_trans");
     return 255;
   }
   ctx.prov_len = n;
@@ -458,7 +458,7 @@ int count_in_elements(FilterContext& ctx, int type, int64_t& nelems, int64_t& nn
     counts = count >= kSharedSetElements ? append_large_node_set(source, elems.data(), count, nodes)
                                          : append_node_set(source, elems.data(), count, scratch, nodes);
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(m_subvolume_nodes).\n");
+    report_allocation_failure("m_subvolume_nodes");
     return 255;
   }
   nelems = static_cast<int64_t>(elems.size());

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "filter_message.h"
+#include "state_arrays.h"
 
 // The lower layer follows the corners of a hexahedron's base; the upper
 // layer runs the other way round.
@@ -50,7 +51,7 @@ int create_tree_struct(int64_t n_layer, const float min[3], const float max[3], 
   try {
     tree.resize(static_cast<size_t>(total));
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(tree).\n");
+    report_allocation_failure("tree");
     return 255;
   }
 

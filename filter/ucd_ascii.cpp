@@ -541,7 +541,7 @@ int read_ucd_ascii_geom(FilterContext& ctx) {
   try {
     if (read_elements(ctx, in) != 0) return 255;
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(m_connections).\n");
+    report_allocation_failure("m_connections");
     return 255;
   }
   filter_message(kRunLog, "|||| m_nelements       : %10lld\n", static_cast<long long>(ctx.m_nelements));

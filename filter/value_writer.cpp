@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "filter_message.h"
+#include "state_arrays.h"
 #include "text_format.h"
 
 namespace {
@@ -44,7 +45,7 @@ int write_values(FilterContext& ctx, BinaryWriter& file, int64_t component, int6
   try {
     record.resize(static_cast<size_t>(n * kinds.count));
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory(m_subvolume_value).\n");
+    report_allocation_failure("m_subvolume_value");
     return 255;
   }
   if (component < 0) {
