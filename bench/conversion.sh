@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end conversion benchmark: converts generated data sets with
 # morv_filter and compares each run with the I/O floor measured in the same
-# run (reading the input with cat, writing as many bytes as the conversion
-# wrote with dd into the same folder).
+# run: reading the input with cat, writing as many bytes as the conversion
+# wrote with dd into the same folder. A second floor writes those bytes as
+# as many files as the conversion made, since creating a file costs more
+# than filling it.
 #   bench/conversion.sh [ucd|field|all]   (BENCH_DIR: where the data go, default /tmp)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +27,7 @@ bench() {
   shift 3
   local out=$work/out
   printf '%s\n' "in_dir=$input" "out_dir=$out" "$@" > "$work/param.txt"
-  local times=() peak=0 bytes=0 floors=()
+  local times=() peak=0 bytes=0 files=0 floors=() file_floors=()
   for _ in $(seq $runs); do
     rm -rf "$out" && mkdir -p "$out"
     read -r seconds kb < <(FILTER_LOGFILE=$work/log FILTER_ERRFILE=$work/err timed "$build/morv_filter" "$work/param.txt")
@@ -34,6 +36,7 @@ bench() {
     times+=("$seconds")
     [ "$kb" -gt "$peak" ] && peak=$kb
     bytes=$(du -sb "$out" | cut -f1)
+    files=$(find "$out" -type f | wc -l)
     rm -rf "$out" && mkdir -p "$out"
     local start end
     start=$(date +%s.%N)
@@ -41,17 +44,25 @@ bench() {
     dd if=/dev/zero of="$out/floor.bin" bs=1M count=$(( (bytes + 1048575) / 1048576 )) status=none
     end=$(date +%s.%N)
     floors+=("$(calc "$end - $start")")
+    rm -rf "$out" && mkdir -p "$out"
+    start=$(date +%s.%N)
+    cat "$input"/* > /dev/null
+    "$build/bench/make_data_sets" files "$out" "$bytes" "$files"
+    end=$(date +%s.%N)
+    file_floors+=("$(calc "$end - $start")")
   done
-  local t f
+  local t f ff
   t=$(printf '%s\n' "${times[@]}" | median)
   f=$(printf '%s\n' "${floors[@]}" | median)
-  printf '%-34s %8.3f s %8.3f s %6.2fx %8.1f MB %8.1f MB %6.2fx\n' "$name" "$t" "$f" \
-    "$(calc "$t / $f")" "$(calc "$peak / 1024")" "$(calc "$base / 1048576")" \
-    "$(calc "$peak * 1024 / $base")"
+  ff=$(printf '%s\n' "${file_floors[@]}" | median)
+  printf '%-34s %8.3f s %8.3f s %6.2fx %7d %8.3f s %6.2fx %8.1f MB %8.1f MB %6.2fx\n' "$name" "$t" "$f" \
+    "$(calc "$t / $f")" "$files" "$ff" "$(calc "$t / $ff")" "$(calc "$peak / 1024")" \
+    "$(calc "$base / 1048576")" "$(calc "$peak * 1024 / $base")"
 }
 
 header() {
-  printf '%-34s %10s %10s %7s %11s %11s %7s\n' case conversion floor ratio "peak mem" "base mem" ratio
+  printf '%-34s %10s %10s %7s %7s %10s %7s %11s %11s %7s\n' case conversion floor ratio files \
+    "files floor" ratio "peak mem" "base mem" ratio
 }
 
 if [ "$what" = ucd ] || [ "$what" = all ]; then

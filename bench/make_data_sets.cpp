@@ -4,7 +4,12 @@
 //     each; step 0 a full file, later steps data files (values only).
 //   make_data_sets field DIR N STEPS rectilinear|irregular
 //     AVS field: an N x N x N float grid with one variable per step.
+//   make_data_sets files DIR BYTES COUNT
+//     BYTES zero bytes written as COUNT files: the output floor of a
+//     conversion that writes that many files.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -67,6 +72,25 @@ int make_field(const std::string& dir, int n, int steps, const std::string& kind
   return 0;
 }
 
+int make_files(const std::string& dir, int64_t bytes, int64_t count) {
+  const int64_t each = count > 0 ? (bytes + count - 1) / count : 0;
+  const std::vector<char> zeros(1 << 20);  // written 1 MiB at a time, as dd bs=1M does
+  for (int64_t f = 0, left = bytes; f < count; ++f) {
+    int64_t size = left < each ? left : each;
+    left -= size;
+    char name[64];
+    std::snprintf(name, sizeof name, "/file_%09lld", static_cast<long long>(f));
+    FILE* out = std::fopen((dir + name).c_str(), "wb");
+    if (out == nullptr) return 1;
+    for (; size > 0; size -= static_cast<int64_t>(zeros.size())) {
+      const size_t part = static_cast<size_t>(std::min<int64_t>(size, zeros.size()));
+      if (std::fwrite(zeros.data(), 1, part, out) != part) return 1;
+    }
+    if (std::fclose(out) != 0) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,9 +99,11 @@ int main(int argc, char** argv) {
     return make_ucd(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                     std::atoi(argv[7]));
   if (what == "field" && argc == 6) return make_field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+  if (what == "files" && argc == 5) return make_files(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
   std::fprintf(stderr,
                "usage: %s ucd DIR NX NY NZ STEPS NODE_VARIABLES\n"
-               "       %s field DIR N STEPS rectilinear|irregular\n",
-               argv[0], argv[0]);
+               "       %s field DIR N STEPS rectilinear|irregular\n"
+               "       %s files DIR BYTES COUNT\n",
+               argv[0], argv[0], argv[0]);
   return 2;
 }
