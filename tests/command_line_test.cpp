@@ -40,4 +40,13 @@ TEST(CommandLine, RunLogStartsWithReportAndByteOrder) {
   EXPECT_NE(run.run_log.find(" #### Little endian\n"), std::string::npos);
 }
 
+TEST(CommandLine, LogsGrowAcrossRuns) {
+  TempDir dir;
+  std::string first = run_with_params(dir.path(), {"out_prefix=x"}).run_log;
+  std::string both = run_with_params(dir.path(), {"out_prefix=x"}).run_log;
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(both.substr(0, first.size()), first);
+  EXPECT_EQ(both.size(), 2 * first.size());
+}
+
 }  // namespace
