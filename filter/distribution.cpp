@@ -19,17 +19,6 @@ const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 // Levels of the tree that the first round of the list sort groups by.
 const int kCoarseLevels = 3;
 
-// Scratch of n entries left unset: every entry is written before it is read.
-template <class T>
-bool allocate_scratch(std::unique_ptr<T[]>& scratch, int64_t n, const char* name) {
-  try {
-    scratch.reset(new T[static_cast<size_t>(n < 0 ? 0 : n)]);
-  } catch (const std::bad_alloc&) {
-    report_allocation_failure(name);
-    return false;
-  }
-  return true;
-}
 
 bool octree_fits(const FilterContext& ctx) {
   const int64_t depth = std::max<int64_t>(ctx.Fparam.n_layer, 0);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <vector>
 
 // Asks for huge pages for a large block before it is first touched: a mesh
@@ -24,6 +25,20 @@ bool allocate_array(std::vector<T>& array, int64_t count, const char* name) {
     advise_huge_pages(array.data(), array.capacity() * sizeof(T));
     array.resize(static_cast<size_t>(count < 0 ? 0 : count));
   } catch (const std::exception&) {  // std::bad_alloc, or std::length_error for absurd counts
+    report_allocation_failure(name);
+    return false;
+  }
+  return true;
+}
+
+// Scratch of `count` entries left unset, for a pass that writes every entry
+// before anything reads it: its pages are first touched by the threads that
+// fill it, not zeroed first by one. False after the allocation message.
+template <class T>
+bool allocate_scratch(std::unique_ptr<T[]>& scratch, int64_t count, const char* name) {
+  try {
+    scratch.reset(new T[static_cast<size_t>(count < 0 ? 0 : count)]);
+  } catch (const std::exception&) {
     report_allocation_failure(name);
     return false;
   }
