@@ -132,8 +132,6 @@ struct ConversionState {
   std::vector<int32_t> m_elem_in_node_count;
   std::vector<int64_t> m_elem_in_node_start;
   std::vector<int32_t> m_elem_in_node;  // element numbers from 1, node after node
-  std::vector<int64_t> m_nodes_accumulate;
-  std::vector<int64_t> m_conns_accumulate;
   std::vector<int32_t> m_file_vol_first;
   std::vector<int32_t> m_file_vol_last;
   std::vector<float> m_subvolume_coord;
