@@ -10,7 +10,6 @@
 #include "binary_file.h"
 #include "conversion_state.h"
 #include "distribution.h"
-#include "element_connectivity.h"
 #include "filter_message.h"
 #include "geom_writer.h"
 #include "kvsml_writer.h"
@@ -78,14 +77,10 @@ bool read_geometry(FilterContext& ctx) {
     if (read_filter_fld(ctx) != 0) return fail("read_filter_fld error.\n");
     return true;
   }
-  bool read = ctx.Fparam.input_format == 2 || ctx.Fparam.input_format == 3
-                  ? read_stl_geometry(ctx)
-                  : read_ucd_geometry(ctx);
-  if (!read) return false;
-  // A mesh of mixed element types is walked element by element through its
-  // connectivity offsets.
-  if (build_conn_offsets(ctx) != 0) return fail("read_ucdbin_geom error.\n");
-  return true;
+  // The connectivity offsets of a mixed mesh are built by the first stage
+  // that walks it element by element.
+  return ctx.Fparam.input_format == 2 || ctx.Fparam.input_format == 3 ? read_stl_geometry(ctx)
+                                                                       : read_ucd_geometry(ctx);
 }
 
 // n_layer from elem_ave: the smallest depth whose average number of

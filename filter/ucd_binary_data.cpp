@@ -8,10 +8,10 @@
 #include <new>
 
 #include "filter_message.h"
+#include "node_box.h"
 #include "node_id_lookup.h"
 #include "step_values.h"
 #include "ucd_binary.h"
-#include "node_box.h"
 #include "ucd_binary_records.h"
 
 namespace {

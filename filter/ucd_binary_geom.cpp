@@ -8,8 +8,8 @@
 #include "element_connectivity.h"
 #include "filter_message.h"
 #include "node_id_lookup.h"
-#include "ucd_binary.h"
 #include "node_box.h"
+#include "ucd_binary.h"
 #include "ucd_binary_records.h"
 
 namespace {
