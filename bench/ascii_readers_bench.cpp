@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "conversion_state.h"
-#include "node_sets.h"
-#include "stl_reader.h"
+#include "mesh/conversion_state.h"
+#include "decompose/node_sets.h"
+#include "readers/stl/stl_reader.h"
 #include "test_support.h"
-#include "ucd_ascii.h"
+#include "readers/ucd_ascii/ucd_ascii.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <map>
 #include <memory>
 
-#include "distribution.h"
-#include "node_sets.h"
-#include "octree.h"
+#include "decompose/distribution.h"
+#include "decompose/node_sets.h"
+#include "decompose/octree.h"
 
 namespace {
 

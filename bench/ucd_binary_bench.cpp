@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "node_sets.h"
+#include "decompose/node_sets.h"
 #include "test_support.h"
-#include "ucd_binary.h"
+#include "readers/ucd_binary/ucd_binary.h"
 #include "ucd_binary_fixture.h"
 
 namespace {

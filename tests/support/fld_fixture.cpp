@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "avs_field.h"
+#include "readers/avs_field/avs_field.h"
 #include "test_support.h"
 
 std::string fld_header_text(const FldHeader& h) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion_state.h"
+#include "mesh/conversion_state.h"
 
 // The setting lines that describe the grid.
 struct FldHeader {

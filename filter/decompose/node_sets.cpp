@@ -1,0 +1,536 @@
+#include "decompose/node_sets.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "decompose/distribution.h"
+#include "mesh/connectivity.h"
+#include "io/filter_message.h"
+
+namespace {
+
+const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+// How far ahead in the element lists the corners are fetched.
+const int64_t kPrefetchElements = 16;
+
+// A node set of at least this many elements (and a good share of the mesh)
+// is found by all threads together rather than by one.
+const int64_t kSharedSetElements = 1 << 16;
+
+// Where the corners of an element are: expanded from the first corner of a
+// structured cell, or read from the connectivity of an unstructured mesh.
+struct CornerSource {
+  const int32_t* cell_origin = nullptr;  // structured: first corner (from 1) of each cell
+  int64_t grid_offset[8] = {};
+  int grid_corners = 0;
+  const int32_t* conn = nullptr;        // unstructured: node numbers from 1
+  const int64_t* conn_start = nullptr;  // element starts of a mixed mesh, or null
+  int32_t elemcoms = 0;                 // nodes per element of a single-type mesh
+
+  // Asks the cache for e's corners (or its first corner's number), which
+  // lie apart from those of the other elements of a sub-volume.
+  void prefetch(int32_t e) const {
+    __builtin_prefetch(cell_origin != nullptr ? cell_origin + e : conn + first_entry(e));
+  }
+
+  int64_t corner_count(int32_t e) const {
+    if (cell_origin != nullptr) return grid_corners;
+    return conn_start != nullptr ? conn_start[e + 1] - conn_start[e] : elemcoms;
+  }
+
+  // Calls visit(node) with the node index (from 0) of every corner of e.
+  template <class Visit>
+  void visit(int32_t e, Visit&& visit_node) const {
+    if (cell_origin != nullptr) {
+      const int64_t first = cell_origin[e] - 1;
+      for (int j = 0; j < grid_corners; ++j) visit_node(static_cast<int32_t>(first + grid_offset[j]));
+    } else {
+      const int32_t* corner = conn + first_entry(e);
+      const int64_t count = corner_count(e);
+      for (int64_t j = 0; j < count; ++j) visit_node(corner[j] - 1);
+    }
+  }
+
+ private:
+  int64_t first_entry(int32_t e) const {
+    return conn_start != nullptr ? conn_start[e] : int64_t{e} * elemcoms;
+  }
+};
+
+// Cell corners in the order the geometry files write them: the lower face,
+// then (3-D) the upper face.
+int grid_corner_source(const FilterContext& ctx, CornerSource& source) {
+  GridShape grid;
+  if (grid_shape(ctx, grid) != 0) return 255;
+  if (static_cast<int64_t>(ctx.m_cell_origin.size()) < ctx.m_nelements) {
+    filter_message(kErrorLog, "the grid has %lld cells but first corners for %lld.\n",
+                   static_cast<long long>(ctx.m_nelements),
+                   static_cast<long long>(ctx.m_cell_origin.size()));
+    return 255;
+  }
+  const int64_t d1 = grid.dim[0];
+  const int64_t plane = grid.dim[0] * grid.dim[1];
+  const int64_t face[4] = {0, 1, 1 + d1, d1};
+  source.grid_corners = grid.flat ? 4 : 8;
+  for (int j = 0; j < source.grid_corners; ++j) source.grid_offset[j] = face[j % 4] + (j < 4 ? 0 : plane);
+  source.cell_origin = ctx.m_cell_origin.data();
+  // Every corner of every cell must be a grid node: the origins are
+  // indices like the connectivity, checked before they are used.
+  const int64_t last_first_corner =
+      grid.nodes - 1 - *std::max_element(source.grid_offset, source.grid_offset + source.grid_corners);
+  int64_t first_bad = std::numeric_limits<int64_t>::max();
+#pragma omp parallel for schedule(static) reduction(min : first_bad)
+  for (int64_t e = 0; e < ctx.m_nelements; ++e) {
+    const int64_t first = ctx.m_cell_origin[e] - 1;
+    if (first < 0 || first > last_first_corner) first_bad = std::min(first_bad, e);
+  }
+  if (first_bad == std::numeric_limits<int64_t>::max()) return 0;
+  filter_message(kErrorLog, "cell %lld starts at node %d, which puts corners outside the %lld grid nodes.\n",
+                 static_cast<long long>(first_bad + 1), ctx.m_cell_origin[first_bad],
+                 static_cast<long long>(grid.nodes));
+  return 255;
+}
+
+int mesh_corner_source(FilterContext& ctx, CornerSource& source) {
+  if (prepare_connectivity(ctx) != 0) return 255;
+  source.conn = ctx.m_connections.data();
+  source.conn_start = ctx.m_conn_offsets.empty() ? nullptr : ctx.m_conn_offsets.data();
+  source.elemcoms = ctx.m_elemcoms;
+  return 0;
+}
+
+int corner_source(FilterContext& ctx, CornerSource& source) {
+  return is_structured(ctx) ? grid_corner_source(ctx, source) : mesh_corner_source(ctx, source);
+}
+
+struct NodeSetScratch {
+  std::vector<int32_t> corners;
+  std::vector<uint64_t> bits;
+};
+
+struct NodeSetCounts {
+  int64_t nodes = 0;
+  int64_t conns = 0;
+};
+
+// Appends the distinct nodes of the elements elems[0..count) to `out`, in
+// ascending order. A dense set (node range within 64 times the corner
+// count) is marked in a bitmap over its range and read back in order; a
+// sparse one is sorted. Either way the cost is that of the set's own
+// corners, and the scratch never exceeds an eighth of a byte per mesh node.
+NodeSetCounts append_node_set(const CornerSource& source, const int32_t* elems, int64_t count,
+                              NodeSetScratch& scratch, std::vector<int32_t>& out) {
+  NodeSetCounts counts;
+  int32_t low = std::numeric_limits<int32_t>::max();
+  int32_t high = -1;
+  for (int64_t i = 0; i < count; ++i) {
+    source.visit(elems[i], [&](int32_t node) {
+      low = std::min(low, node);
+      high = std::max(high, node);
+      ++counts.conns;
+    });
+  }
+  if (counts.conns == 0) return counts;
+  const size_t before = out.size();
+  const int64_t range = int64_t{high} - low + 1;
+  if (range <= 64 * counts.conns) {
+    scratch.bits.assign(static_cast<size_t>((range + 63) / 64), 0);
+    uint64_t* bits = scratch.bits.data();
+    for (int64_t i = 0; i < count; ++i) {
+      source.visit(elems[i], [&](int32_t node) {
+        const int64_t at = node - low;
+        bits[at >> 6] |= uint64_t{1} << (at & 63);
+      });
+    }
+    for (size_t w = 0; w < scratch.bits.size(); ++w) {
+      for (uint64_t word = bits[w]; word != 0; word &= word - 1) {
+        out.push_back(static_cast<int32_t>(low + 64 * static_cast<int64_t>(w) + __builtin_ctzll(word)));
+      }
+    }
+  } else {
+    scratch.corners.clear();
+    for (int64_t i = 0; i < count; ++i) {
+      source.visit(elems[i], [&](int32_t node) { scratch.corners.push_back(node); });
+    }
+    std::sort(scratch.corners.begin(), scratch.corners.end());
+    const auto end = std::unique(scratch.corners.begin(), scratch.corners.end());
+    out.insert(out.end(), scratch.corners.begin(), end);
+  }
+  counts.nodes = static_cast<int64_t>(out.size() - before);
+  return counts;
+}
+
+// The same for one large set, by all threads together; called outside any
+// parallel loop. A dense set's bitmap is marked by all threads (an atomic
+// OR per corner) and read back in blocks; a sparse one is left to
+// append_node_set.
+NodeSetCounts append_large_node_set(const CornerSource& source, const int32_t* elems, int64_t count,
+                                    std::vector<int32_t>& out) {
+  int32_t low = std::numeric_limits<int32_t>::max();
+  int32_t high = -1;
+  int64_t conns = 0;
+#pragma omp parallel for schedule(static) reduction(min : low) reduction(max : high) reduction(+ : conns)
+  for (int64_t i = 0; i < count; ++i) {
+    source.visit(elems[i], [&](int32_t node) {
+      low = std::min(low, node);
+      high = std::max(high, node);
+      ++conns;
+    });
+  }
+  const int64_t range = int64_t{high} - low + 1;
+  if (conns == 0 || range > 64 * conns) {
+    NodeSetScratch scratch;
+    return append_node_set(source, elems, count, scratch, out);
+  }
+  std::vector<uint64_t> bits(static_cast<size_t>((range + 63) / 64), 0);
+  uint64_t* word = bits.data();
+#pragma omp parallel for schedule(static)
+  for (int64_t i = 0; i < count; ++i) {
+    source.visit(elems[i], [&](int32_t node) {
+      const int64_t at = node - low;
+#pragma omp atomic update
+      word[at >> 6] |= uint64_t{1} << (at & 63);
+    });
+  }
+  const int64_t words = static_cast<int64_t>(bits.size());
+  const int64_t blocks = std::min<int64_t>(words, 4 * int64_t{omp_get_max_threads()});
+  auto block_begin = [&](int64_t b) { return words * b / blocks; };
+  std::vector<int64_t> block_start(static_cast<size_t>(blocks + 1), 0);
+#pragma omp parallel for schedule(static)
+  for (int64_t b = 0; b < blocks; ++b) {
+    int64_t set = 0;
+    for (int64_t w = block_begin(b); w < block_begin(b + 1); ++w) set += __builtin_popcountll(word[w]);
+    block_start[b + 1] = set;
+  }
+  for (int64_t b = 0; b < blocks; ++b) block_start[b + 1] += block_start[b];
+  const int64_t before = static_cast<int64_t>(out.size());
+  out.resize(static_cast<size_t>(before + block_start[blocks]));
+#pragma omp parallel for schedule(static)
+  for (int64_t b = 0; b < blocks; ++b) {
+    int32_t* next = out.data() + before + block_start[b];
+    for (int64_t w = block_begin(b); w < block_begin(b + 1); ++w) {
+      for (uint64_t bit_set = word[w]; bit_set != 0; bit_set &= bit_set - 1) {
+        *next++ = static_cast<int32_t>(low + 64 * w + __builtin_ctzll(bit_set));
+      }
+    }
+  }
+  NodeSetCounts counts;
+  counts.nodes = block_start[blocks];
+  counts.conns = conns;
+  return counts;
+}
+
+// The element lists that the distribution left: m_nvolumes + 1 ascending
+// starts over element indices of the mesh.
+int check_element_lists(const FilterContext& ctx) {
+  const std::vector<int64_t>& start = ctx.m_subvolume_elist_start;
+  const int64_t volumes = ctx.m_nvolumes;
+  bool whole = volumes >= 1 && static_cast<int64_t>(start.size()) == volumes + 1 && start[0] == 0 &&
+               start[volumes] == static_cast<int64_t>(ctx.m_subvolume_elist.size()) &&
+               start[volumes] <= ctx.m_nelements &&
+               std::is_sorted(start.begin(), start.end());
+  if (whole) {
+    int outside = 0;
+#pragma omp parallel for schedule(static) reduction(max : outside)
+    for (int64_t i = 0; i < start[volumes]; ++i) {
+      const int32_t e = ctx.m_subvolume_elist[i];
+      if (e < 0 || e >= ctx.m_nelements) outside = 1;
+    }
+    whole = outside == 0;
+  }
+  if (whole) return 0;
+  filter_message(kErrorLog, "the element lists of the %d sub-volumes do not fit the %lld elements.\n",
+                 ctx.m_nvolumes, static_cast<long long>(ctx.m_nelements));
+  return 255;
+}
+
+// Splits the sub-volumes into about `parts` ranges of equal work
+// (elements, plus one for the sub-volume itself): range p is
+// [bound[p], bound[p+1]). A sub-volume of `large` elements or more is a
+// range of its own.
+std::vector<int64_t> balanced_parts(const std::vector<int64_t>& start, int64_t parts, int64_t large) {
+  const int64_t volumes = static_cast<int64_t>(start.size()) - 1;
+  const int64_t work = start[volumes] + volumes;
+  std::vector<int64_t> bound = {0, volumes};
+  for (int64_t p = 1; p < parts; ++p) {
+    const int64_t target = work / parts * p + work % parts * p / parts;
+    int64_t low = 0;
+    int64_t high = volumes;
+    while (low < high) {  // first s whose work before it reaches the target
+      const int64_t mid = low + (high - low) / 2;
+      if (start[mid] + mid < target) low = mid + 1;
+      else high = mid;
+    }
+    bound.push_back(low);
+  }
+  for (int64_t s = 0; s < volumes; ++s) {
+    if (start[s + 1] - start[s] >= large) bound.insert(bound.end(), {s, s + 1});
+  }
+  std::sort(bound.begin(), bound.end());
+  bound.erase(std::unique(bound.begin(), bound.end()), bound.end());
+  return bound;
+}
+
+void write_node_set(FilterContext& ctx, const int32_t* nodes, int64_t count, int64_t offset) {
+  std::copy_n(nodes, count, ctx.m_subvolume_nodes.data() + offset);
+  for (int64_t i = 0; i < count; ++i) ctx.m_subvolume_trans[offset + i] = static_cast<int32_t>(i + 1);
+}
+
+// Makes room for node entries up to `end`: grows the two node arrays to
+// exactly that many entries when they are shorter.
+int reserve_node_entries(FilterContext& ctx, int64_t end) {
+  if (end <= ctx.prov_len && end <= static_cast<int64_t>(ctx.m_subvolume_nodes.size()) &&
+      end <= static_cast<int64_t>(ctx.m_subvolume_trans.size())) {
+    return 0;
+  }
+  if (realloc_work(ctx, end) == 0) return 0;
+  filter_message(kErrorLog, "realloc_work error.\n");
+  return 255;
+}
+
+}  // namespace
+
+int count_in_subvolumes(FilterContext& ctx, int64_t& rank_nodes, int64_t& rank_elems) {
+  rank_nodes = 0;
+  rank_elems = 0;
+  CornerSource source;
+  if (corner_source(ctx, source) != 0 || check_element_lists(ctx) != 0) return 255;
+  const int64_t volumes = ctx.m_nvolumes;
+  const std::vector<int64_t>& start = ctx.m_subvolume_elist_start;
+  if (!allocate_array(ctx.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
+      !allocate_array(ctx.m_nodes_per_subvolume, volumes, "m_nodes_per_subvolume") ||
+      !allocate_array(ctx.m_conns_per_subvolume, volumes, "m_nodes_per_subvolume")) {
+    return 255;
+  }
+
+  // Each part gathers the node sets of its sub-volumes into its own list;
+  // the parts are consecutive, so each list lands in one piece. A large
+  // sub-volume is a part of its own, which all threads work on together.
+  const int64_t threads = omp_get_max_threads();
+  const int64_t large = std::max(kSharedSetElements, start[volumes] / (2 * threads));
+  const std::vector<int64_t> bound = balanced_parts(start, std::min(volumes, 4 * threads), large);
+  const int64_t parts = static_cast<int64_t>(bound.size()) - 1;
+  auto is_large = [&](int64_t p) { return start[bound[p] + 1] - start[bound[p]] >= large; };
+  std::vector<std::vector<int32_t>> part_nodes(static_cast<size_t>(parts));
+  int out_of_memory = 0;
+  int64_t crowded = std::numeric_limits<int64_t>::max();  // first sub-volume with too many corners
+  auto record = [&](int64_t s, const NodeSetCounts& counts) {
+    ctx.m_elems_per_subvolume[s] = static_cast<int32_t>(start[s + 1] - start[s]);
+    ctx.m_nodes_per_subvolume[s] = static_cast<int32_t>(counts.nodes);
+    ctx.m_conns_per_subvolume[s] = static_cast<int32_t>(std::min(counts.conns, kInt32Max));
+    if (counts.conns > kInt32Max) crowded = std::min(crowded, s);
+  };
+  const int32_t* elist = ctx.m_subvolume_elist.data();
+#pragma omp parallel for schedule(static) reduction(max : out_of_memory) reduction(min : crowded)
+  for (int64_t p = 0; p < parts; ++p) {
+    if (is_large(p)) continue;
+    NodeSetScratch scratch;
+    // The elements of a sub-volume lie apart in the mesh: fetch the corners
+    // of those a little further down the lists while these are worked on.
+    int64_t fetched = start[bound[p]];
+    try {
+      // Room for every corner: the list never moves while it fills.
+      int64_t corners = 0;
+      for (int64_t i = start[bound[p]]; i < start[bound[p + 1]]; ++i) corners += source.corner_count(elist[i]);
+      part_nodes[p].reserve(static_cast<size_t>(corners));
+      for (int64_t s = bound[p]; s < bound[p + 1]; ++s) {
+        const int64_t ahead = std::min(start[s + 1] + kPrefetchElements, start[bound[p + 1]]);
+        for (; fetched < ahead; ++fetched) source.prefetch(elist[fetched]);
+        record(s, append_node_set(source, elist + start[s], start[s + 1] - start[s], scratch, part_nodes[p]));
+      }
+    } catch (const std::bad_alloc&) {
+      out_of_memory = 1;
+    }
+  }
+  for (int64_t p = 0; p < parts && !out_of_memory; ++p) {
+    if (!is_large(p)) continue;
+    const int64_t s = bound[p];
+    try {
+      record(s, append_large_node_set(source, elist + start[s], start[s + 1] - start[s], part_nodes[p]));
+    } catch (const std::bad_alloc&) {
+      out_of_memory = 1;
+    }
+  }
+  if (out_of_memory) {
+    report_allocation_failure("m_subvolume_nodes");
+    return 255;
+  }
+  if (crowded != std::numeric_limits<int64_t>::max()) {
+    filter_message(kErrorLog, "sub-volume %lld has more than 2147483647 connectivity entries.\n",
+                   static_cast<long long>(crowded + 1));
+    return 255;
+  }
+
+  std::vector<int64_t> part_offset(static_cast<size_t>(parts + 1), 0);
+  for (int64_t p = 0; p < parts; ++p) {
+    part_offset[p + 1] = part_offset[p] + static_cast<int64_t>(part_nodes[p].size());
+  }
+  rank_nodes = part_offset[parts];
+  rank_elems = start[volumes];
+  if (reserve_node_entries(ctx, rank_nodes) != 0 ||
+      !allocate_array(ctx.m_subvolume_elems, std::max<int64_t>(rank_elems, ctx.m_subvolume_elems.size()),
+                        "m_subvolume_elems")) {
+    return 255;
+  }
+#pragma omp parallel for schedule(static)
+  for (int64_t p = 0; p < parts; ++p) {
+    int64_t offset = part_offset[p];
+    for (int64_t s = bound[p]; s < bound[p + 1]; ++s) {
+      write_node_set(ctx, part_nodes[p].data() + (offset - part_offset[p]),
+                     ctx.m_nodes_per_subvolume[s], offset);
+      offset += ctx.m_nodes_per_subvolume[s];
+    }
+    std::vector<int32_t>().swap(part_nodes[p]);
+    std::copy(ctx.m_subvolume_elist.begin() + start[bound[p]],
+              ctx.m_subvolume_elist.begin() + start[bound[p + 1]],
+              ctx.m_subvolume_elems.begin() + start[bound[p]]);
+  }
+  return 0;
+}
+
+int realloc_work(FilterContext& ctx, int64_t n) {
+  // Exactly n entries, also in memory: reserve before growing, shrink after.
+  auto resize_exactly = [n](std::vector<int32_t>& array) {
+    try {
+      if (n < 0) return false;
+      if (static_cast<size_t>(n) > array.capacity()) array.reserve(static_cast<size_t>(n));
+      array.resize(static_cast<size_t>(n));
+      array.shrink_to_fit();
+    } catch (const std::exception&) {  // std::bad_alloc or std::length_error
+      return false;
+    }
+    return true;
+  };
+  if (!resize_exactly(ctx.m_subvolume_nodes)) {
+    report_allocation_failure("m_subvolume_nodes");
+    return 255;
+  }
+  if (!resize_exactly(ctx.m_subvolume_trans)) {
+    report_allocation_failure("m_subvolume_trans");
+    return 255;
+  }
+  ctx.prov_len = n;
+  return 0;
+}
+
+int set_node_in_subvolume(FilterContext& ctx, int64_t count, int64_t offset) {
+  if (count <= 0) return 0;
+  if (offset < 0 || offset + count > static_cast<int64_t>(ctx.m_subvolume_nodes.size()) ||
+      offset + count > static_cast<int64_t>(ctx.m_subvolume_trans.size()) ||
+      static_cast<int64_t>(ctx.m_nodes_trans.size()) < ctx.m_nnodes) {
+    filter_message(kErrorLog, "the node entries %lld to %lld are not in the sub-volume node lists.\n",
+                   static_cast<long long>(offset), static_cast<long long>(offset + count - 1));
+    return 255;
+  }
+  const int32_t* nodes = ctx.m_subvolume_nodes.data() + offset;
+  const int32_t* local = ctx.m_subvolume_trans.data() + offset;
+  int32_t* trans = ctx.m_nodes_trans.data();
+  // The nodes of one sub-volume are distinct: every iteration writes its own entry.
+#pragma omp parallel for schedule(static) if (count >= kParallelMinimum)
+  for (int64_t i = 0; i < count; ++i) trans[nodes[i]] = local[i];
+  return 0;
+}
+
+int count_in_elements(FilterContext& ctx, int type, int64_t& nelems, int64_t& nnodes,
+                      int64_t& nconns, int64_t node_offset) {
+  nelems = 0;
+  nnodes = 0;
+  nconns = 0;
+  CornerSource source;
+  if (mesh_corner_source(ctx, source) != 0 || !element_types_fit(ctx)) return 255;
+  if (node_offset < 0) {
+    filter_message(kErrorLog, "the node offset %lld is negative.\n", static_cast<long long>(node_offset));
+    return 255;
+  }
+  std::vector<int32_t> elems;
+  std::vector<int32_t> nodes;
+  NodeSetScratch scratch;
+  NodeSetCounts counts;
+  try {
+    for (int64_t e = 0; e < ctx.m_nelements; ++e) {
+      if (ctx.m_elemtypes[e] == type) elems.push_back(static_cast<int32_t>(e));
+    }
+    const int64_t count = static_cast<int64_t>(elems.size());
+    counts = count >= kSharedSetElements ? append_large_node_set(source, elems.data(), count, nodes)
+                                         : append_node_set(source, elems.data(), count, scratch, nodes);
+  } catch (const std::bad_alloc&) {
+    report_allocation_failure("m_subvolume_nodes");
+    return 255;
+  }
+  nelems = static_cast<int64_t>(elems.size());
+  nnodes = counts.nodes;
+  nconns = counts.conns;
+  if (reserve_node_entries(ctx, node_offset + nnodes) != 0) return 255;
+  write_node_set(ctx, nodes.data(), nnodes, node_offset);
+
+  filter_message(kRunLog, "||<> elem_id      .: %5d\n", type);
+  filter_message(kRunLog, "||<> node_num     .: %5lld\n", static_cast<long long>(nnodes));
+  filter_message(kRunLog, "||<> nodes    / all nodes    : %9lld / %9lld\n",
+                 static_cast<long long>(nnodes), static_cast<long long>(ctx.m_nnodes));
+  filter_message(kRunLog, "||<> elements / all elements : %9lld / %9lld\n",
+                 static_cast<long long>(nelems), static_cast<long long>(ctx.m_nelements));
+  filter_message(kRunLog, "||<> subconnnum              : %9lld      \n", static_cast<long long>(nconns));
+  return 0;
+}
+
+int set_element_in_node(FilterContext& ctx) {
+  if (prepare_connectivity(ctx) != 0) return 255;
+  const int64_t nnodes = std::max<int64_t>(ctx.m_nnodes, 0);
+  const int64_t nelements = ctx.m_nelements;
+  std::vector<int32_t> fill;
+  if (!allocate_array(ctx.m_elem_in_node_count, nnodes, "m_elem_in_node_count") ||
+      !allocate_array(ctx.m_elem_in_node_start, nnodes, "m_elem_in_node_start") ||
+      !allocate_array(ctx.m_elem_in_node, element_conn_start(ctx, nelements), "m_elem_in_node") ||
+      !allocate_array(fill, nnodes, "m_elem_in_node")) {
+    return 255;
+  }
+  const int32_t* conn = ctx.m_connections.data();
+  int32_t* count = ctx.m_elem_in_node_count.data();
+  int64_t too_many = -1;  // a node with more incidences than int32 counts
+#pragma omp parallel for schedule(static)
+  for (int64_t e = 0; e < nelements; ++e) {
+    const int32_t* corner = conn + element_conn_start(ctx, e);
+    for (int32_t j = 0; j < element_node_count(ctx, e); ++j) {
+      int32_t before;
+#pragma omp atomic capture
+      before = count[corner[j] - 1]++;
+      if (before == kInt32Max) {
+#pragma omp atomic write
+        too_many = corner[j];
+      }
+    }
+  }
+  if (too_many >= 0) {
+    filter_message(kErrorLog, "node %lld is a corner of more than 2147483647 elements.\n",
+                   static_cast<long long>(too_many));
+    return 255;
+  }
+  int64_t running = 0;
+  for (int64_t v = 0; v < nnodes; ++v) {
+    ctx.m_elem_in_node_start[v] = running;
+    running += count[v];
+  }
+  // Every corner takes the next free place in its node's run, in no fixed
+  // order across threads; sorting each run then lists its elements in
+  // ascending order, exactly as one pass in element order would.
+  const int64_t* start = ctx.m_elem_in_node_start.data();
+  int32_t* elems = ctx.m_elem_in_node.data();
+#pragma omp parallel for schedule(static)
+  for (int64_t e = 0; e < nelements; ++e) {
+    const int32_t* corner = conn + element_conn_start(ctx, e);
+    for (int32_t j = 0; j < element_node_count(ctx, e); ++j) {
+      const int32_t node = corner[j] - 1;
+      int32_t at;
+#pragma omp atomic capture
+      at = fill[node]++;
+      elems[start[node] + at] = static_cast<int32_t>(e + 1);
+    }
+  }
+#pragma omp parallel for schedule(static)
+  for (int64_t v = 0; v < nnodes; ++v) std::sort(elems + start[v], elems + start[v] + count[v]);
+  return 0;
+}

@@ -1,0 +1,86 @@
+#include "io/binary_file.h"
+
+#include <sys/stat.h>
+
+#include "io/filter_message.h"
+
+bool BinaryReader::open(const std::string& path) {
+  close();
+  path_ = path;
+  file_ = std::fopen(path.c_str(), "rb");
+  if (file_ == nullptr) return false;
+  struct stat info;
+  if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) {
+    // Sizes are checked against the file's length, so only regular files do.
+    close();
+    return false;
+  }
+  size_ = info.st_size;
+  return true;
+}
+
+void BinaryReader::close() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+}
+
+void BinaryReader::report_short(const char* what) const {
+  filter_message(kErrorLog, "can not read %s: the file ends before %s.\n", path_.c_str(), what);
+}
+
+bool BinaryReader::read(void* data, size_t bytes, const char* what) {
+  if (read_up_to(data, bytes) == bytes) return true;
+  report_short(what);
+  return false;
+}
+
+size_t BinaryReader::read_up_to(void* data, size_t bytes) {
+  if (file_ == nullptr || bytes == 0) return 0;
+  return std::fread(data, 1, bytes, file_);
+}
+
+bool BinaryReader::skip(int64_t bytes, const char* what) {
+  if (bytes < 0 || bytes > remaining()) {
+    report_short(what);
+    return false;
+  }
+  return seek(tell() + bytes);
+}
+
+bool BinaryReader::seek(int64_t position) {
+  return file_ != nullptr && fseeko(file_, static_cast<off_t>(position), SEEK_SET) == 0;
+}
+
+int64_t BinaryReader::tell() const { return file_ == nullptr ? 0 : ftello(file_); }
+
+BinaryWriter::~BinaryWriter() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+bool BinaryWriter::open(const std::string& path, bool append) {
+  if (file_ != nullptr) std::fclose(file_);
+  path_ = path;
+  failed_ = false;
+  file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
+  if (file_ == nullptr) {
+    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool BinaryWriter::write(const void* data, size_t bytes) {
+  if (failed_ || file_ == nullptr) return false;
+  if (bytes == 0 || std::fwrite(data, 1, bytes, file_) == bytes) return true;
+  failed_ = true;
+  filter_message(kErrorLog, "can not write %s.\n", path_.c_str());
+  return false;
+}
+
+bool BinaryWriter::close() {
+  if (file_ == nullptr) return !failed_;
+  bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!closed && !failed_) filter_message(kErrorLog, "can not write %s.\n", path_.c_str());
+  return closed && !failed_;
+}

@@ -1,0 +1,91 @@
+// The parameter record of a run and the reader of the parameter file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Where one coordinate or value component of one step of an AVS field lies.
+struct fld_file {
+  std::string fname;  // data file, relative to in_dir
+  std::string ftype;  // file type word, at most 15 characters
+  int32_t skip = 0;
+  int32_t offset = 0;
+  int64_t stride = 1;
+  int8_t close = 1;
+};
+
+// One time step of an AVS field description: nspace coordinate entries and
+// veclen value entries.
+struct fld_step {
+  std::vector<fld_file> coord;
+  std::vector<fld_file> value;
+};
+
+// Every setting of a run. Strings hold at most 511 characters (the line
+// capacity of the files they come from).
+struct FilterParam {
+  std::string in_dir = ".";
+  std::string in_prefix;
+  std::string in_suffix;
+  std::string out_dir = ".";
+  std::string out_prefix;
+  std::string out_suffix;
+  std::string field_file;
+  std::string geom_file;
+  std::string format = "%05d";
+  std::string ucd_inp;
+  std::string tmp_dir;
+  std::string plot3d_config_file;
+
+  int64_t start_step = 0;
+  int64_t end_step = 0;
+  int64_t n_layer = 0;
+  int64_t elem_ave = 0;
+  int64_t component = -1;
+  int64_t out_num = 0;
+  int64_t nstep = 0;
+  int64_t blocksize = 1024000;
+
+  int8_t file_type = 0;
+  int8_t avsucd = 0;
+  int8_t struct_grid = 0;
+  int8_t n_layer_set = 0;
+  int8_t nodesearch = 0;
+  int8_t headfoot = 0;
+  int8_t mult_element_type = 0;
+  int8_t temp_delete = 1;
+  int8_t mpi_div = 2;
+  int32_t mpi_volume_div = -1;
+  int32_t mpi_step_div = -1;
+  int32_t input_format = 0;
+  int32_t datasettype = 0;
+
+  // Structured-grid description (AVS field description file).
+  int64_t ndim = 1;
+  int64_t dim1 = 1;
+  int64_t dim2 = 1;
+  int64_t dim3 = 1;
+  int64_t nspace = 1;
+  int64_t veclen = 1;
+  std::string data;   // at most 15 characters
+  std::string field;  // at most 15 characters
+  std::string coordfile[3];
+  std::string coordtype[3];
+  int64_t coordskip[3] = {0, 0, 0};
+  int64_t coordstride[3] = {1, 1, 1};
+  std::string valuefile;
+  std::string valuetype;
+  int64_t valueskip = 0;
+  float min_ext[3] = {0, 0, 0};
+  float max_ext[3] = {0, 0, 0};
+  std::vector<fld_step> stepf;
+};
+
+// True when `format` turns one int into text and can do nothing else: one
+// d, i, o, u, x or X conversion with optional flags, width and precision,
+// any number of "%%", no other conversion.
+bool is_step_format(const std::string& format);
+
+// The step number as the `format` setting writes it inside input file names.
+std::string step_text(const FilterParam& param, int64_t step);

@@ -1,0 +1,248 @@
+// AVS field values per step, and the binary element reading that the
+// coordinate reader shares.
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "readers/avs_field/avs_field.h"
+#include "io/filter_message.h"
+#include "io/allocation.h"
+#include "io/text_format.h"
+
+FieldData field_data_type(const std::string& word) {
+  if (word == "byte") return FieldData::kByte;
+  if (word == "short") return FieldData::kShort;
+  if (word == "integer") return FieldData::kInteger;
+  if (word == "float") return FieldData::kFloat;
+  if (word == "double") return FieldData::kDouble;
+  return FieldData::kUnknown;
+}
+
+int64_t field_data_size(FieldData type) {
+  switch (type) {
+    case FieldData::kShort:
+      return 2;
+    case FieldData::kInteger:
+    case FieldData::kFloat:
+      return 4;
+    case FieldData::kDouble:
+      return 8;
+    case FieldData::kByte:
+    case FieldData::kUnknown:
+      return 1;
+  }
+  return 1;
+}
+
+namespace {
+
+// Reads elements of type T in blocks and keeps every stride-th one. Returns
+// the number of values stored, or -1 when the block buffer cannot be had.
+template <class T>
+int64_t read_elements(BinaryReader& in, int64_t count, int64_t stride, int64_t block, float* out,
+                      int64_t out_stride) {
+  const int64_t span = (count - 1) * stride + 1;  // elements from the first value to the last
+  // A block never needs to be larger than what the file still holds.
+  const int64_t available = std::max<int64_t>(1, in.remaining() / static_cast<int64_t>(sizeof(T)));
+  int64_t chunk = block > 0 && block < span ? block : span;
+  chunk = std::min(chunk, available);
+
+  // Contiguous float32 values go straight to their place.
+  if constexpr (std::is_same<T, float>::value) {
+    if (stride == 1 && out_stride == 1) {
+      int64_t done = 0;
+      while (done < count) {
+        const int64_t n = std::min(chunk, count - done);
+        const size_t bytes = in.read_up_to(out + done, static_cast<size_t>(n) * sizeof(T));
+        const int64_t got = static_cast<int64_t>(bytes / sizeof(T));
+        done += got;
+        if (got < n) break;
+      }
+      return done;
+    }
+  }
+
+  std::vector<T> buffer;
+  try {
+    buffer.resize(static_cast<size_t>(chunk));
+  } catch (const std::bad_alloc&) {
+    report_allocation_failure("read block");
+    return -1;
+  }
+  int64_t done = 0;
+  for (int64_t first = 0; first < span; first += chunk) {
+    const int64_t n = std::min(chunk, span - first);
+    const int64_t got = static_cast<int64_t>(
+        in.read_up_to(buffer.data(), static_cast<size_t>(n) * sizeof(T)) / sizeof(T));
+    // Values v with first <= v * stride < first + got lie in this block. The
+    // block is in cache and the loop is memory-bound: one thread keeps pace
+    // with the reads, where a parallel region per block would not.
+    const int64_t end = (first + got + stride - 1) / stride;
+    const T* elements = buffer.data();
+    for (int64_t v = done; v < end; ++v) {
+      out[v * out_stride] = static_cast<float>(elements[v * stride - first]);
+    }
+    done = end;
+    if (got < n) break;
+  }
+  return done;
+}
+
+// Minimum and maximum of one kind: both start at the value of node 0, and
+// only a strictly larger or smaller value replaces them.
+void set_range(const float* values, int64_t nnodes, int64_t stride, float& low, float& high) {
+  if (nnodes < 1) return;
+  low = high = values[0];
+  for (int64_t n = 1; n < nnodes; ++n) {
+    const float value = values[n * stride];
+    if (value > high) high = value;
+    if (value < low) low = value;
+  }
+}
+
+}  // namespace
+
+bool read_field_data(BinaryReader& in, FieldData type, int64_t count, int64_t stride, int64_t block,
+                     float* out, int64_t out_stride) {
+  if (count <= 0) return true;
+  int64_t got = 0;
+  switch (type) {
+    case FieldData::kByte:
+      got = read_elements<int8_t>(in, count, stride, block, out, out_stride);
+      break;
+    case FieldData::kShort:
+      got = read_elements<int16_t>(in, count, stride, block, out, out_stride);
+      break;
+    case FieldData::kInteger:
+      got = read_elements<int32_t>(in, count, stride, block, out, out_stride);
+      break;
+    case FieldData::kFloat:
+      got = read_elements<float>(in, count, stride, block, out, out_stride);
+      break;
+    case FieldData::kDouble:
+      got = read_elements<double>(in, count, stride, block, out, out_stride);
+      break;
+    case FieldData::kUnknown:
+      break;
+  }
+  if (got < 0) return false;
+  if (got != count) {
+    filter_message(kErrorLog, "read error %lld != %lld .\n", static_cast<long long>(got),
+                   static_cast<long long>(count));
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The file of value component v for step offset d: the one left open by an
+// earlier step, else the entry's file opened afresh.
+BinaryReader* value_file(FilterContext& ctx, int32_t v, int64_t d, const fld_file& entry) {
+  std::unique_ptr<BinaryReader>& kept = ctx.m_value_files[static_cast<size_t>(v)];
+  if (kept != nullptr && kept->is_open()) return kept.get();
+  if (entry.fname.empty()) {
+    filter_message(kErrorLog, "the description gives no file for variable %d of step %lld.\n",
+                   v + 1, static_cast<long long>(d));
+    return nullptr;
+  }
+  const std::string path = ctx.Fparam.in_dir + "/" + entry.fname;
+  kept = std::make_unique<BinaryReader>();
+  if (!kept->open(path)) {
+    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+    kept.reset();
+    return nullptr;
+  }
+  return kept.get();
+}
+
+// Reads step offset s of value component v into m_values, with its range.
+int read_component(FilterContext& ctx, BinaryReader& in, int32_t v, int s, FieldData type,
+                   const fld_file& entry) {
+  const std::string what = text_format("variable %d of step %d", v + 1, s);
+  if (!in.skip(entry.skip, what.c_str())) return 255;
+  const int64_t nnodes = ctx.m_nnodes;
+  const int32_t nkinds = ctx.m_nkinds;
+  float* values = ctx.m_values.data() + v;
+  if (!read_field_data(in, type, nnodes, 1, ctx.Fparam.blocksize, values, nkinds)) return 255;
+  const size_t at = static_cast<size_t>(v) + static_cast<size_t>(nkinds) * static_cast<size_t>(s);
+  set_range(values, nnodes, nkinds, ctx.m_value_min[at], ctx.m_value_max[at]);
+  return 0;
+}
+
+}  // namespace
+
+int read_fld_values(FilterContext& ctx, int s) {
+  const FilterParam& p = ctx.Fparam;
+  const int32_t nkinds = ctx.m_nkinds;
+  const int64_t steps = static_cast<int64_t>(p.stepf.size());
+  if (s < 0 || s >= steps ||
+      (nkinds > 0 && p.stepf[0].value.size() < static_cast<size_t>(nkinds))) {
+    filter_message(kErrorLog, "step offset %d has no entry in the step table of %lld steps.\n", s,
+                   static_cast<long long>(steps));
+    return 255;
+  }
+  assert(ctx.m_values.size() >= static_cast<size_t>(ctx.m_nnodes) * static_cast<size_t>(nkinds));
+  assert(ctx.m_value_min.size() >= static_cast<size_t>(nkinds) * static_cast<size_t>(s + 1));
+  if (ctx.m_value_files.size() < static_cast<size_t>(nkinds)) ctx.m_value_files.resize(nkinds);
+  const FieldData type = field_data_type(p.data);
+  const int64_t size = field_data_size(type);
+  for (int32_t v = 0; v < nkinds; ++v) {
+    // Each component's file advances on its own: steps between the last one
+    // loaded and s are passed over.
+    for (int64_t d = std::max(0, ctx.m_last_value_step + 1); d <= s; ++d) {
+      const fld_file& entry = p.stepf[static_cast<size_t>(d)].value[static_cast<size_t>(v)];
+      BinaryReader* in = value_file(ctx, v, d, entry);
+      if (in == nullptr) return 255;
+      if (d < s) {
+        const std::string what =
+            text_format("variable %d of step %lld", v + 1, static_cast<long long>(d));
+        if (!in->skip(entry.skip + ctx.m_nnodes * size, what.c_str())) return 255;
+      } else if (read_component(ctx, *in, v, s, type, entry) != 0) {
+        return 255;
+      }
+      if (entry.close == 1) ctx.m_value_files[static_cast<size_t>(v)].reset();
+    }
+  }
+  ctx.m_last_value_step = s;
+  return 0;
+}
+
+int read_step_file_values(FilterContext& ctx, int step) {
+  const FilterParam& p = ctx.Fparam;
+  const int64_t offset = step - p.start_step;
+  if (ctx.m_nkinds != 1) {
+    filter_message(kErrorLog,
+                   "a per-step variable file holds one value per node, but veclen is %d.\n",
+                   ctx.m_nkinds);
+    return 255;
+  }
+  if (offset < 0 || offset >= static_cast<int64_t>(ctx.m_value_min.size())) {
+    filter_message(kErrorLog, "step %d is outside the steps %lld to %lld.\n", step,
+                   static_cast<long long>(p.start_step), static_cast<long long>(p.end_step));
+    return 255;
+  }
+  assert(ctx.m_values.size() >= static_cast<size_t>(ctx.m_nnodes));
+  const std::string path = p.in_dir + "/" + p.in_prefix + step_text(p, step) + p.in_suffix;
+  BinaryReader in;
+  if (!in.open(path)) {
+    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+    return 255;
+  }
+  // Three 80-byte text records and an int32 part number. A file shorter than
+  // that has no values: the read below reports 0 of them.
+  const int64_t kHeader = 80 + 80 + 4 + 80;
+  in.seek(std::min(kHeader, in.size()));
+  if (!read_field_data(in, FieldData::kFloat, ctx.m_nnodes, 1, p.blocksize, ctx.m_values.data(),
+                       1)) {
+    return 255;
+  }
+  set_range(ctx.m_values.data(), ctx.m_nnodes, 1, ctx.m_value_min[static_cast<size_t>(offset)],
+            ctx.m_value_max[static_cast<size_t>(offset)]);
+  return 0;
+}

@@ -1,0 +1,294 @@
+#include "readers/stl/stl_reader.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "io/binary_file.h"
+#include "io/filter_message.h"
+#include "mesh/node_box.h"
+#include "io/allocation.h"
+#include "io/line_reader.h"
+#include "io/text_format.h"
+
+namespace {
+
+// Every corner becomes a node with a 32-bit number, so 3 * facets must fit.
+const int64_t kMaxFacets = INT32_MAX / 3;
+const int kFacetValues = 9;  // three corners, x y z each
+const int64_t kBinaryHeader = 84;
+const int64_t kBinaryFacet = 50;
+
+std::string stl_name(const FilterContext& ctx) {
+  return text_format("%s/%s", ctx.Fparam.in_dir.c_str(), ctx.Fparam.geom_file.c_str());
+}
+
+bool facet_count_fits(const std::string& name, int64_t count) {
+  if (count >= 0 && count <= kMaxFacets) return true;
+  filter_message(kErrorLog, "can not read %s: %lld facets, only 0..%lld can be read.\n", name.c_str(),
+                 static_cast<long long>(count), static_cast<long long>(kMaxFacets));
+  return false;
+}
+
+enum StlLine { kVertex, kFacetNormal, kEndloop, kEndfacet, kOuterLoop, kSolid, kEndsolid, kBlank, kOther };
+
+struct StlKeyword {
+  const char* word;
+  size_t length;
+  StlLine kind;
+};
+// Tried in this order; a line matches when it starts with the keyword.
+const StlKeyword kStlKeywords[] = {
+    {"vertex", 6, kVertex},   {"facet normal", 12, kFacetNormal}, {"endloop", 7, kEndloop},
+    {"endfacet", 8, kEndfacet}, {"outer loop", 10, kOuterLoop},    {"solid", 5, kSolid},
+    {"endsolid", 8, kEndsolid}};
+
+// What a line is. Real files indent their keywords, end lines with CR LF
+// and write keywords in either case, so blanks and tabs before the keyword
+// are passed over and case does not count. `rest` is what follows the
+// keyword.
+StlLine classify(const char* line, const char*& rest) {
+  const char* p = line;
+  while (*p == ' ' || *p == '\t') ++p;
+  for (const StlKeyword& keyword : kStlKeywords) {
+    if (strncasecmp(p, keyword.word, keyword.length) == 0) {
+      rest = p + keyword.length;
+      return keyword.kind;
+    }
+  }
+  if (*p == '\0' || *p == '\n' || *p == '#' || (*p == '\r' && (p[1] == '\n' || p[1] == '\0')))
+    return kBlank;
+  return kOther;
+}
+
+// The three coordinates after "vertex", by the strtof rule; false when one
+// of them is missing.
+bool parse_vertex(const char* rest, float* xyz) {
+  for (int a = 0; a < 3; ++a) {
+    char* end = nullptr;
+    xyz[a] = std::strtof(rest, &end);
+    if (end == rest) return false;
+    rest = end;
+  }
+  return true;
+}
+
+// The facet count of the first pass: lines that start a facet.
+int64_t count_facets(LineReader& lines) {
+  int64_t count = 0;
+  const char* rest = nullptr;
+  while (const char* line = next_line_start(lines)) {
+    if (classify(line, rest) == kFacetNormal) ++count;
+  }
+  return count;
+}
+
+// Reads the lines of facet `facet` after its "facet normal" line into its
+// slot. 0, or 255 after the message.
+int read_facet(LineReader& lines, const std::string& name, int64_t facet, float* slot) {
+  int corners = 0;
+  const char* rest = nullptr;
+  while (const char* line = next_line_start(lines)) {
+    switch (classify(line, rest)) {
+      case kVertex:
+        if (corners == 3) {
+          filter_message(kErrorLog, "can not read %s: facet %lld has more than three vertex lines.\n",
+                         name.c_str(), static_cast<long long>(facet + 1));
+          return 255;
+        }
+        if (!parse_vertex(rest, slot + 3 * corners)) {
+          filter_message(kErrorLog, "can not read %s: line %lld: a vertex needs three numbers.\n",
+                         name.c_str(), static_cast<long long>(lines.line_number()));
+          return 255;
+        }
+        ++corners;
+        break;
+      case kEndfacet:
+        if (corners == 3) return 0;
+        filter_message(kErrorLog, "can not read %s: facet %lld has %d vertex lines, not three.\n",
+                       name.c_str(), static_cast<long long>(facet + 1), corners);
+        return 255;
+      case kEndsolid:
+        filter_message(kErrorLog, "Unexpected 'endsolid'\n");
+        return 255;
+      default:
+        break;  // the normal is not used; "outer loop", "endloop" and the rest are passed over
+    }
+  }
+  filter_message(kErrorLog, "Unexpected end of file\n");
+  return 255;
+}
+
+// The second pass: facets until "endsolid" or the end of the file. Leaves
+// the number of corner values stored in `stored`.
+int read_facets(FilterContext& ctx, LineReader& lines, const std::string& name, int64_t& stored) {
+  int64_t facets = 0;
+  const char* rest = nullptr;
+  while (const char* line = next_line_start(lines)) {
+    const StlLine kind = classify(line, rest);
+    if (kind == kEndsolid) break;
+    if (kind == kOther) {
+      filter_message(kErrorLog, "can not read %s: line %lld is not an STL line.\n", name.c_str(),
+                     static_cast<long long>(lines.line_number()));
+      return 255;
+    }
+    if (kind != kFacetNormal) continue;
+    if (facets == ctx.m_nfacets) {
+      // Only when the file grew after the first pass.
+      filter_message(kErrorLog, "can not read %s: facet %lld is beyond the %d counted.\n", name.c_str(),
+                     static_cast<long long>(facets + 1), ctx.m_nfacets);
+      return 255;
+    }
+    if (read_facet(lines, name, facets, ctx.m_coords.data() + kFacetValues * facets) != 0) return 255;
+    ++facets;
+    stored += kFacetValues;
+  }
+  filter_message(kRunLog, "Extracted %lld facets %d .\n", static_cast<long long>(facets), ctx.m_nfacets);
+  // An "endsolid" before the last counted facet ends the surface: the mesh
+  // holds the facets read, never corners that no facet gave.
+  ctx.m_nfacets = static_cast<int32_t>(facets);
+  ctx.m_coords.resize(static_cast<size_t>(kFacetValues * facets));
+  return 0;
+}
+
+int ascii_failure(int64_t stored) {
+  filter_message(kErrorLog, "ERROR: The stl_ascii_read function did not execute correctly:%lld   .\n",
+                 static_cast<long long>(stored));
+  return 255;
+}
+
+}  // namespace
+
+int stl_ascii_read_geom(FilterContext& ctx) {
+  const std::string name = stl_name(ctx);
+  LineReader lines;
+  if (!lines.open(name)) {
+    filter_message(kErrorLog, "ERROR: Can't open the STL ASCII input file: %s\n", name.c_str());
+    return ascii_failure(0);
+  }
+  const int64_t counted = count_facets(lines);
+  if (!facet_count_fits(name, counted)) return ascii_failure(0);
+  ctx.m_nfacets = static_cast<int32_t>(counted);
+  try {
+    ctx.m_coords.assign(static_cast<size_t>(kFacetValues * counted), 0.0f);
+  } catch (const std::bad_alloc&) {
+    filter_message(kErrorLog,
+                   "ERROR: Allocating memory for the coordinates array size in function "
+                   "stl_ascii_read_geom %lld\n",
+                   static_cast<long long>(counted * 52));
+    return ascii_failure(0);
+  }
+  lines.rewind();
+  filter_message(kRunLog, "Preliminary facet Count :%d   .\n", ctx.m_nfacets);
+  int64_t stored = 0;
+  if (read_facets(ctx, lines, name, stored) != 0) return ascii_failure(stored);
+  return 0;
+}
+
+int stl_bin_read_geom(FilterContext& ctx) {
+  const std::string name = stl_name(ctx);
+  BinaryReader file;
+  if (!file.open(name)) {
+    filter_message(kErrorLog, "Can't STL Binary input: %s\n", name.c_str());
+    return 255;
+  }
+  char header[80];
+  int32_t count = 0;
+  if (!file.read(header, sizeof header, "the facet count") || !file.read_value(count, "the facet count"))
+    return 255;
+  const size_t header_length = strnlen(header, sizeof header);
+  filter_message(kRunLog, "Header : %.*s\n", static_cast<int>(header_length), header);
+  filter_message(kRunLog, "Number of facets : %i \n", count);
+  if (!facet_count_fits(name, count)) return 255;
+  const int64_t needed = kBinaryHeader + kBinaryFacet * count;
+  if (file.size() < needed) {
+    filter_message(kErrorLog, "can not read %s: %d facets need %lld bytes, the file has %lld.\n",
+                   name.c_str(), count, static_cast<long long>(needed),
+                   static_cast<long long>(file.size()));
+    return 255;
+  }
+  ctx.m_nfacets = count;
+  try {
+    ctx.m_coords.assign(static_cast<size_t>(kFacetValues) * count, 0.0f);
+  } catch (const std::bad_alloc&) {
+    filter_message(kErrorLog, "Error, allocating memory for the coordinates array size %lld\n",
+                   static_cast<long long>(count) * 52);
+    return 255;
+  }
+  // Whole blocks of facets per read; each facet is a normal (skipped), nine
+  // corner values and a 2-byte attribute (skipped).
+  const int64_t kBlockFacets = 16384;
+  std::vector<char> block(static_cast<size_t>(kBlockFacets * kBinaryFacet));
+  for (int64_t first = 0; first < count; first += kBlockFacets) {
+    const int64_t facets = count - first < kBlockFacets ? count - first : kBlockFacets;
+    if (!file.read(block.data(), static_cast<size_t>(facets * kBinaryFacet), "the last facet")) return 255;
+    for (int64_t f = 0; f < facets; ++f) {
+      std::memcpy(ctx.m_coords.data() + kFacetValues * (first + f), block.data() + kBinaryFacet * f + 12,
+                  kFacetValues * sizeof(float));
+    }
+  }
+  return 0;
+}
+
+int setup_stl_geom(FilterContext& ctx) {
+  const int64_t nfacets = ctx.m_nfacets;
+  if (nfacets < 0 || nfacets > kMaxFacets ||
+      ctx.m_coords.size() != static_cast<size_t>(kFacetValues * nfacets)) {
+    filter_message(kErrorLog, "setup_stl_geom: %lld coordinates do not hold %lld facets.\n",
+                   static_cast<long long>(ctx.m_coords.size()), static_cast<long long>(nfacets));
+    return 255;
+  }
+  const int64_t nnodes = 3 * nfacets;
+  ctx.m_nelements = nfacets;
+  ctx.m_nnodes = nnodes;
+  ctx.m_connectsize = nnodes;
+  ctx.m_element_type = kTriangle;
+  ctx.m_elemcoms = 3;
+  ctx.Fparam.mult_element_type = 0;
+  ctx.m_nkinds = 1;
+  ctx.m_nullflags.assign(1, 0);
+  ctx.m_nulldatas.assign(1, 0.0f);
+  filter_message(kRunLog, "Try to allocate %lld (m_ids).\n", static_cast<long long>(nnodes));
+  try {
+    ctx.m_ids.assign(static_cast<size_t>(nnodes), 0);
+  } catch (const std::bad_alloc&) {
+    filter_message(kErrorLog, "can not allocate memory for m_ids in function setup_stl_geom .\n");
+    return 255;
+  }
+  int32_t* ids = ctx.m_ids.data();
+#pragma omp parallel for schedule(static)
+  for (int64_t i = 0; i < nnodes; ++i) ids[i] = static_cast<int32_t>(i + 1);
+
+  if (!allocate_array(ctx.m_elemids, nfacets, "m_elemids") ||
+      !allocate_array(ctx.m_materials, nfacets, "m_materials") ||
+      !allocate_array(ctx.m_elemtypes, nfacets, "m_elemtypes"))
+    return 255;
+  try {
+    ctx.m_connections.assign(static_cast<size_t>(nnodes), 0);
+  } catch (const std::bad_alloc&) {
+    filter_message(kErrorLog, "Can not allocate memory for m_connections in function setup_stl_geom.\n");
+    return 255;
+  }
+  int32_t* elemids = ctx.m_elemids.data();
+  int8_t* types = ctx.m_elemtypes.data();
+  int32_t* conn = ctx.m_connections.data();
+#pragma omp parallel for schedule(static)
+  for (int64_t f = 0; f < nfacets; ++f) {
+    elemids[f] = static_cast<int32_t>(f);
+    types[f] = kTriangle;
+    for (int j = 0; j < 3; ++j) conn[3 * f + j] = static_cast<int32_t>(3 * f + j + 1);
+  }
+  ctx.m_types[kTriangle] = nfacets;
+  filter_message(kRunLog, "NUMBER OF FACETS: %lld\n", static_cast<long long>(nfacets));
+  // Node ids are their positions + 1, so the node search is never needed.
+  ctx.Fparam.nodesearch = 0;
+  set_node_box(ctx);
+  filter_message(kRunLog, "|||| m_nelements       : %10lld\n", static_cast<long long>(ctx.m_nelements));
+  filter_message(kRunLog, "|||| m_connectsize     : %10lld\n", static_cast<long long>(ctx.m_connectsize));
+  log_element_type_counts(ctx);
+  return 0;
+}

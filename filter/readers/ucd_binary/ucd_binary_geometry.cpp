@@ -1,0 +1,346 @@
+// The mesh and the component descriptions of an AVS UCD binary data set,
+// read from the file of the first step.
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "mesh/connectivity.h"
+#include "io/filter_message.h"
+#include "mesh/node_id_lookup.h"
+#include "mesh/node_box.h"
+#include "readers/ucd_binary/ucd_binary.h"
+#include "readers/ucd_binary/ucd_binary_records.h"
+
+namespace {
+
+// The type bytes of the cell types this format carries: not points, lines,
+// quadratic lines, quadratic pyramids or quadratic prisms, nor any byte
+// above 14.
+struct AcceptedTypes {
+  bool accepted[256] = {};
+  AcceptedTypes() {
+    for (int code : {kTriangle, kQuadrilateral, kTetrahedron, kPyramid, kPrism, kHexahedron,
+                     kTriangle2, kQuadrilateral2, kTetrahedron2, kHexahedron2}) {
+      accepted[code] = true;
+    }
+  }
+  bool operator()(int8_t code) const { return accepted[static_cast<uint8_t>(code)]; }
+};
+const AcceptedTypes accepted_type;
+
+bool read_nodes(FilterContext& ctx, UcdFile& file) {
+  int32_t nnodes;
+  if (!ucd_read_value(file, nnodes, "the node count") ||
+      !ucd_read_value(file, ctx.m_desctype, "the node layout")) {
+    return false;
+  }
+  ctx.m_nnodes = nnodes;
+  filter_message(kRunLog, "|||| m_nnodes          : %10d\n", nnodes);
+  filter_message(kRunLog, "|||| m_desctype        : %10d\n", ctx.m_desctype);
+  if (nnodes == 0) {
+    filter_message(kErrorLog, "can not read %s: the mesh has no nodes.\n", file.in.path().c_str());
+    return false;
+  }
+  const int64_t bytes_each = ucd_node_bytes(ctx.m_desctype, 1, false);
+  if (!ucd_check_count(file, nnodes, bytes_each, "the node count") ||
+      !allocate_array(ctx.m_coords, 3 * ctx.m_nnodes, "coords") ||
+      !allocate_array(ctx.m_ids, ctx.m_nnodes, "ids") ||
+      !ucd_read_nodes(file, ctx.m_desctype, ctx.m_nnodes, ctx.m_ids.data(), ctx.m_coords.data())) {
+    return false;
+  }
+
+  check_node_order(ctx);
+  node_box(ctx.m_coords.data(), ctx.m_nnodes, ctx.m_min, ctx.m_max);
+  log_node_box("||||", ctx.m_min, ctx.m_max);
+  return true;
+}
+
+// Element types: the first element's type, the per-type counts, the
+// connectivity length and whether the types mix.
+bool count_element_types(FilterContext& ctx) {
+  const int8_t first = ctx.m_elemtypes[0];
+  if (!accepted_type(first)) {
+    filter_message(kErrorLog, "Unkown element type : %d\n", first);
+    return false;
+  }
+  ctx.m_element_type = first;
+  ctx.m_elemcoms = kUcdNodeCounts[first];
+  filter_message(kRunLog, "|||| element_type      : %10d\n", first);
+  filter_message(kRunLog, "|||| m_element_type    : %10d\n", ctx.m_element_type);
+  filter_message(kRunLog, "|||| m_elemcoms        : %10d\n", ctx.m_elemcoms);
+
+  const int8_t* types = ctx.m_elemtypes.data();
+  const int64_t nelements = ctx.m_nelements;
+  int64_t counts[16] = {};
+  int64_t first_unknown = std::numeric_limits<int64_t>::max();
+  bool mixed = false;
+#pragma omp parallel for schedule(static) reduction(+ : counts[:16]) \
+    reduction(min : first_unknown) reduction(|| : mixed)
+  for (int64_t e = 0; e < nelements; ++e) {
+    const int8_t code = types[e];
+    if (!accepted_type(code)) {
+      first_unknown = std::min(first_unknown, e);
+      continue;
+    }
+    mixed = mixed || code != first;
+    ++counts[code];
+  }
+  if (first_unknown != std::numeric_limits<int64_t>::max()) {
+    filter_message(kErrorLog, "Unkown element type : %d\n", types[first_unknown]);
+    return false;
+  }
+  ctx.Fparam.mult_element_type = mixed ? 1 : 0;
+  ctx.m_connectsize = 0;
+  for (int code = 0; code < 16; ++code) {
+    if (counts[code] == 0) continue;
+    ctx.m_types[code] += counts[code];
+    ctx.m_connectsize += counts[code] * ctx.m_elemcoms_table[code];
+  }
+  filter_message(kRunLog, "|||| m_nelements       : %10lld\n",
+                 static_cast<long long>(ctx.m_nelements));
+  filter_message(kRunLog, "|||| m_connectsize     : %10lld\n",
+                 static_cast<long long>(ctx.m_connectsize));
+  log_element_type_counts(ctx);
+  return true;
+}
+
+bool read_elements(FilterContext& ctx, UcdFile& file) {
+  int32_t nelements;
+  if (!ucd_read_value(file, nelements, "the element count")) return false;
+  ctx.m_nelements = nelements;
+  filter_message(kRunLog, "|||| m_nelements       : %10d\n", nelements);
+  if (nelements == 0) {
+    filter_message(kErrorLog, "can not read %s: the mesh has no elements.\n",
+                   file.in.path().c_str());
+    return false;
+  }
+  // Id, material and type of each element take 9 bytes.
+  if (!ucd_check_count(file, nelements, 9, "the element count") ||
+      !ucd_read_new_array(file, ctx.m_elemids, nelements, "the element ids", "elemids")) {
+    return false;
+  }
+  filter_message(kRunLog, "|||| element id read         \n");
+  if (!ucd_read_new_array(file, ctx.m_materials, nelements, "the materials", "materials")) {
+    return false;
+  }
+  filter_message(kRunLog, "|||| element material read   \n");
+  if (!ucd_read_new_array(file, ctx.m_elemtypes, nelements, "the element types", "elemtypes") ||
+      !count_element_types(ctx)) {
+    return false;
+  }
+  return ucd_check_count(file, ctx.m_connectsize, 4, "the connectivity length") &&
+         ucd_read_new_array(file, ctx.m_connections, ctx.m_connectsize, "the connectivity",
+                            "connections");
+}
+
+// Number (from 1) of the element that holds connectivity entry `entry`.
+int64_t element_of_entry(const FilterContext& ctx, int64_t entry) {
+  if (ctx.m_conn_offsets.empty()) return entry / ctx.m_elemcoms + 1;
+  return std::upper_bound(ctx.m_conn_offsets.begin(), ctx.m_conn_offsets.end(), entry) -
+         ctx.m_conn_offsets.begin();
+}
+
+// Replaces the node ids of the connectivity by node numbers; of two nodes
+// with the same id the later one is meant. An id that no node carries is an
+// error.
+bool translate_node_ids(FilterContext& ctx, const std::string& path) {
+  std::unique_ptr<NodeIdLookup> lookup;
+  try {
+    lookup =
+        std::make_unique<NodeIdLookup>(ctx.m_ids.data(), ctx.m_nnodes, NodeIdLookup::kLastWins);
+  } catch (const std::bad_alloc&) {
+    report_allocation_failure("node id table");
+    return false;
+  }
+  int32_t* conn = ctx.m_connections.data();
+  const int64_t size = ctx.m_connectsize;
+  int64_t first_unknown = std::numeric_limits<int64_t>::max();
+#pragma omp parallel for schedule(static) reduction(min : first_unknown)
+  for (int64_t i = 0; i < size; ++i) {
+    const int32_t number = lookup->number(conn[i]);
+    // An unknown id stays in place for the message.
+    if (number == 0) {
+      first_unknown = std::min(first_unknown, i);
+    } else {
+      conn[i] = number;
+    }
+  }
+  if (first_unknown == std::numeric_limits<int64_t>::max()) return true;
+  const int64_t element = element_of_entry(ctx, first_unknown);
+  filter_message(
+      kErrorLog,
+      "can not read %s: element %lld (id %d) uses the node id %d, which no node carries.\n",
+      path.c_str(), static_cast<long long>(element), ctx.m_elemids[element - 1],
+      conn[first_unknown]);
+  return false;
+}
+
+// True when every connectivity entry is a node number 1..m_nnodes. A flat
+// scan over the entries answers that much faster than a walk by element.
+bool entries_in_range(const FilterContext& ctx) {
+  const int32_t* conn = ctx.m_connections.data();
+  const int64_t size = ctx.m_connectsize;
+  int32_t low = std::numeric_limits<int32_t>::max();
+  int32_t high = std::numeric_limits<int32_t>::min();
+#pragma omp parallel for schedule(static) reduction(min : low) reduction(max : high)
+  for (int64_t i = 0; i < size; ++i) {
+    low = std::min(low, conn[i]);
+    high = std::max(high, conn[i]);
+  }
+  return size == 0 || (low >= 1 && high <= ctx.m_nnodes);
+}
+
+// After this every connectivity entry is a node number 1..m_nnodes.
+bool settle_connectivity(FilterContext& ctx, const std::string& path) {
+  if (build_conn_offsets(ctx) != 0) return false;
+  if (ctx.Fparam.nodesearch == 1) {
+    if (!translate_node_ids(ctx, path)) return false;
+    ctx.Fparam.nodesearch = 0;
+    return true;
+  }
+  // Only a bad mesh is walked element by element, to name the element.
+  if (entries_in_range(ctx) || check_connections(ctx) == 0) return true;
+  filter_message(kErrorLog, "can not read %s: its connectivity names nodes it does not have.\n",
+                 path.c_str());
+  return false;
+}
+
+// What differs between the node and the element data section.
+struct SectionKind {
+  const char* section;     // in messages
+  const char* count_name;  // run-log name of the component count
+  const char* kinds_name;  // run-log name of the kind count
+  const char* table_name;  // allocation message of the description list
+  int64_t entities;
+};
+
+// Passes over one step's values of a section by their byte length.
+bool skip_section_values(UcdFile& file, const SectionKind& kind, int32_t datatype,
+                         const std::vector<UcdComponent>& components, int32_t nkinds) {
+  const std::string what = std::string("the values of the ") + kind.section;
+  const int64_t m = kind.entities;
+  const int64_t value_bytes = 4 * static_cast<int64_t>(nkinds);
+  if (datatype == 1) return ucd_skip_records(file, m, value_bytes, what.c_str());
+  if (datatype == 2) return ucd_skip_records(file, nkinds, 4 * m, what.c_str());
+  for (const UcdComponent& c : components) {
+    int64_t count;
+    if (!ucd_read_sparse_count(file, kind.section, datatype, c.veclen, count)) return false;
+    const bool skipped =
+        datatype == 3
+            ? ucd_skip_records(file, count, 4 + 4 * static_cast<int64_t>(c.veclen), what.c_str())
+            : ucd_skip_records(file, 1, 4 * count, what.c_str()) &&
+                  ucd_skip_records(file, c.veclen, 4 * count, what.c_str());
+    if (!skipped) return false;
+  }
+  return true;
+}
+
+// One data section: its component descriptions; its values are passed over.
+bool read_section(FilterContext& ctx, UcdFile& file, const SectionKind& kind, int32_t& ncomponents,
+                  int32_t& nkinds, std::vector<UcdComponent>& components) {
+  nkinds = 0;
+  if (!ucd_read_component_count(file, kind.section, ncomponents)) return false;
+  filter_message(kRunLog, "|||| %-17s : %10d\n", kind.count_name, ncomponents);
+  if (ncomponents > 0) {
+    int32_t datatype;
+    if (!ucd_read_datatype(file, kind.section, datatype)) return false;
+    ctx.m_datatype = datatype;
+    filter_message(kRunLog, "||||  m_datatype        : %10d\n", datatype);
+    try {
+      if (!ucd_read_descriptions(file, kind.section, datatype, ncomponents, components, nkinds)) {
+        return false;
+      }
+    } catch (const std::bad_alloc&) {
+      report_allocation_failure(kind.table_name);
+      return false;
+    }
+    if (datatype == 1) {
+      for (int32_t i = 0; i < ncomponents; ++i) {
+        const UcdComponent& c = components[i];
+        filter_message(kRunLog, "||||  i  : %2d\n", i);
+        filter_message(kRunLog, "||||  component_name    : %s\n", text16_string(c.name).c_str());
+        filter_message(kRunLog, "||||  unit              : %s\n", text16_string(c.unit).c_str());
+        filter_message(kRunLog, "||||  veclen            : %10d\n", c.veclen);
+        filter_message(kRunLog, "||||  null_flag         : %10d\n", c.null_flag);
+        filter_message(kRunLog, "||||  null_data         : %10.5f\n", c.null_data);
+      }
+    }
+    if (!skip_section_values(file, kind, datatype, components, nkinds)) return false;
+  }
+  filter_message(kRunLog, "|||| %-17s : %10d\n", kind.kinds_name, nkinds);
+  return true;
+}
+
+// The component tables: node components (and kinds) first, then element ones.
+bool set_component_tables(FilterContext& ctx, const std::vector<UcdComponent>& node_components,
+                          const std::vector<UcdComponent>& elem_components) {
+  ctx.m_nkinds = ctx.m_nnodekinds + ctx.m_nelemkinds;
+  ctx.m_ncomponents = ctx.m_nnodecomponents + ctx.m_nelemcomponents;
+  if (static_cast<int64_t>(ctx.m_nnodekinds) + ctx.m_nelemkinds >
+      std::numeric_limits<int32_t>::max()) {
+    filter_message(kErrorLog, "the node and element data have more kinds than an int32 counts.\n");
+    return false;
+  }
+  filter_message(kRunLog, "|||| m_nelemkinds      : %10d\n", ctx.m_nelemkinds);
+  filter_message(kRunLog, "|||| m_ncomponents     : %10d\n", ctx.m_ncomponents);
+  filter_message(kRunLog, "|||| m_nkinds          : %10d\n", ctx.m_nkinds);
+  if (ctx.m_ncomponents <= 0) return true;
+  if (!allocate_array(ctx.m_names, ctx.m_ncomponents, "names") ||
+      !allocate_array(ctx.m_units, ctx.m_ncomponents, "units") ||
+      !allocate_array(ctx.m_veclens, ctx.m_ncomponents, "veclens") ||
+      !allocate_array(ctx.m_nullflags, ctx.m_nkinds, "nullflags") ||
+      !allocate_array(ctx.m_nulldatas, ctx.m_nkinds, "nulldatas")) {
+    return false;
+  }
+  ucd_store_components(ctx, 0, 0, node_components);
+  ucd_store_components(ctx, ctx.m_nnodecomponents, ctx.m_nnodekinds, elem_components);
+  return true;
+}
+
+bool read_geom(FilterContext& ctx, UcdFile& file) {
+  int32_t first;
+  if (!ucd_read_first_integer(file, first)) return false;
+  filter_message(kRunLog, "|||| headder           : %10d\n", first);
+  ctx.m_headfoot = first == 7 ? 1 : 0;
+  file.markers = ctx.m_headfoot == 1;
+  filter_message(kRunLog, "|||| filename          : %s\n", file.in.path().c_str());
+  filter_message(kRunLog, "|||| m_headfoot        : %10d\n", ctx.m_headfoot);
+
+  if (!ucd_read_step_header(ctx, file, "||||") || !read_nodes(ctx, file) ||
+      !read_elements(ctx, file) || !settle_connectivity(ctx, file.in.path())) {
+    return false;
+  }
+
+  std::vector<UcdComponent> node_components;
+  std::vector<UcdComponent> elem_components;
+  const SectionKind node_kind = {"node data", "m_nnodecomponents", "m_nnodekinds", "mn_name",
+                                 ctx.m_nnodes};
+  const SectionKind elem_kind = {"element data", "m_nelemcomponents", "m_nelemkinds", "me_name",
+                                 ctx.m_nelements};
+  if (!read_section(ctx, file, node_kind, ctx.m_nnodecomponents, ctx.m_nnodekinds,
+                    node_components) ||
+      !read_section(ctx, file, elem_kind, ctx.m_nelemcomponents, ctx.m_nelemkinds,
+                    elem_components) ||
+      !set_component_tables(ctx, node_components, elem_components)) {
+    return false;
+  }
+
+  ctx.m_filesize = file.in.size();
+  filter_message(kRunLog, "|||| m_filesize        : %10lld\n",
+                 static_cast<long long>(ctx.m_filesize));
+  return true;
+}
+
+}  // namespace
+
+int read_ucdbin_geom(FilterContext& ctx) {
+  UcdFile file;
+  file.chunk_entries = ctx.Fparam.blocksize;
+  const std::string path = ucd_step_file_name(ctx.Fparam, ctx.Fparam.start_step);
+  if (!file.in.open(path)) {
+    filter_message(kErrorLog, "can not open %s .\n", path.c_str());
+    return 255;
+  }
+  return read_geom(ctx, file) ? 0 : 255;
+}

@@ -1,0 +1,289 @@
+#include "readers/ucd_binary/ucd_binary_records.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "io/filter_message.h"
+#include "io/text_format.h"
+
+namespace {
+
+const int64_t kMarkerBytes = 4;
+
+// Entries per read of an array read straight into its destination:
+// chunk_entries, or all of them when chunk_entries is 0 or less.
+int64_t entries_per_read(const UcdFile& file, int64_t count) {
+  if (file.chunk_entries <= 0) return std::max<int64_t>(count, 1);
+  return std::max<int64_t>(1, std::min(file.chunk_entries, count));
+}
+
+}  // namespace
+
+bool ucd_read_marker(UcdFile& file, const char* what) {
+  int32_t marker;
+  return !file.markers || file.in.read_value(marker, what);
+}
+
+int64_t ucd_block_entries(const UcdFile& file, int64_t count, size_t entry_bytes) {
+  // The buffer stays small enough to live in the cache and on the heap (a
+  // fresh mapping of megabytes costs more in page faults than the read
+  // itself), and never holds more than chunk_entries 4-byte entries' worth.
+  const int64_t kBufferBytes = 256 << 10;
+  int64_t bytes = kBufferBytes;
+  if (file.chunk_entries > 0 && file.chunk_entries < kBufferBytes / 4) {
+    bytes = 4 * file.chunk_entries;
+  }
+  const int64_t per_block = bytes / static_cast<int64_t>(entry_bytes);
+  return std::max<int64_t>(1, std::min(per_block, count));
+}
+
+std::string ucd_step_file_name(const FilterParam& param, int64_t step) {
+  return text_format("%s/%s%s%s", param.in_dir.c_str(), param.in_prefix.c_str(),
+                     step_text(param, step).c_str(), param.in_suffix.c_str());
+}
+
+bool ucd_read_first_integer(UcdFile& file, int32_t& first) {
+  if (!file.in.read_value(first, "the first record")) return false;
+  return file.in.seek(0);
+}
+
+namespace {
+
+// Records 1 to 5.
+struct UcdHeader {
+  char keyword[7];
+  float version;
+  char title[70];
+  int32_t step_no;
+  float step_time;
+};
+
+bool read_header(UcdFile& file, UcdHeader& header) {
+  return ucd_read_record(file, header.keyword, sizeof header.keyword, "the keyword") &&
+         ucd_read_value(file, header.version, "the version") &&
+         ucd_read_record(file, header.title, sizeof header.title, "the title") &&
+         ucd_read_value(file, header.step_no, "the step number") &&
+         ucd_read_value(file, header.step_time, "the step time");
+}
+
+}  // namespace
+
+bool ucd_read_step_header(FilterContext& ctx, UcdFile& file, const char* log_prefix) {
+  UcdHeader header;
+  if (!read_header(file, header)) return false;
+  std::memcpy(ctx.m_title, header.title, sizeof ctx.m_title);
+  ctx.m_step_time = header.step_time;
+  // The keyword as text ends at its first zero byte.
+  const char* end =
+      static_cast<const char*>(std::memchr(header.keyword, '\0', sizeof header.keyword));
+  const std::string keyword(header.keyword,
+                            end == nullptr ? sizeof header.keyword : end - header.keyword);
+  filter_message(kRunLog, "%s keyword           : %s\n", log_prefix, keyword.c_str());
+  filter_message(kRunLog, "%s version           : %10.3f\n", log_prefix, header.version);
+  filter_message(kRunLog, "%s step_no           : %10d\n", log_prefix, header.step_no);
+  filter_message(kRunLog, "%s step_time         : %10.3f\n", log_prefix, header.step_time);
+  return true;
+}
+
+bool ucd_read_record(UcdFile& file, void* data, size_t bytes, const char* what) {
+  if (!ucd_read_marker(file, what)) return false;
+  if (!file.in.read(data, bytes, what)) return false;
+  return ucd_read_marker(file, what);
+}
+
+bool ucd_skip_records(UcdFile& file, int64_t count, int64_t bytes, const char* what) {
+  const int64_t each = bytes + (file.markers ? 2 * kMarkerBytes : 0);
+  if (count < 0 || bytes < 0 || (count > 0 && each > std::numeric_limits<int64_t>::max() / count)) {
+    return file.in.skip(-1, what);  // reports the file as too short
+  }
+  return file.in.skip(count * each, what);
+}
+
+bool ucd_check_count(UcdFile& file, int64_t count, int64_t bytes_each, const char* what) {
+  if (count < 0) {
+    filter_message(kErrorLog, "can not read %s: %s is negative (%lld).\n", file.in.path().c_str(),
+                   what, static_cast<long long>(count));
+    return false;
+  }
+  if (bytes_each > 0 && count > file.in.remaining() / bytes_each) {
+    filter_message(kErrorLog,
+                   "can not read %s: %s (%lld) is more than the rest of the file can hold.\n",
+                   file.in.path().c_str(), what, static_cast<long long>(count));
+    return false;
+  }
+  return true;
+}
+
+bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes,
+                    const char* what) {
+  if (!ucd_read_marker(file, what)) return false;
+  const int64_t per_read = entries_per_read(file, count);
+  char* out = static_cast<char*>(data);
+  for (int64_t first = 0; first < count; first += per_read) {
+    const int64_t n = std::min(per_read, count - first);
+    if (!file.in.read(out + first * entry_bytes, static_cast<size_t>(n) * entry_bytes, what)) {
+      return false;
+    }
+  }
+  return ucd_read_marker(file, what);
+}
+
+bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool record_each,
+                      const char* what, const UcdEntries& take) {
+  const bool entry_markers = file.markers && record_each;
+  const size_t stride = entry_bytes + (entry_markers ? 2 * kMarkerBytes : 0);
+  const size_t offset = entry_markers ? kMarkerBytes : 0;
+  if (!record_each && !ucd_read_marker(file, what)) return false;
+  if (count > 0) {
+    // A file shorter than the run fails here, before the buffer is sized by
+    // it; the impossible skip reports the file as too short.
+    if (count > file.in.remaining() / static_cast<int64_t>(stride)) return file.in.skip(-1, what);
+    const int64_t per_block = ucd_block_entries(file, count, stride);
+    std::vector<char> block;
+    try {
+      block.resize(static_cast<size_t>(per_block) * stride);
+    } catch (const std::bad_alloc&) {
+      report_allocation_failure("read buffer");
+      return false;
+    }
+    for (int64_t first = 0; first < count; first += per_block) {
+      const int64_t n = std::min(per_block, count - first);
+      if (!file.in.read(block.data(), static_cast<size_t>(n) * stride, what)) return false;
+      if (!take(block.data() + offset, stride, first, n)) return false;
+    }
+  }
+  return record_each || ucd_read_marker(file, what);
+}
+
+int64_t ucd_node_bytes(int32_t desc_type, int64_t nnodes, bool markers) {
+  if (!markers) return 16 * nnodes;
+  return desc_type == 1 ? 24 * nnodes : 16 * nnodes + 4 * 2 * kMarkerBytes;
+}
+
+int64_t ucd_geom_size(int32_t desc_type, int64_t nnodes, int64_t nelements, int64_t connectsize,
+                      bool markers) {
+  // Records 6, 7 and 9 to 13 around the nodes.
+  const int64_t other_records = 8 + 4 + 9 * nelements + 4 * connectsize;
+  return other_records + (markers ? 7 * 2 * kMarkerBytes : 0) +
+         ucd_node_bytes(desc_type, nnodes, markers);
+}
+
+bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* ids, float* coords) {
+  if (desc_type == 1) {
+    return ucd_read_entries(file, nnodes, 16, true, "the nodes",
+                            [&](const char* data, size_t stride, int64_t first, int64_t count) {
+                              for (int64_t i = 0; i < count; ++i) {
+                                const char* node = data + i * stride;
+                                std::memcpy(&ids[first + i], node, 4);
+                                std::memcpy(&coords[3 * (first + i)], node + 4, 12);
+                              }
+                              return true;
+                            });
+  }
+  if (!ucd_read_array(file, ids, nnodes, 4, "the node ids")) return false;
+  static const char* const kAxis[3] = {"the x coordinates", "the y coordinates",
+                                       "the z coordinates"};
+  for (int axis = 0; axis < 3; ++axis) {
+    bool read = ucd_read_entries(file, nnodes, 4, false, kAxis[axis],
+                                 [&](const char* data, size_t, int64_t first, int64_t count) {
+                                   float* out = coords + 3 * first + axis;
+                                   for (int64_t i = 0; i < count; ++i) {
+                                     std::memcpy(out + 3 * i, data + 4 * i, 4);
+                                   }
+                                   return true;
+                                 });
+    if (!read) return false;
+  }
+  return true;
+}
+
+bool ucd_read_component_count(UcdFile& file, const char* section, int32_t& ncomponents) {
+  const std::string what = text_format("the number of components of the %s", section);
+  if (!ucd_read_value(file, ncomponents, what.c_str())) return false;
+  if (ncomponents <= 0) {
+    ncomponents = 0;
+    return true;
+  }
+  // Every component has a description of at least 36 bytes.
+  return ucd_check_count(file, ncomponents, 36, what.c_str());
+}
+
+bool ucd_read_datatype(UcdFile& file, const char* section, int32_t& datatype) {
+  const std::string what = text_format("the datatype of the %s", section);
+  if (!ucd_read_value(file, datatype, what.c_str())) return false;
+  if (datatype >= 1 && datatype <= 4) return true;
+  filter_message(kErrorLog, "can not read %s: the %s have the unknown datatype %d.\n",
+                 file.in.path().c_str(), section, datatype);
+  return false;
+}
+
+bool ucd_read_descriptions(UcdFile& file, const char* section, int32_t datatype,
+                           int32_t ncomponents, std::vector<UcdComponent>& components,
+                           int32_t& nkinds) {
+  const std::string what = text_format("the component descriptions of the %s", section);
+  const bool dense = datatype == 1 || datatype == 2;
+  components.assign(static_cast<size_t>(ncomponents), UcdComponent());
+  int64_t kinds = 0;
+  for (int32_t i = 0; i < ncomponents; ++i) {
+    UcdComponent& c = components[i];
+    char record[44];
+    const size_t bytes = dense ? 44 : 36;
+    if (!ucd_read_record(file, record, bytes, what.c_str())) return false;
+    std::memcpy(c.name.data(), record, 16);
+    std::memcpy(c.unit.data(), record + 16, 16);
+    std::memcpy(&c.veclen, record + 32, 4);
+    if (dense) {
+      std::memcpy(&c.null_flag, record + 36, 4);
+      std::memcpy(&c.null_data, record + 40, 4);
+    } else {
+      c.null_flag = 1;
+      c.null_data = kUcdSparseNull;
+    }
+    if (c.veclen < 1) {
+      filter_message(kErrorLog,
+                     "can not read %s: component %d of the %s has the vector length %d.\n",
+                     file.in.path().c_str(), i + 1, section, c.veclen);
+      return false;
+    }
+    kinds += c.veclen;
+    if (kinds > std::numeric_limits<int32_t>::max()) {
+      filter_message(kErrorLog, "can not read %s: the %s have more kinds than an int32 counts.\n",
+                     file.in.path().c_str(), section);
+      return false;
+    }
+  }
+  nkinds = static_cast<int32_t>(kinds);
+  return true;
+}
+
+void ucd_store_components(FilterContext& ctx, int32_t first_component, int32_t first_kind,
+                          const std::vector<UcdComponent>& components) {
+  int32_t kind = first_kind;
+  for (size_t i = 0; i < components.size(); ++i) {
+    const UcdComponent& c = components[i];
+    ctx.m_names[first_component + i] = c.name;
+    ctx.m_units[first_component + i] = c.unit;
+    ctx.m_veclens[first_component + i] = c.veclen;
+    for (int32_t j = 0; j < c.veclen; ++j, ++kind) {
+      ctx.m_nullflags[kind] = c.null_flag;
+      ctx.m_nulldatas[kind] = c.null_data;
+    }
+  }
+}
+
+
+bool ucd_read_sparse_count(UcdFile& file, const char* section, int32_t datatype, int32_t veclen,
+                           int64_t& count) {
+  const std::string what = text_format("the entry count of a sparse component of the %s", section);
+  int32_t value;
+  if (!ucd_read_value(file, value, what.c_str())) return false;
+  count = value;
+  // Each entry takes its id and its values; in datatype 3 it is a record of its own.
+  int64_t bytes_each = 4 + 4 * static_cast<int64_t>(veclen);
+  if (datatype == 3 && file.markers) bytes_each += 2 * kMarkerBytes;
+  return ucd_check_count(file, count, bytes_each, what.c_str());
+}

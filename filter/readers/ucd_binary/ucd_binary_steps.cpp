@@ -1,0 +1,419 @@
+// The node and element variables of one step of an AVS UCD binary data
+// set. A step file is either a full file (the geometry again, then the
+// data) or a data file (header, then the data sections).
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "io/filter_message.h"
+#include "mesh/node_box.h"
+#include "mesh/node_id_lookup.h"
+#include "mesh/step_values.h"
+#include "readers/ucd_binary/ucd_binary.h"
+#include "readers/ucd_binary/ucd_binary_records.h"
+
+namespace {
+
+// Where the values of one data section go.
+struct ValueTarget {
+  const char* section;  // "node data" or "element data"
+  float* values;        // entity-major, `stride` floats per entity
+  int64_t stride;
+  int64_t entities;
+  // Sparse element ids are matched against m_elemids (the first element
+  // with the id); sparse node ids are positions from 1.
+  const NodeIdLookup* element_ids;
+};
+
+// Index (from 0) of the entity that a sparse id names, or -1.
+int64_t entity_of(const ValueTarget& target, int32_t id) {
+  if (target.element_ids != nullptr) return target.element_ids->number(id) - 1;
+  return id >= 1 && id <= target.entities ? id - 1 : -1;
+}
+
+void report_unknown_id(const UcdFile& file, const ValueTarget& target, int32_t id) {
+  if (target.element_ids != nullptr) {
+    filter_message(
+        kErrorLog,
+        "can not read %s: the element data name the element id %d, which no element carries.\n",
+        file.in.path().c_str(), id);
+  } else {
+    filter_message(kErrorLog,
+                   "can not read %s: the node data name the node %d, which is not in 1..%lld.\n",
+                   file.in.path().c_str(), id, static_cast<long long>(target.entities));
+  }
+}
+
+// Sets `kinds` kinds from `first_kind` on to `value` at every entity.
+void fill_kinds(const ValueTarget& target, int32_t first_kind, int32_t kinds, float value) {
+  const int64_t entities = target.entities;
+#pragma omp parallel for schedule(static)
+  for (int64_t e = 0; e < entities; ++e) {
+    float* at = target.values + e * target.stride + first_kind;
+    for (int32_t k = 0; k < kinds; ++k) at[k] = value;
+  }
+}
+
+// Copies `count` floats from file bytes; a fixed-size copy per float the
+// compiler turns into a move, not a library call per entity.
+void copy_floats(float* out, const char* in, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) std::memcpy(out + k, in + 4 * k, 4);
+}
+
+std::string values_what(const ValueTarget& target) {
+  return std::string("the values of the ") + target.section;
+}
+
+// Datatype 1: one record of all `nkinds` values per entity.
+bool load_entity_major(UcdFile& file, const ValueTarget& target, int32_t nkinds) {
+  const std::string what = values_what(target);
+  if (!file.markers && target.stride == nkinds) {
+    return ucd_read_array(file, target.values, target.entities * nkinds, 4, what.c_str());
+  }
+  const size_t bytes = 4 * static_cast<size_t>(nkinds);
+  return ucd_read_entries(file, target.entities, bytes, true, what.c_str(),
+                          [&](const char* data, size_t stride, int64_t first, int64_t count) {
+                            for (int64_t i = 0; i < count; ++i) {
+                              copy_floats(target.values + (first + i) * target.stride,
+                                          data + i * stride, nkinds);
+                            }
+                            return true;
+                          });
+}
+
+// Datatype 2: one record per kind with the values of all entities.
+bool load_kind_major(UcdFile& file, const ValueTarget& target, int32_t nkinds) {
+  const std::string what = values_what(target);
+  for (int32_t k = 0; k < nkinds; ++k) {
+    bool loaded;
+    if (target.stride == 1) {
+      loaded = ucd_read_array(file, target.values, target.entities, 4, what.c_str());
+    } else {
+      loaded = ucd_read_entries(file, target.entities, 4, false, what.c_str(),
+                                [&](const char* data, size_t, int64_t first, int64_t count) {
+                                  float* out = target.values + first * target.stride + k;
+                                  for (int64_t i = 0; i < count; ++i) {
+                                    std::memcpy(out + i * target.stride, data + 4 * i, 4);
+                                  }
+                                  return true;
+                                });
+    }
+    if (!loaded) return false;
+  }
+  return true;
+}
+
+// Datatype 3: per component a count and that many (id, values) records;
+// entities not listed keep the null value.
+bool load_sparse_records(UcdFile& file, const ValueTarget& target,
+                         const std::vector<UcdComponent>& components) {
+  const std::string what = values_what(target);
+  int32_t first_kind = 0;
+  for (const UcdComponent& c : components) {
+    int64_t count;
+    if (!ucd_read_sparse_count(file, target.section, 3, c.veclen, count)) return false;
+    fill_kinds(target, first_kind, c.veclen, c.null_data);
+    const size_t value_bytes = 4 * static_cast<size_t>(c.veclen);
+    bool loaded = ucd_read_entries(file, count, 4 + value_bytes, true, what.c_str(),
+                                   [&](const char* data, size_t stride, int64_t, int64_t n) {
+                                     for (int64_t i = 0; i < n; ++i) {
+                                       const char* entry = data + i * stride;
+                                       int32_t id;
+                                       std::memcpy(&id, entry, 4);
+                                       const int64_t e = entity_of(target, id);
+                                       if (e < 0) {
+                                         report_unknown_id(file, target, id);
+                                         return false;
+                                       }
+                                       copy_floats(target.values + e * target.stride + first_kind,
+                                                   entry + 4, c.veclen);
+                                     }
+                                     return true;
+                                   });
+    if (!loaded) return false;
+    first_kind += c.veclen;
+  }
+  return true;
+}
+
+// The entity indices of a datatype 4 id list, in place of the ids.
+bool ids_to_entities(const UcdFile& file, const ValueTarget& target, std::vector<int32_t>& ids) {
+  const int64_t count = static_cast<int64_t>(ids.size());
+  int64_t first_unknown = std::numeric_limits<int64_t>::max();
+#pragma omp parallel for schedule(static) reduction(min : first_unknown)
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t e = entity_of(target, ids[i]);
+    if (e < 0) {
+      first_unknown = std::min(first_unknown, i);
+    } else {
+      ids[i] = static_cast<int32_t>(e);
+    }
+  }
+  if (first_unknown == std::numeric_limits<int64_t>::max()) return true;
+  report_unknown_id(file, target, ids[first_unknown]);
+  return false;
+}
+
+// Datatype 4: per component a count, a record of ids and one record of
+// values per vector element; entities not listed keep the null value.
+bool load_sparse_lists(UcdFile& file, const ValueTarget& target,
+                       const std::vector<UcdComponent>& components) {
+  const std::string what = values_what(target);
+  int32_t first_kind = 0;
+  std::vector<int32_t> entities;
+  for (const UcdComponent& c : components) {
+    int64_t count;
+    if (!ucd_read_sparse_count(file, target.section, 4, c.veclen, count) ||
+        !allocate_array(entities, count, "values") ||
+        !ucd_read_array(file, entities.data(), count, 4, "the ids of a sparse component") ||
+        !ids_to_entities(file, target, entities)) {
+      return false;
+    }
+    for (int32_t j = 0; j < c.veclen; ++j) {
+      const int32_t kind = first_kind + j;
+      fill_kinds(target, kind, 1, c.null_data);
+      bool loaded = ucd_read_entries(
+          file, count, 4, false, what.c_str(),
+          [&](const char* data, size_t, int64_t first, int64_t n) {
+            for (int64_t i = 0; i < n; ++i) {
+              std::memcpy(target.values + entities[first + i] * target.stride + kind, data + 4 * i,
+                          4);
+            }
+            return true;
+          });
+      if (!loaded) return false;
+    }
+    first_kind += c.veclen;
+  }
+  return true;
+}
+
+bool load_values(UcdFile& file, const ValueTarget& target, int32_t datatype,
+                 const std::vector<UcdComponent>& components, int32_t nkinds) {
+  switch (datatype) {
+    case 1:
+      return load_entity_major(file, target, nkinds);
+    case 2:
+      return load_kind_major(file, target, nkinds);
+    case 3:
+      return load_sparse_records(file, target, components);
+    default:
+      return load_sparse_lists(file, target, components);
+  }
+}
+
+// The tables were sized by the first step's file: a step must describe
+// the same components with the same vector lengths.
+bool same_components(const FilterContext& ctx, const UcdFile& file, const char* section,
+                     int32_t first_component, int32_t expected,
+                     const std::vector<UcdComponent>& components) {
+  bool same = static_cast<int32_t>(components.size()) == expected;
+  for (size_t i = 0; same && i < components.size(); ++i) {
+    same = components[i].veclen == ctx.m_veclens[first_component + i];
+  }
+  if (!same) {
+    filter_message(kErrorLog,
+                   "can not read %s: its %s do not have the components and vector lengths of the "
+                   "first step's file.\n",
+                   file.in.path().c_str(), section);
+  }
+  return same;
+}
+
+// Reads the descriptions of a section with `ncomponents` components (the
+// count already read) and checks them against the first step's file.
+bool read_section_descriptions(FilterContext& ctx, UcdFile& file, const char* section,
+                               int32_t ncomponents, int32_t datatype, int32_t first_component,
+                               int32_t expected, std::vector<UcdComponent>& components,
+                               int32_t& nkinds) {
+  try {
+    if (!ucd_read_descriptions(file, section, datatype, ncomponents, components, nkinds)) {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    report_allocation_failure("values");
+    return false;
+  }
+  return same_components(ctx, file, section, first_component, expected, components);
+}
+
+bool read_node_section(FilterContext& ctx, UcdFile& file) {
+  int32_t ncomponents;
+  if (!ucd_read_component_count(file, "node data", ncomponents)) return false;
+  filter_message(kRunLog, "|||+ ncomponents       : %10d\n", ncomponents);
+  filter_message(kRunLog, "|||+ m_nnodes          : %10lld\n",
+                 static_cast<long long>(ctx.m_nnodes));
+  filter_message(kRunLog, "|||+ m_nnodekinds      : %10d\n", ctx.m_nnodekinds);
+  if (ncomponents == 0) {
+    return same_components(ctx, file, "node data", 0, ctx.m_nnodecomponents, {});
+  }
+  int32_t datatype;
+  if (!ucd_read_datatype(file, "node data", datatype)) return false;
+  filter_message(kRunLog, "|||+ datatype          : %10d\n", datatype);
+  std::vector<UcdComponent> components;
+  int32_t nkinds;
+  if (!read_section_descriptions(ctx, file, "node data", ncomponents, datatype, 0,
+                                 ctx.m_nnodecomponents, components, nkinds)) {
+    return false;
+  }
+  ucd_store_components(ctx, 0, 0, components);
+  if (datatype == 1) {
+    for (const UcdComponent& c : components) {
+      filter_message(kRunLog, "||||  component_name    : %s\n", text16_string(c.name).c_str());
+    }
+  }
+  const ValueTarget target = {"node data", ctx.m_values.data(), ctx.m_nkinds, ctx.m_nnodes,
+                              nullptr};
+  return load_values(file, target, datatype, components, nkinds);
+}
+
+// The element section, loaded element-major into `elem_values`.
+bool read_element_section(FilterContext& ctx, UcdFile& file, std::vector<float>& elem_values) {
+  int32_t ncomponents;
+  if (!ucd_read_component_count(file, "element data", ncomponents)) return false;
+  filter_message(kRunLog, "|||+ ncomponents       : %10d\n", ncomponents);
+  filter_message(kRunLog, "|||+ m_nelements       : %10lld\n",
+                 static_cast<long long>(ctx.m_nelements));
+  filter_message(kRunLog, "|||+ m_nelemkinds      : %10d\n", ctx.m_nelemkinds);
+  if (ncomponents == 0) {
+    return same_components(ctx, file, "element data", ctx.m_nnodecomponents, ctx.m_nelemcomponents,
+                           {});
+  }
+  int32_t datatype;
+  if (!ucd_read_datatype(file, "element data", datatype)) return false;
+  filter_message(kRunLog, "|||+ datatype          : %10d\n", datatype);
+  if (!allocate_array(elem_values, ctx.m_nelements * ctx.m_nelemkinds, "values")) return false;
+  std::vector<UcdComponent> components;
+  int32_t nkinds;
+  if (!read_section_descriptions(ctx, file, "element data", ncomponents, datatype,
+                                 ctx.m_nnodecomponents, ctx.m_nelemcomponents, components,
+                                 nkinds)) {
+    return false;
+  }
+  ucd_store_components(ctx, ctx.m_nnodecomponents, ctx.m_nnodekinds, components);
+  std::unique_ptr<NodeIdLookup> element_ids;
+  if (datatype == 3 || datatype == 4) {
+    try {
+      element_ids = std::make_unique<NodeIdLookup>(ctx.m_elemids.data(), ctx.m_nelements,
+                                                   NodeIdLookup::kFirstWins);
+    } catch (const std::bad_alloc&) {
+      report_allocation_failure("values");
+      return false;
+    }
+  }
+  const ValueTarget target = {"element data", elem_values.data(), ctx.m_nelemkinds, ctx.m_nelements,
+                              element_ids.get()};
+  return load_values(file, target, datatype, components, nkinds);
+}
+
+// A full step file repeats the geometry: the nodes are read again, the
+// elements passed over.
+bool reread_geometry(FilterContext& ctx, UcdFile& file) {
+  int32_t nnodes;
+  int32_t desc_type;
+  if (!ucd_read_value(file, nnodes, "the node count") ||
+      !ucd_read_value(file, desc_type, "the node layout")) {
+    return false;
+  }
+  filter_message(kRunLog, "|||+ nnodes            : %10d\n", nnodes);
+  filter_message(kRunLog, "|||+ desc_type         : %10d\n", desc_type);
+  if (nnodes != ctx.m_nnodes || desc_type != ctx.m_desctype) {
+    filter_message(
+        kErrorLog,
+        "can not read %s: it has %d nodes in layout %d, the first step's file %lld in layout %d.\n",
+        file.in.path().c_str(), nnodes, desc_type, static_cast<long long>(ctx.m_nnodes),
+        ctx.m_desctype);
+    return false;
+  }
+  if (!ucd_check_count(file, nnodes, ucd_node_bytes(desc_type, 1, false), "the node count") ||
+      !ucd_read_nodes(file, desc_type, nnodes, ctx.m_ids.data(), ctx.m_coords.data())) {
+    return false;
+  }
+  if (first_unordered_node(ctx.m_ids.data(), ctx.m_nnodes) >= 0) {
+    ctx.Fparam.nodesearch = 1;
+    filter_message(kRunLog, "  Fparam.nodesearch : %d\n", ctx.Fparam.nodesearch);
+  }
+  node_box(ctx.m_coords.data(), ctx.m_nnodes, ctx.m_min, ctx.m_max);
+  log_node_box("|||+ ", ctx.m_min, ctx.m_max);
+
+  int32_t nelements;
+  if (!ucd_read_value(file, nelements, "the element count")) return false;
+  if (nelements != ctx.m_nelements) {
+    filter_message(kErrorLog, "can not read %s: it has %d elements, the first step's file %lld.\n",
+                   file.in.path().c_str(), nelements, static_cast<long long>(ctx.m_nelements));
+    return false;
+  }
+  const int64_t e = ctx.m_nelements;
+  return ucd_skip_records(file, 1, 4 * e, "the element ids") &&
+         ucd_skip_records(file, 1, 4 * e, "the materials") &&
+         ucd_skip_records(file, 1, e, "the element types") &&
+         ucd_skip_records(file, 1, 4 * ctx.m_connectsize, "the connectivity");
+}
+
+// The arrays the driver sizes before the steps are read.
+bool step_arrays_ready(const FilterContext& ctx, int64_t step_offset) {
+  const size_t kinds = static_cast<size_t>(ctx.m_nkinds);
+  const size_t rows = static_cast<size_t>(step_offset + 1);
+  bool ready = step_offset >= 0 && step_offset < ctx.m_nsteps &&
+               ctx.m_values.size() == static_cast<size_t>(ctx.m_nnodes) * kinds &&
+               ctx.m_value_min.size() >= rows * kinds && ctx.m_value_max.size() >= rows * kinds &&
+               ctx.mt_nulldata.size() >= rows * kinds && ctx.mt_nullflag.size() >= rows * kinds;
+  if (ready && ctx.m_nelemcomponents > 0) {
+    ready = ctx.m_elem_in_node_count.size() == static_cast<size_t>(ctx.m_nnodes) &&
+            ctx.m_elem_in_node_start.size() >= static_cast<size_t>(ctx.m_nnodes);
+  }
+  return ready;
+}
+
+bool read_step(FilterContext& ctx, UcdFile& file, int32_t step) {
+  const int64_t step_offset = step - ctx.Fparam.start_step;
+  if (!step_arrays_ready(ctx, step_offset)) {
+    filter_message(kErrorLog, "the value arrays of step %d are not prepared.\n", step);
+    return false;
+  }
+  int32_t first;
+  if (!ucd_read_first_integer(file, first)) return false;
+  filter_message(kRunLog, "|||+ header            : %10d\n", first);
+  file.markers = first == 7;
+  const int32_t headfoot = file.markers ? 1 : 0;
+  const int64_t f_size = file.in.size();
+  const int64_t geom_size = f_size == ctx.m_filesize
+                                ? 0
+                                : ucd_geom_size(ctx.m_desctype, ctx.m_nnodes, ctx.m_nelements,
+                                                ctx.m_connectsize, file.markers);
+  filter_message(kRunLog, "|||+ filename          : %s\n", file.in.path().c_str());
+  filter_message(kRunLog, "|||+ m_headfoot        : %10d\n", ctx.m_headfoot);
+  filter_message(kRunLog, "|||+ headfoot          : %10d\n", headfoot);
+  filter_message(kRunLog, "|||+ f_size            : %10lld\n", static_cast<long long>(f_size));
+  filter_message(kRunLog, "|||+ m_filesize        : %10lld\n",
+                 static_cast<long long>(ctx.m_filesize));
+  filter_message(kRunLog, "|||+ geom_size         : %10lld\n", static_cast<long long>(geom_size));
+
+  if (!ucd_read_step_header(ctx, file, "|||+")) return false;
+  const bool full_file =
+      step == ctx.Fparam.start_step || f_size == ctx.m_filesize || headfoot != ctx.m_headfoot;
+  if (full_file && !reread_geometry(ctx, file)) return false;
+
+  std::vector<float> elem_values;
+  if (!read_node_section(ctx, file) || !read_element_section(ctx, file, elem_values)) {
+    return false;
+  }
+  if (ctx.m_nelemcomponents > 0) average_element_values(ctx, elem_values.data());
+  set_step_value_ranges(ctx, step_offset);
+  return true;
+}
+
+}  // namespace
+
+int read_ucdbin_data(FilterContext& ctx, int32_t step) {
+  UcdFile file;
+  file.chunk_entries = ctx.Fparam.blocksize;
+  const std::string path = ucd_step_file_name(ctx.Fparam, step);
+  if (!file.in.open(path)) {
+    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+    return 255;
+  }
+  return read_step(ctx, file, step) ? 0 : 255;
+}

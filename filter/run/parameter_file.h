@@ -1,0 +1,8 @@
+// The parameter file: key = value lines read into the parameter record.
+#pragma once
+
+#include "mesh/parameters.h"
+
+// Reads the parameter file into `param` and reports every setting to the
+// run log. Returns 0, or 255 after its message.
+int read_filter_param(const char* path, FilterParam& param);

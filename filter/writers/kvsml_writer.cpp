@@ -1,0 +1,68 @@
+#include "writers/kvsml_writer.h"
+
+#include "io/binary_file.h"
+#include "io/text_format.h"
+
+namespace {
+
+const char* cell_type_name(int element_type) {
+  switch (element_type) {
+    case kTriangle: return "triangle";
+    case kQuadrilateral: return "quadratic";
+    case kTetrahedron: return "tetrahedra";
+    case kPyramid: return "pyramid";
+    case kPrism: return "prism";
+    case kHexahedron: return "hexahedra";
+    case kTriangle2: return "triangle2";
+    case kQuadrilateral2: return "quadratic2";
+    case kTetrahedron2: return "quadratic tetrahedra";
+    case kHexahedron2: return "quadratic hexahedra";
+    default: return "unknown";
+  }
+}
+
+}  // namespace
+
+int write_kvsml_xmls(FilterContext& ctx, int32_t step, int32_t number, int32_t nvolumes,
+                     int64_t ncells, int64_t nnodes) {
+  const FilterParam& p = ctx.Fparam;
+  const char* prefix = p.out_prefix.c_str();
+  std::string geometry = text_format("%s_%07d_%07d", prefix, number, nvolumes);
+  std::string values = text_format("%s_%05d_%07d_%07d", prefix, step, number, nvolumes);
+  std::string veclen = p.component < 0 ? std::to_string(ctx.m_nkinds) : "1";
+
+  std::string xml;
+  xml += "<?xml version=\"1.0\" ?>\n";
+  xml += "<KVSML>\n";
+  xml += "    <Object type=\"UnstructuredVolumeObject\">\n";
+  xml += text_format("        <UnstructuredVolumeObject cell_type=\"%s\">\n",
+                     cell_type_name(ctx.m_element_type));
+  xml += text_format("            <Node nnodes=\"%lld\">\n", static_cast<long long>(nnodes));
+  xml += "                <Value veclen=\"" + veclen + "\">\n";
+  xml += text_format(
+      "                    <DataArray type=\"float\" file=\"%s_value.dat\" format=\"binary\" />\n",
+      values.c_str());
+  xml += "                </Value>\n";
+  xml += "                <Coord>\n";
+  xml += text_format(
+      "                    <DataArray type=\"float\" file=\"%s_coord.dat\" format=\"binary\" />\n",
+      geometry.c_str());
+  xml += "                </Coord>\n";
+  xml += "            </Node>\n";
+  xml += text_format("            <Cell ncells=\"%lld\">\n", static_cast<long long>(ncells));
+  xml += "                <Connection>\n";
+  xml += text_format(
+      "                    <DataArray type=\"uint\"  file=\"%s_connect.dat\" format=\"binary\" />\n",
+      geometry.c_str());
+  xml += "                </Connection>\n";
+  xml += "            </Cell>\n";
+  xml += "        </UnstructuredVolumeObject>\n";
+  xml += "    </Object>\n";
+  xml += "</KVSML>\n";
+
+  BinaryWriter file;
+  std::string name = text_format("%s/%s_%05d_%07d_%07d.kvsml", p.out_dir.c_str(), prefix, step,
+                                 number, nvolumes);
+  if (!file.open(name) || !file.write(xml.data(), xml.size()) || !file.close()) return 255;
+  return 0;
+}

@@ -1,0 +1,13 @@
+// KVSML descriptors: one small XML file per sub-volume and step that names
+// the sub-volume's coordinate, connectivity and value files.
+#pragma once
+
+#include <cstdint>
+
+#include "mesh/conversion_state.h"
+
+// Writes "out_dir/out_prefix_SSSSS_NNNNNNN_MMMMMMM.kvsml" for sub-volume
+// `number` (from 1) of `nvolumes` at `step`. 0, or 255 after
+// "can not open %s.\n".
+int write_kvsml_xmls(FilterContext& ctx, int32_t step, int32_t number, int32_t nvolumes,
+                     int64_t ncells, int64_t nnodes);

@@ -1,0 +1,77 @@
+#include "mesh/conversion_state.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+TEST(ConversionState, NodeCountTables) {
+  EXPECT_EQ(std::vector<int32_t>(kUcdNodeCounts, kUcdNodeCounts + 16),
+            (std::vector<int32_t>{1, 2, 3, 4, 4, 5, 6, 8, 3, 6, 8, 10, 13, 15, 20, 0}));
+  EXPECT_EQ(std::vector<int32_t>(kVtkNodeCounts, kVtkNodeCounts + 20),
+            (std::vector<int32_t>{0, 1, 0, 2, 0, 3, 0, 0, 4, 4, 4, 8, 8, 6, 5, 3, 6, 8, 10, 20}));
+}
+
+TEST(ConversionState, TypeIndexToCode) {
+  for (int t = 0; t <= 14; ++t) EXPECT_EQ(element_code_of_type_index(t), t);
+  EXPECT_EQ(element_code_of_type_index(15), 0);
+}
+
+TEST(ConversionState, ResetEmptiesEveryArrayAndKeepsTheRun) {
+  FilterContext ctx;
+  reset_state(ctx);  // nothing to free
+  ctx.m_nnodes = 3;
+  ctx.m_coords.assign(9, 1.0f);
+  ctx.m_values.assign(3, 2.0f);
+  ctx.m_octree.resize(9);
+  ctx.m_value_files.resize(2);
+  ctx.m_types[4] = 7;
+  ctx.Fparam.out_prefix = "kept";
+  reset_state(ctx);
+  EXPECT_EQ(ctx.m_nnodes, 0);
+  EXPECT_EQ(ctx.m_coords.capacity(), 0u);
+  EXPECT_EQ(ctx.m_values.capacity(), 0u);
+  EXPECT_EQ(ctx.m_octree.capacity(), 0u);
+  EXPECT_TRUE(ctx.m_value_files.empty());
+  // What lives across passes stays.
+  EXPECT_EQ(ctx.m_types[4], 7);
+  EXPECT_EQ(ctx.Fparam.out_prefix, "kept");
+  // A second pass allocates afresh.
+  ctx.m_coords.assign(6, 0.5f);
+  EXPECT_EQ(ctx.m_coords.size(), 6u);
+}
+
+TEST(ConversionState, TypeCountLines) {
+  TempDir dir;
+  LogsIn logs(dir.path());
+  FilterContext ctx;
+  ctx.m_types[kTetrahedron] = 12;
+  ctx.m_types[kHexahedron2] = 3;
+  ctx.m_types[kPoint] = 99;  // counted, not logged
+  log_element_type_counts(ctx);
+  EXPECT_EQ(logs.run_log(),
+            " |||| Trai    (type 2)  :          0\n"
+            " |||| Quad    (type 3)  :          0\n"
+            " |||| Tetra   (type 4)  :         12\n"
+            " |||| Pyramid (type 5)  :          0\n"
+            " |||| Prism   (type 6)  :          0\n"
+            " |||| Hexa    (type 7)  :          0\n"
+            " |||| Trai2   (type 9)  :          0\n"
+            " |||| Quad2   (type10)  :          0\n"
+            " |||| Tetra2  (type11)  :          0\n"
+            " |||| Pyramid2(type12)  :          0\n"
+            " |||| Prism2  (type13)  :          0\n"
+            " |||| Hexa2   (type14)  :          3\n");
+}
+
+TEST(ConversionState, SixteenByteTexts) {
+  Text16 full;
+  for (size_t i = 0; i < full.size(); ++i) full[i] = static_cast<char>('a' + i);
+  EXPECT_EQ(text16_string(full), "abcdefghijklmnop");
+  Text16 short_text{};
+  short_text[0] = 'K';
+  EXPECT_EQ(text16_string(short_text), "K");
+}
+
+}  // namespace

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "readers/avs_field/avs_field.h"
+#include "fld_fixture.h"
+#include "test_support.h"
+
+namespace {
+
+using Floats = std::vector<float>;
+
+// 3 x 2 x 2 grid: 12 nodes.
+const int kNodes = 12;
+const std::string kGrid = "ndim=3\ndim1=3\ndim2=2\ndim3=2\ndata=float\nfield=uniform\n";
+
+// Value of node n of component v in step s.
+float value_at(int s, int v, int n) {
+  return 100.0f * float(s) + 10.0f * float(v) + 0.5f * float(n);
+}
+
+Floats step_values(int s, int v, int nodes = kNodes) {
+  Floats values;
+  for (int n = 0; n < nodes; ++n) values.push_back(value_at(s, v, n));
+  return values;
+}
+
+std::string header_bytes(int bytes) { return std::string(static_cast<size_t>(bytes), '\x7f'); }
+
+class FldValues : public ::testing::Test {
+ protected:
+  FldValues() : logs_(dir_.path()) {}
+
+  void describe(const std::string& text) {
+    ASSERT_EQ(read_field_description(ctx_, dir_.path(), text), 0) << logs_.error_log();
+  }
+  void write(const std::string& name, const std::string& bytes) { write_file(dir_ / name, bytes); }
+  // Values of kind v of every node, from m_values.
+  Floats kind(int v) const {
+    Floats out;
+    for (int64_t n = 0; n < ctx_.m_nnodes; ++n) out.push_back(ctx_.m_values[n * ctx_.m_nkinds + v]);
+    return out;
+  }
+  Floats range(int s, int v) const {
+    const size_t at = static_cast<size_t>(v + ctx_.m_nkinds * s);
+    return {ctx_.m_value_min[at], ctx_.m_value_max[at]};
+  }
+  std::string error_log() const {
+    std::string log = logs_.error_log();
+    for (size_t at; (at = log.find(dir_.path())) != std::string::npos;)
+      log.replace(at, dir_.path().size(), "DIR");
+    return log;
+  }
+
+  TempDir dir_;
+  LogsIn logs_;
+  FilterContext ctx_;
+};
+
+TEST_F(FldValues, TwoComponentsInTheirOwnFilesPerStep) {
+  std::string text = "nstep=2\n" + kGrid + "veclen=2\n";
+  for (int s = 0; s < 2; ++s) {
+    const std::string a = "a" + std::to_string(s) + ".dat", b = "b" + std::to_string(s) + ".dat";
+    write(a, header_bytes(4) + binary_of(step_values(s, 0)));
+    write(b, header_bytes(8) + binary_of(step_values(s, 1)));
+    text += "variable 1 file=" + a + " skip=4\nvariable 2 file=" + b + " skip=8\nEOT\n";
+  }
+  ctx_.Fparam.end_step = 1;
+  describe(text);
+  for (int s = 0; s < 2; ++s) {
+    ASSERT_EQ(read_fld_values(ctx_, s), 0) << logs_.error_log();
+    EXPECT_EQ(kind(0), step_values(s, 0));
+    EXPECT_EQ(kind(1), step_values(s, 1));
+    EXPECT_EQ(range(s, 0), Floats({value_at(s, 0, 0), value_at(s, 0, kNodes - 1)}));
+    EXPECT_EQ(range(s, 1), Floats({value_at(s, 1, 0), value_at(s, 1, kNodes - 1)}));
+    EXPECT_EQ(ctx_.m_value_files[0], nullptr);
+    EXPECT_EQ(ctx_.m_value_files[1], nullptr);
+  }
+  EXPECT_EQ(ctx_.m_last_value_step, 1);
+}
+
+// Steps back to back in one file, each after a 4-byte record: step s starts
+// at byte s * (4 + 4 * nodes) + 4.
+std::string back_to_back(int steps) {
+  std::string bytes;
+  for (int s = 0; s < steps; ++s) bytes += header_bytes(4) + binary_of(step_values(s, 0));
+  return bytes;
+}
+
+const std::string kRepeatBlock =
+    "nstep=3\n" + kGrid +
+    "DO\nvariable 1 file=all.dat filetype=binary skip=4 close=0\nEOT\nENDDO\n";
+
+TEST_F(FldValues, ARepeatBlockReadsOnInTheOpenFile) {
+  write("all.dat", back_to_back(3));
+  ctx_.Fparam.end_step = 2;
+  ctx_.Fparam.blocksize = 5;
+  describe(kRepeatBlock);
+  for (int s = 0; s < 3; ++s) {
+    ASSERT_EQ(read_fld_values(ctx_, s), 0) << logs_.error_log();
+    EXPECT_EQ(kind(0), step_values(s, 0));
+    ASSERT_NE(ctx_.m_value_files[0], nullptr);
+    EXPECT_EQ(ctx_.m_value_files[0]->tell(), (s + 1) * (4 + 4 * kNodes));
+  }
+}
+
+TEST_F(FldValues, AStepTwoAheadPassesOverTheOneBetween) {
+  write("all.dat", back_to_back(3));
+  ctx_.Fparam.end_step = 2;
+  describe(kRepeatBlock);
+  ASSERT_EQ(read_fld_values(ctx_, 0), 0);
+  ASSERT_EQ(read_fld_values(ctx_, 2), 0) << logs_.error_log();
+  EXPECT_EQ(kind(0), step_values(2, 0));
+  EXPECT_EQ(range(2, 0), Floats({value_at(2, 0, 0), value_at(2, 0, kNodes - 1)}));
+  EXPECT_EQ(range(1, 0), Floats({0, 0}));
+}
+
+TEST_F(FldValues, AStepPassedOverWithCloseOneOpensItsOwnFile) {
+  write("s1.dat", binary_of(step_values(1, 0)));
+  write("s2.dat", binary_of(step_values(2, 0)));
+  ctx_.Fparam.end_step = 2;
+  describe("nstep=3\n" + kGrid +
+           "variable 1 file=s0.dat\nEOT\nvariable 1 file=s1.dat\nEOT\n"
+           "variable 1 file=s2.dat\nEOT\n");
+  ctx_.m_last_value_step = 0;
+  ASSERT_EQ(read_fld_values(ctx_, 2), 0) << logs_.error_log();
+  EXPECT_EQ(kind(0), step_values(2, 0));
+
+  // Step 0 has no file: passing over it still opens it.
+  ctx_.m_last_value_step = -1;
+  EXPECT_EQ(read_fld_values(ctx_, 1), 255);
+  EXPECT_EQ(error_log(), " can not open DIR/s0.dat.\n");
+}
+
+TEST_F(FldValues, AStepNotAfterTheLastOneReadsNothing) {
+  write("all.dat", back_to_back(3));
+  ctx_.Fparam.end_step = 2;
+  describe(kRepeatBlock);
+  ASSERT_EQ(read_fld_values(ctx_, 0), 0);
+  ASSERT_EQ(read_fld_values(ctx_, 1), 0);
+  const Floats values = ctx_.m_values, low = ctx_.m_value_min, high = ctx_.m_value_max;
+  const int64_t position = ctx_.m_value_files[0]->tell();
+  ASSERT_EQ(read_fld_values(ctx_, 1), 0);
+  ASSERT_EQ(read_fld_values(ctx_, 0), 0);
+  EXPECT_EQ(ctx_.m_values, values);
+  EXPECT_EQ(ctx_.m_value_min, low);
+  EXPECT_EQ(ctx_.m_value_max, high);
+  EXPECT_EQ(ctx_.m_value_files[0]->tell(), position);
+}
+
+TEST_F(FldValues, AFileOneValueShortFails) {
+  Floats values = step_values(0, 0);
+  values.pop_back();
+  write("v.dat", binary_of(values));
+  describe(kGrid + "variable 1 file=v.dat\n");
+  EXPECT_EQ(read_fld_values(ctx_, 0), 255);
+  EXPECT_EQ(error_log(), " read error 11 != 12 .\n");
+}
+
+TEST_F(FldValues, TheRangeStartsAtNodeZeroAndOnlyStrictlyLargerOrSmallerValuesReplaceIt) {
+  Floats values(kNodes, 4.0f);
+  values[3] = NAN;
+  values[5] = -2.0f;
+  values[7] = 9.0f;
+  write("v.dat", binary_of(values));
+  describe(kGrid + "variable 1 file=v.dat\n");
+  ASSERT_EQ(read_fld_values(ctx_, 0), 0);
+  EXPECT_EQ(range(0, 0), Floats({-2, 9}));
+
+  write("v.dat", binary_of(Floats(kNodes, 1.5f)));
+  ctx_.m_last_value_step = -1;
+  ASSERT_EQ(read_fld_values(ctx_, 0), 0);
+  EXPECT_EQ(range(0, 0), Floats({1.5f, 1.5f}));
+}
+
+// The same two components in every data type and block size.
+struct TypeCase {
+  const char* data;
+  int size;
+  int64_t blocksize;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.data << "_" << c.blocksize; }
+
+class FldValueTypes : public FldValues, public ::testing::WithParamInterface<TypeCase> {};
+
+template <class T>
+std::string as_type(const Floats& values) {
+  return binary_of(std::vector<T>(values.begin(), values.end()));
+}
+
+TEST_P(FldValueTypes, ConvertToFloat32) {
+  const TypeCase& c = GetParam();
+  Floats first, second;
+  for (int n = 0; n < kNodes; ++n) {
+    first.push_back(float(n) - 5.0f);
+    second.push_back(float(3 * n));
+  }
+  const std::string data = c.data;
+  auto encode = [&](const Floats& v) {
+    if (data == "byte") return as_type<int8_t>(v);
+    if (data == "short") return as_type<int16_t>(v);
+    if (data == "integer") return as_type<int32_t>(v);
+    if (data == "double") return as_type<double>(v);
+    return as_type<float>(v);
+  };
+  write("v.dat", encode(first) + encode(second));
+  ctx_.Fparam.blocksize = c.blocksize;
+  describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\nveclen=2\ndata=" + data + "\nvariable 1 file=v.dat\n" +
+           "variable 2 file=v.dat skip=" + std::to_string(kNodes * c.size) + "\n");
+  ASSERT_EQ(read_fld_values(ctx_, 0), 0) << logs_.error_log();
+  EXPECT_EQ(kind(0), first);
+  EXPECT_EQ(kind(1), second);
+  EXPECT_EQ(range(0, 1), Floats({0, 33}));
+}
+
+const TypeCase kTypes[] = {
+    {"byte", 1, 1024000},   {"short", 2, 1024000}, {"integer", 4, 1024000}, {"float", 4, 1024000},
+    {"double", 8, 1024000}, {"float", 4, 1},       {"float", 4, 5},         {"float", 4, 0},
+    {"double", 8, -3},      {"short", 2, 7},
+};
+INSTANTIATE_TEST_SUITE_P(Values, FldValueTypes, ::testing::ValuesIn(kTypes));
+
+TEST_F(FldValues, AnUnknownDataWordReadsNothing) {
+  write("v.dat", binary_of(step_values(0, 0)));
+  describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\ndata=real\nvariable 1 file=v.dat\n");
+  EXPECT_EQ(read_fld_values(ctx_, 0), 255);
+  EXPECT_EQ(error_log(), " read error 0 != 12 .\n");
+}
+
+TEST_F(FldValues, BadStepsAndFilesFail) {
+  write("v.dat", binary_of(step_values(0, 0)));
+  ctx_.Fparam.end_step = 1;
+  describe("nstep=2\n" + kGrid + "variable 1 file=v.dat\nEOT\n");
+  EXPECT_EQ(read_fld_values(ctx_, 2), 255);
+  EXPECT_EQ(read_fld_values(ctx_, -1), 255);
+  EXPECT_EQ(error_log(),
+            " step offset 2 has no entry in the step table of 2 steps.\n"
+            " step offset -1 has no entry in the step table of 2 steps.\n");
+  // Step 1 names no file.
+  ctx_.m_last_value_step = 0;
+  EXPECT_EQ(read_fld_values(ctx_, 1), 255);
+  EXPECT_NE(error_log().find(" the description gives no file for variable 1 of step 1.\n"),
+            std::string::npos);
+}
+
+TEST_F(FldValues, ASkipBeyondTheFileFails) {
+  write("v.dat", binary_of(step_values(0, 0)));
+  describe(kGrid + "variable 1 file=v.dat skip=100\n");
+  EXPECT_EQ(read_fld_values(ctx_, 0), 255);
+  EXPECT_EQ(error_log(), " can not read DIR/v.dat: the file ends before variable 1 of step 0.\n");
+}
+
+// EnSight Gold per-step variable files: var_<step>.ens.
+class FldStepFiles : public FldValues {
+ protected:
+  void SetUp() override {
+    ctx_.Fparam.in_prefix = "var_";
+    ctx_.Fparam.in_suffix = ".ens";
+    ctx_.Fparam.start_step = 2;
+    ctx_.Fparam.end_step = 4;
+    describe(kGrid);
+  }
+};
+
+TEST_F(FldStepFiles, ReadOneValuePerNode) {
+  for (int step = 2; step <= 4; ++step) {
+    write("var_0000" + std::to_string(step) + ".ens", ensight_variable(step_values(step, 0)));
+  }
+  ctx_.Fparam.blocksize = 5;
+  for (int step = 2; step <= 4; ++step) {
+    ASSERT_EQ(read_step_file_values(ctx_, step), 0) << logs_.error_log();
+    EXPECT_EQ(ctx_.m_values, step_values(step, 0));
+    EXPECT_EQ(range(step - 2, 0), Floats({value_at(step, 0, 0), value_at(step, 0, kNodes - 1)}));
+  }
+}
+
+TEST_F(FldStepFiles, ShortFilesFail) {
+  Floats values = step_values(3, 0);
+  values.pop_back();
+  write("var_00003.ens", ensight_variable(values));
+  EXPECT_EQ(read_step_file_values(ctx_, 3), 255);
+  write("var_00004.ens", "header only");
+  EXPECT_EQ(read_step_file_values(ctx_, 4), 255);
+  EXPECT_EQ(read_step_file_values(ctx_, 2), 255);
+  EXPECT_EQ(error_log(),
+            " read error 11 != 12 .\n read error 0 != 12 .\n can not open DIR/var_00002.ens.\n");
+}
+
+TEST_F(FldStepFiles, StepsOutsideTheRangeFail) {
+  write("var_00005.ens", ensight_variable(step_values(5, 0)));
+  EXPECT_EQ(read_step_file_values(ctx_, 5), 255);
+  EXPECT_EQ(error_log(), " step 5 is outside the steps 2 to 4.\n");
+}
+
+TEST(FldStepFileValues, NeedOneValueComponent) {
+  TempDir dir;
+  LogsIn logs(dir.path());
+  FilterContext ctx;
+  ctx.Fparam.in_prefix = "var_";
+  ASSERT_EQ(read_field_description(ctx, dir.path(), "ndim=3\nveclen=2\n"), 0);
+  write_file(dir / "var_00000", ensight_variable(Floats(2, 1.0f)));
+  EXPECT_EQ(read_step_file_values(ctx, 0), 255);
+  EXPECT_EQ(logs.error_log(),
+            " a per-step variable file holds one value per node, but veclen is 2.\n");
+}
+
+}  // namespace

@@ -1,0 +1,432 @@
+#include "readers/stl/stl_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mesh/conversion_state.h"
+#include "test_support.h"
+
+namespace {
+
+struct Facet {
+  float corner[9];
+};
+
+// Two facets that share the edge (1 0 0)-(0 1 0).
+const std::vector<Facet> kTwoFacets = {{{0, 0, 0, 1, 0, 0, 0, 1, 0}},
+                                       {{1, 0, 0, 1.5f, 1.25f, -2, 0, 1, 0}}};
+
+std::string number(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  return text;
+}
+
+// The layout of the format as most writers use it: keywords from column 0.
+std::string ascii_stl(const std::vector<Facet>& facets, bool endsolid = true) {
+  std::string text = "solid test\n";
+  for (const Facet& f : facets) {
+    text += "facet normal 0 0 1\nouter loop\n";
+    for (int c = 0; c < 3; ++c) {
+      text += "vertex";
+      for (int a = 0; a < 3; ++a) text += " " + number(f.corner[3 * c + a]);
+      text += "\n";
+    }
+    text += "endloop\nendfacet\n";
+  }
+  if (endsolid) text += "endsolid test\n";
+  return text;
+}
+
+std::string binary_stl(const std::vector<Facet>& facets, const std::string& header) {
+  std::string bytes = header;
+  bytes.resize(80, '\0');
+  put(bytes, static_cast<int32_t>(facets.size()));
+  for (const Facet& f : facets) {
+    for (int a = 0; a < 3; ++a) put(bytes, 9.0f);  // normal, not used
+    for (float v : f.corner) put(bytes, v);
+    put(bytes, static_cast<uint16_t>(0xFFFF));
+  }
+  return bytes;
+}
+
+std::vector<float> corners_of(const std::vector<Facet>& facets) {
+  std::vector<float> values;
+  for (const Facet& f : facets) values.insert(values.end(), f.corner, f.corner + 9);
+  return values;
+}
+
+class Stl : public ::testing::Test {
+ protected:
+  Stl() : logs_(dir_.path()) {
+    ctx.Fparam.in_dir = dir_.path();
+    ctx.Fparam.geom_file = "surface.stl";
+  }
+  std::string path() const { return dir_ / "surface.stl"; }
+  void write(const std::string& bytes) { write_file(path(), bytes); }
+  std::string error_log() const { return logs_.error_log(); }
+  std::string run_log() const { return logs_.run_log(); }
+
+  TempDir dir_;
+  LogsIn logs_;
+  FilterContext ctx;
+};
+
+TEST_F(Stl, OneFacetIsOneTriangleOnNodesOneTwoThree) {
+  write(ascii_stl({kTwoFacets[0]}));
+  ASSERT_EQ(stl_ascii_read_geom(ctx), 0) << error_log();
+  ASSERT_EQ(setup_stl_geom(ctx), 0) << error_log();
+  EXPECT_EQ(ctx.m_nfacets, 1);
+  EXPECT_EQ(ctx.m_coords, corners_of({kTwoFacets[0]}));
+  EXPECT_EQ(ctx.m_nnodes, 3);
+  EXPECT_EQ(ctx.m_nelements, 1);
+  EXPECT_EQ(ctx.m_connectsize, 3);
+  EXPECT_EQ(ctx.m_ids, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(ctx.m_elemids, (std::vector<int32_t>{0}));
+  EXPECT_EQ(ctx.m_elemtypes, (std::vector<int8_t>{kTriangle}));
+  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(ctx.m_element_type, kTriangle);
+  EXPECT_EQ(ctx.m_elemcoms, 3);
+  EXPECT_EQ(ctx.m_types[kTriangle], 1);
+  EXPECT_EQ(ctx.m_nkinds, 1);
+  EXPECT_EQ(ctx.m_materials.size(), 1u);
+  EXPECT_EQ(ctx.m_nullflags.size(), 1u);
+  EXPECT_EQ(ctx.m_nulldatas.size(), 1u);
+  EXPECT_EQ(run_log(),
+            " Preliminary facet Count :1   .\n"
+            " Extracted 1 facets 1 .\n"
+            " Try to allocate 3 (m_ids).\n"
+            " NUMBER OF FACETS: 1\n"
+            " |||| max ->     1.00,     1.00,     0.00\n"
+            " |||| min ->     0.00,     0.00,     0.00\n"
+            " |||| m_nelements       :          1\n"
+            " |||| m_connectsize     :          3\n"
+            " |||| Trai    (type 2)  :          1\n"
+            " |||| Quad    (type 3)  :          0\n"
+            " |||| Tetra   (type 4)  :          0\n"
+            " |||| Pyramid (type 5)  :          0\n"
+            " |||| Prism   (type 6)  :          0\n"
+            " |||| Hexa    (type 7)  :          0\n"
+            " |||| Trai2   (type 9)  :          0\n"
+            " |||| Quad2   (type10)  :          0\n"
+            " |||| Tetra2  (type11)  :          0\n"
+            " |||| Pyramid2(type12)  :          0\n"
+            " |||| Prism2  (type13)  :          0\n"
+            " |||| Hexa2   (type14)  :          0\n");
+  EXPECT_EQ(error_log(), "");
+}
+
+TEST_F(Stl, SharedCornersStayNodesOfTheirOwn) {
+  write(ascii_stl(kTwoFacets));
+  ctx.Fparam.nodesearch = 1;
+  ASSERT_EQ(stl_ascii_read_geom(ctx), 0) << error_log();
+  ASSERT_EQ(setup_stl_geom(ctx), 0) << error_log();
+  EXPECT_EQ(ctx.m_nnodes, 6);
+  EXPECT_EQ(ctx.m_ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(ctx.m_elemids, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(ctx.Fparam.nodesearch, 0);
+  EXPECT_EQ(ctx.m_min[2], -2.0f);
+  EXPECT_EQ(ctx.m_max[0], 1.5f);
+  EXPECT_EQ(ctx.m_max[1], 1.25f);
+}
+
+// Layouts of real files and of the plain format, all giving the same corners.
+struct Layout {
+  const char* name;
+  std::function<std::string(const std::string&)> change;
+};
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
+
+std::string each_line(const std::string& text, const std::function<std::string(const std::string&)>& f) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    out += f(text.substr(start, end - start)) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+bool starts_with(const std::string& line, const char* word) { return line.rfind(word, 0) == 0; }
+
+class StlLayouts : public Stl, public ::testing::WithParamInterface<Layout> {};
+
+TEST_P(StlLayouts, ReadTheSameCorners) {
+  write(GetParam().change(ascii_stl(kTwoFacets)));
+  ASSERT_EQ(stl_ascii_read_geom(ctx), 0) << error_log();
+  EXPECT_EQ(ctx.m_nfacets, 2);
+  EXPECT_EQ(ctx.m_coords, corners_of(kTwoFacets));
+  EXPECT_EQ(error_log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StlLayouts,
+    ::testing::Values(
+        Layout{"KeywordsFromColumnZero", [](const std::string& t) { return t; }},
+        Layout{"IndentedVertexLines",
+               [](const std::string& t) {
+                 return each_line(t, [](const std::string& l) {
+                   if (starts_with(l, "vertex")) return "    " + l;
+                   if (starts_with(l, "outer") || starts_with(l, "endloop")) return "  " + l;
+                   return l;
+                 });
+               }},
+        Layout{"EveryLineIndentedWithBlanksAndTabs",
+               [](const std::string& t) { return each_line(t, [](const std::string& l) { return " \t " + l; }); }},
+        Layout{"CrLfLineEnds", [](const std::string& t) { return each_line(t, [](const std::string& l) { return l + "\r"; }); }},
+        Layout{"UpperCaseKeywords",
+               [](const std::string& t) {
+                 std::string upper = t;
+                 for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                 return upper;
+               }},
+        Layout{"TabsBetweenNumbers",
+               [](const std::string& t) {
+                 return each_line(t, [](const std::string& l) {
+                   std::string out = l;
+                   if (starts_with(l, "vertex"))
+                     for (char& c : out) c = c == ' ' ? '\t' : c;
+                   return out;
+                 });
+               }},
+        Layout{"CommentsAndEmptyLinesBetweenFacets",
+               [](const std::string& t) {
+                 return each_line(t, [](const std::string& l) {
+                   return starts_with(l, "endfacet") ? l + "\n# next\n\n  \n\r" : l;
+                 });
+               }},
+        Layout{"SolidNameLongerThanALine",
+               [](const std::string& t) { return "solid " + std::string(900, 'n') + t.substr(t.find('\n')); }},
+        Layout{"NoEndsolid",
+               [](const std::string& t) { return t.substr(0, t.find("endsolid")); }},
+        Layout{"TextInsideAFacetIsPassedOver",
+               [](const std::string& t) {
+                 return each_line(t, [](const std::string& l) {
+                   return starts_with(l, "outer") ? l + "\ncolor 1 2 3" : l;
+                 });
+               }}),
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+TEST_F(Stl, EndsolidBeforeTheLastCountedFacetEndsTheSurface) {
+  std::string text = ascii_stl({kTwoFacets[0]}) + ascii_stl({kTwoFacets[1]});
+  write(text);
+  ASSERT_EQ(stl_ascii_read_geom(ctx), 0) << error_log();
+  EXPECT_NE(run_log().find(" Extracted 1 facets 2 .\n"), std::string::npos);
+  EXPECT_EQ(ctx.m_nfacets, 1);
+  EXPECT_EQ(ctx.m_coords, corners_of({kTwoFacets[0]}));
+  ASSERT_EQ(setup_stl_geom(ctx), 0);
+  EXPECT_EQ(ctx.m_nnodes, 3);
+}
+
+// Bad input: the specific message, then the reader's closing line with the
+// number of corner values stored.
+struct BadStl {
+  const char* name;
+  std::function<std::string(const std::string&)> change;
+  std::string message;
+  int stored;
+};
+void PrintTo(const BadStl& c, std::ostream* os) { *os << c.name; }
+
+class StlBadInput : public Stl, public ::testing::WithParamInterface<BadStl> {};
+
+TEST_P(StlBadInput, FailsWithItsMessage) {
+  const BadStl& c = GetParam();
+  write(c.change(ascii_stl(kTwoFacets)));
+  EXPECT_EQ(stl_ascii_read_geom(ctx), 255);
+  std::string message = c.message;
+  size_t at = message.find("FILE");
+  if (at != std::string::npos) message.replace(at, 4, path());
+  EXPECT_EQ(error_log(), message + " ERROR: The stl_ascii_read function did not execute correctly:" +
+                             std::to_string(c.stored) + "   .\n");
+}
+
+std::string cut_after_second_facet_line(const std::string& t) {
+  return t.substr(0, t.find("vertex", t.rfind("facet normal")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StlBadInput,
+    ::testing::Values(
+        BadStl{"FileEndsInsideAFacet", cut_after_second_facet_line, " Unexpected end of file\n", 9},
+        BadStl{"EndsolidInsideAFacet",
+               [](const std::string& t) { return cut_after_second_facet_line(t) + "endsolid\n"; },
+               " Unexpected 'endsolid'\n", 9},
+        BadStl{"TextBetweenFacets",
+               [](const std::string& t) { return each_line(t, [](const std::string& l) { return starts_with(l, "endfacet") ? l + "\ncolor" : l; }); },
+               " can not read FILE: line 9 is not an STL line.\n", 9},
+        BadStl{"FourVertexLines",
+               [](const std::string& t) {
+                 return each_line(t, [](const std::string& l) { return starts_with(l, "endloop") ? "vertex 0 0 0\n" + l : l; });
+               },
+               " can not read FILE: facet 1 has more than three vertex lines.\n", 0},
+        BadStl{"TwoVertexLines",
+               [](const std::string& t) {
+                 size_t last = t.rfind("vertex");
+                 return t.substr(0, last) + t.substr(t.find('\n', last) + 1);
+               },
+               " can not read FILE: facet 2 has 2 vertex lines, not three.\n", 9},
+        BadStl{"VertexWithTwoNumbers",
+               [](const std::string& t) {
+                 size_t first = t.find("vertex");
+                 return t.substr(0, first) + "vertex 1 2\n" + t.substr(t.find('\n', first) + 1);
+               },
+               " can not read FILE: line 4: a vertex needs three numbers.\n", 0}),
+    [](const ::testing::TestParamInfo<BadStl>& info) { return std::string(info.param.name); });
+
+TEST_F(Stl, MissingFiles) {
+  EXPECT_EQ(stl_ascii_read_geom(ctx), 255);
+  EXPECT_EQ(stl_bin_read_geom(ctx), 255);
+  EXPECT_EQ(error_log(), " ERROR: Can't open the STL ASCII input file: " + path() +
+                             "\n ERROR: The stl_ascii_read function did not execute correctly:0   .\n"
+                             " Can't STL Binary input: " +
+                             path() + "\n");
+}
+
+TEST_F(Stl, BinaryFileOfNFacetsIs84Plus50NBytes) {
+  const std::string bytes = binary_stl(kTwoFacets, "solid made by a test");
+  ASSERT_EQ(bytes.size(), 84u + 50u * 2);
+  write(bytes);
+  ASSERT_EQ(stl_bin_read_geom(ctx), 0) << error_log();
+  EXPECT_EQ(ctx.m_nfacets, 2);
+  EXPECT_EQ(ctx.m_coords, corners_of(kTwoFacets));
+  EXPECT_EQ(run_log(), " Header : solid made by a test\n Number of facets : 2 \n");
+  ASSERT_EQ(setup_stl_geom(ctx), 0);
+  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(Stl, BinaryHeaderOfEightyCharactersIsLoggedWhole) {
+  write(binary_stl({}, std::string(80, 'h')));
+  ASSERT_EQ(stl_bin_read_geom(ctx), 0) << error_log();
+  EXPECT_EQ(run_log(), " Header : " + std::string(80, 'h') + "\n Number of facets : 0 \n");
+}
+
+TEST_F(Stl, BinaryFileLongerThanItsFacetsIsRead) {
+  write(binary_stl(kTwoFacets, "x") + "\n");
+  ASSERT_EQ(stl_bin_read_geom(ctx), 0) << error_log();
+  EXPECT_EQ(ctx.m_coords, corners_of(kTwoFacets));
+}
+
+struct BadBinary {
+  const char* name;
+  std::function<std::string(std::string)> change;
+  std::string message;
+};
+void PrintTo(const BadBinary& c, std::ostream* os) { *os << c.name; }
+
+class StlBadBinary : public Stl, public ::testing::WithParamInterface<BadBinary> {};
+
+TEST_P(StlBadBinary, FailsBeforeAllocating) {
+  const BadBinary& c = GetParam();
+  write(c.change(binary_stl(kTwoFacets, "h")));
+  EXPECT_EQ(stl_bin_read_geom(ctx), 255);
+  std::string message = c.message;
+  message.replace(message.find("FILE"), 4, path());
+  EXPECT_NE(error_log().find(message), std::string::npos) << error_log();
+  EXPECT_TRUE(ctx.m_coords.empty());
+}
+
+std::string with_count(std::string bytes, int32_t count) {
+  std::memcpy(&bytes[80], &count, 4);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StlBadBinary,
+    ::testing::Values(
+        BadBinary{"OneByteShort", [](std::string b) { return b.substr(0, b.size() - 1); },
+                  "can not read FILE: 2 facets need 184 bytes, the file has 183.\n"},
+        BadBinary{"CountBeyondTheFile", [](std::string b) { return with_count(b, 100000000); },
+                  "can not read FILE: 100000000 facets need 5000000084 bytes, the file has 184.\n"},
+        BadBinary{"NegativeCount", [](std::string b) { return with_count(b, -1); },
+                  "can not read FILE: -1 facets, only 0..715827882 can be read.\n"},
+        BadBinary{"NoFacetCount", [](std::string b) { return b.substr(0, 82); },
+                  "can not read FILE: the file ends before the facet count.\n"}),
+    [](const ::testing::TestParamInfo<BadBinary>& info) { return std::string(info.param.name); });
+
+TEST_F(Stl, SetupRejectsCoordinatesThatDoNotHoldTheFacets) {
+  ctx.m_nfacets = 2;
+  ctx.m_coords.assign(9, 0.0f);
+  EXPECT_EQ(setup_stl_geom(ctx), 255);
+  EXPECT_EQ(error_log(), " setup_stl_geom: 9 coordinates do not hold 2 facets.\n");
+}
+
+// The real files, with their facet counts.
+struct SampleStl {
+  const char* file;
+  bool ascii;
+  int32_t facets;
+};
+void PrintTo(const SampleStl& c, std::ostream* os) { *os << c.file; }
+
+class StlSamples : public ::testing::TestWithParam<SampleStl> {};
+
+TEST_P(StlSamples, ReadWithTheirFacetCounts) {
+  const SampleStl& c = GetParam();
+  const std::string folder = std::string(MORV_SHARED_DATA) + "/stl";
+  if (!file_exists(folder + "/" + c.file)) GTEST_SKIP() << "no sample folder " << folder;
+  TempDir dir;
+  LogsIn logs(dir.path());
+  FilterContext ctx;
+  ctx.Fparam.in_dir = folder;
+  ctx.Fparam.geom_file = c.file;
+  ASSERT_EQ(c.ascii ? stl_ascii_read_geom(ctx) : stl_bin_read_geom(ctx), 0) << logs.error_log();
+  EXPECT_EQ(ctx.m_nfacets, c.facets);
+  ASSERT_EQ(setup_stl_geom(ctx), 0) << logs.error_log();
+  EXPECT_EQ(ctx.m_nnodes, 3 * c.facets);
+  EXPECT_EQ(logs.error_log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StlSamples,
+    ::testing::Values(SampleStl{"interpolating_crlf_ascii.stl", true, 5131},
+                      SampleStl{"cube_pro2stl_crlf_ascii.stl", true, 12},
+                      SampleStl{"halfdonut_ascii.stl", true, 288},
+                      SampleStl{"moon_ascii.stl", true, 116},
+                      SampleStl{"star_ascii.stl", true, 68},
+                      SampleStl{"idgh_bin.stl", false, 11036},
+                      SampleStl{"vase_bin.stl", false, 10910},
+                      SampleStl{"gebco55_colorhdr_bin.stl", false, 4998},
+                      SampleStl{"gebco49_bin.stl", false, 3108},
+                      SampleStl{"greatwhite_bin.stl", false, 6264},
+                      SampleStl{"cube_bin.stl", false, 12},
+                      SampleStl{"halfdonut_solidhdr_bin.stl", false, 288},
+                      SampleStl{"moon_bin.stl", false, 116},
+                      SampleStl{"star_bin.stl", false, 68},
+                      SampleStl{"star_emptyhdr_bin.stl", false, 68},
+                      SampleStl{"rearcase_solidhdr_bin.stl", false, 18808}),
+    [](const ::testing::TestParamInfo<SampleStl>& info) {
+      std::string name = info.param.file;
+      return name.substr(0, name.find('.'));
+    });
+
+// The ASCII and binary files of one model hold the same surface.
+TEST(StlSamplePairs, AsciiAndBinaryFilesAgree) {
+  const std::string folder = std::string(MORV_SHARED_DATA) + "/stl";
+  if (!file_exists(folder + "/star_ascii.stl")) GTEST_SKIP() << "no sample folder " << folder;
+  TempDir dir;
+  LogsIn logs(dir.path());
+  for (const char* model : {"star", "moon", "halfdonut_solidhdr"}) {
+    FilterContext ascii;
+    ascii.Fparam.in_dir = folder;
+    ascii.Fparam.geom_file = std::string(model).substr(0, std::string(model).find('_')) + "_ascii.stl";
+    FilterContext binary;
+    binary.Fparam.in_dir = folder;
+    binary.Fparam.geom_file = std::string(model) + "_bin.stl";
+    ASSERT_EQ(stl_ascii_read_geom(ascii), 0) << model;
+    ASSERT_EQ(stl_bin_read_geom(binary), 0) << model;
+    ASSERT_EQ(ascii.m_coords.size(), binary.m_coords.size()) << model;
+    for (size_t i = 0; i < ascii.m_coords.size(); ++i)
+      ASSERT_NEAR(ascii.m_coords[i], binary.m_coords[i], 1e-5f) << model << " value " << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "run/parameter_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "test_support.h"
+
+namespace {
+
+struct ParamCase {
+  const char* name;
+  std::string text;  // the parameter file
+  int result;
+  std::function<void(const FilterParam&)> check;
+};
+
+void PrintTo(const ParamCase& c, std::ostream* os) { *os << c.name; }
+
+class ParamFile : public ::testing::TestWithParam<ParamCase> {};
+
+TEST_P(ParamFile, ReadsAsSpecified) {
+  const ParamCase& c = GetParam();
+  TempDir dir;
+  LogsIn logs(dir.path());
+  write_file(dir / "param.txt", c.text);
+  FilterParam param;
+  EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), c.result);
+  c.check(param);
+}
+
+const ParamCase kCases[] = {
+    {"EmptyFileGivesDefaults", "", 0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.in_dir, ".");
+       EXPECT_EQ(p.out_dir, ".");
+       EXPECT_EQ(p.tmp_dir, ".");
+       EXPECT_EQ(p.format, "%05d");
+       EXPECT_EQ(p.component, -1);
+       EXPECT_EQ(p.temp_delete, 1);
+       EXPECT_EQ(p.blocksize, 1024000);
+       EXPECT_EQ(p.mpi_div, 2);
+       EXPECT_EQ(p.mpi_volume_div, -1);
+       EXPECT_EQ(p.input_format, 0);
+       EXPECT_EQ(p.nstep, 1);
+       EXPECT_EQ(p.struct_grid, 0);
+       EXPECT_EQ(p.n_layer_set, 0);
+     }},
+    {"PrefixAndSuffixPointsTrimmed", "out_prefix=case.\nout_suffix=.dat\n", 0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.out_prefix, "case");
+       EXPECT_EQ(p.out_suffix, "dat");
+     }},
+    {"SinglePointPrefixIsEmpty", "out_prefix = .\n", 0,
+     [](const FilterParam& p) { EXPECT_EQ(p.out_prefix, ""); }},
+    {"BlankDirectoryKeepsDefault", "in_dir =    \nout_dir=\n", 0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.in_dir, ".");
+       EXPECT_EQ(p.out_dir, ".");
+     }},
+    {"BlanksRemovedTabsKept", "in_dir = my data\nout_dir=a\tb\n", 0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.in_dir, "mydata");
+       EXPECT_EQ(p.out_dir, "a\tb");
+     }},
+    {"LayerOverEightIsCapped", "n_layer=12\n", 0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.n_layer, 8);
+       EXPECT_EQ(p.n_layer_set, 1);
+     }},
+    {"EndBeforeStartFails", "start_step=10\nend_step=9\nout_prefix=kept\n", 255,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.start_step, 10);
+       EXPECT_EQ(p.end_step, 9);
+       EXPECT_EQ(p.out_prefix, "kept");
+     }},
+    {"EqualStepsGiveOneStep", "start_step=4\nend_step=4\n", 0,
+     [](const FilterParam& p) { EXPECT_EQ(p.nstep, 1); }},
+    {"EightBitFieldKeepsLowByte", "file_type=258\nnodesearch=257\n", 0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.file_type, 2);
+       EXPECT_EQ(p.nodesearch, 1);
+     }},
+    {"HashInColumnZeroIsComment", "#in_dir=skipped\n", 0,
+     [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "."); }},
+    {"BlankBeforeHashIsSetting", " #in_dir=taken\n", 0,
+     [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "taken"); }},
+    {"ValueContainingEarlierKeyRedirects", "in_dir=/data/stl_bin_file/x\n", 0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.in_dir, ".");
+       EXPECT_EQ(p.geom_file, "/data/stl_bin_file/x");
+       EXPECT_EQ(p.input_format, 3);
+     }},
+    {"VtkPrefixSelectsVtk", "vtk_in_prefix=run_\n", 0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.in_prefix, "run_");
+       EXPECT_EQ(p.input_format, 5);
+     }},
+    {"PlainPrefixKeepsFormat", "in_prefix=run_\n", 0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.in_prefix, "run_");
+       EXPECT_EQ(p.input_format, 0);
+     }},
+    {"StlKeysDoNotMakeStructuredGrid", "stl_ascii_file=a.stl\n", 0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.geom_file, "a.stl");
+       EXPECT_EQ(p.input_format, 2);
+       EXPECT_EQ(p.struct_grid, 0);
+     }},
+    {"FieldFileMakesStructuredGrid", "field_file=grid.fld\n", 0,
+     [](const FilterParam& p) { EXPECT_EQ(p.struct_grid, 1); }},
+    {"NumbersUseRawTextAtoiRule", "start_step=  7 8\nend_step=x9\nelement_average=1000\n", 255,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.start_step, 7);
+       EXPECT_EQ(p.end_step, 0);
+       EXPECT_EQ(p.elem_ave, 1000);
+     }},
+    {"AlternativeKeyNames",
+     "layer_number=3\nave_element=5\noutput_number=4\noutput_type=1\nmulti_element_type=1\n"
+     "temp_delete=0\nblocksize=4096\ncomponent=2\navsucd=1\n",
+     0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.n_layer, 3);
+       EXPECT_EQ(p.elem_ave, 5);
+       EXPECT_EQ(p.out_num, 4);
+       EXPECT_EQ(p.file_type, 1);
+       EXPECT_EQ(p.mult_element_type, 1);
+       EXPECT_EQ(p.temp_delete, 0);
+       EXPECT_EQ(p.blocksize, 4096);
+       EXPECT_EQ(p.component, 2);
+       EXPECT_EQ(p.avsucd, 1);
+     }},
+    {"LastMatchingLineWins", "out_dir=first\nout_dir=second\n", 0,
+     [](const FilterParam& p) {
+       EXPECT_EQ(p.out_dir, "second");
+       EXPECT_EQ(p.tmp_dir, "second");
+     }},
+    {"LineWithoutEqualsIgnored", "in_dir\n", 0,
+     [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "."); }},
+    {"CarriageReturnEndsValue", "out_prefix=run\r\n", 0,
+     [](const FilterParam& p) { EXPECT_EQ(p.out_prefix, "run"); }},
+    {"FormatWithOneIntConversionAccepted", "format=%%step%-6.4x\n", 0,
+     [](const FilterParam& p) { EXPECT_EQ(p.format, "%%step%-6.4x"); }},
+    {"FormatReadingStringsRejected", "format=%s%s\n", 255,
+     [](const FilterParam& p) { EXPECT_EQ(p.format, "%s%s"); }},
+    {"FormatWithTwoConversionsRejected", "format=%d%d\n", 255, [](const FilterParam&) {}},
+    {"FormatWithoutConversionRejected", "format=step\n", 255, [](const FilterParam&) {}},
+    {"FormatWithLengthModifierRejected", "format=%ld\n", 255, [](const FilterParam&) {}},
+    {"FormatWithStarWidthRejected", "format=%*d\n", 255, [](const FilterParam&) {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParamFile, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ParamCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(ParamFile, ReportLinesInOrder) {
+  TempDir dir;
+  LogsIn logs(dir.path());
+  write_file(dir / "param.txt", "n_layer=12\nout_prefix=case.\nmpi_div=3\n");
+  FilterParam param;
+  ASSERT_EQ(read_filter_param((dir / "param.txt").c_str(), param), 0);
+  EXPECT_EQ(logs.run_log(),
+            " paramter (mpi_div) is ignored.\n"
+            " NEW:param->input_format     : 0\n"
+            " param->in_dir     : .\n"
+            " param->in_prefix  : \n"
+            " param->in_suffix  : \n"
+            " param->out_dir    : .\n"
+            " param->out_prefix : case\n"
+            " param->out_suffix : \n"
+            " param->tmp_dir    : .\n"
+            " param->format     : %05d\n"
+            " param->start_step : 0\n"
+            " param->end_step   : 0\n"
+            " param->n_layer    : 12\n"
+            " param->elem_ave   : 0\n"
+            " param->file_type  : 0\n"
+            " param->out_num    : 0\n"
+            " param->field_file : \n"
+            " param->ucd_inp    : \n"
+            " param->geom_file  : \n"
+            " param->avsucd     : 0\n"
+            " param->mpi_div          : 2\n"
+            " param->mpi_volume_div   : -1\n"
+            " param->mpi_step_div     : -1\n"
+            " param->mult_element_type: 0\n"
+            " param->temp_delete      : 1\n"
+            " param->blocksize        : 1024000\n"
+            " The value of specified n_layer exceeded the limit value.\n"
+            " param->struct_grid      : 0\n");
+}
+
+TEST(ParamFile, FailuresWriteTheirLines) {
+  TempDir dir;
+  LogsIn logs(dir.path());
+  write_file(dir / "param.txt", "start_step=10\nend_step=9\n");
+  FilterParam param;
+  EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), 255);
+  EXPECT_EQ(logs.error_log(), " The laege and small relation is wrong.\n");
+
+  write_file(dir / "param.txt", "format=%s%s\n");
+  EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), 255);
+  EXPECT_NE(logs.error_log().find("format = %s%s is not a step number format"), std::string::npos);
+}
+
+TEST(ParamFile, MissingFileReportedOnStandardOutput) {
+  TempDir dir;
+  LogsIn logs(dir.path());
+  FilterParam param;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(read_filter_param((dir / "absent.txt").c_str(), param), 255);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "can not open " + (dir / "absent.txt") + " .\n");
+}
+
+TEST(StepText, FormatsTheStepNumber) {
+  FilterParam param;
+  EXPECT_EQ(step_text(param, 7), "00007");
+  param.format = "_%03d%%";
+  EXPECT_EQ(step_text(param, 12), "_012%");
+}
+
+}  // namespace
