@@ -20,13 +20,13 @@ int build_conn_offsets(FilterContext& ctx) {
   for (int64_t e = 0; e < ctx.m_nelements; ++e) {
     ctx.m_conn_offsets[e] = offset;
     int type = ctx.m_elemtypes[e];
-    if (type < 0 || type >= ctx.m_elemcoms_table_size) {
+    if (type < 0 || type >= 16) {
       filter_message(kErrorLog, "element %lld has the unknown element type %d.\n",
                      static_cast<long long>(e + 1), type);
       ctx.m_conn_offsets.clear();
       return 255;
     }
-    offset += ctx.m_elemcoms_table[type];
+    offset += kUcdNodeCounts[type];
   }
   ctx.m_conn_offsets[ctx.m_nelements] = offset;
   if (offset > ctx.m_connectsize || offset > static_cast<int64_t>(ctx.m_connections.size())) {

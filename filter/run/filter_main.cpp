@@ -23,9 +23,6 @@ int filter_main(int argc, char** argv) {
 
   switch (ctx.Fparam.input_format) {
     case 0:
-      ctx.m_elemcoms_table = kUcdNodeCounts;
-      ctx.m_elemcoms_table_size = 16;
-      return filter_convert(ctx);
     case 2:
     case 3:
       return filter_convert(ctx);

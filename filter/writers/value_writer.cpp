@@ -9,11 +9,6 @@
 
 namespace {
 
-struct KindRange {
-  int64_t first;
-  int64_t count;
-};
-
 // The kinds of component c: after the kinds of the components before it.
 // All kinds when c is negative or names no component. The range never
 // reaches past m_nkinds, whatever the vector lengths claim.

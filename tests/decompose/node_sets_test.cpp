@@ -100,7 +100,7 @@ bool plain_distribution(const FilterContext& ctx, Plain& plain) {
         const int64_t node = ctx.m_connections[offset] - 1;
         node_leaf[node] = 0;
         place(e, plain_locate(ctx, node, node_leaf));
-        offset += ctx.m_elemcoms_table[ctx.m_elemtypes[e]];
+        offset += kUcdNodeCounts[ctx.m_elemtypes[e]];
       }
     } else {
       for (int64_t e = 0; e < ctx.m_nelements; ++e) {
@@ -134,7 +134,7 @@ void plain_count_in_subvolume(const FilterContext& ctx, Plain& plain, std::vecto
   if (ctx.Fparam.mult_element_type) {
     int64_t offset = 0;
     for (int64_t e = 0; e < ctx.m_nelements; ++e) {
-      const int32_t count = ctx.m_elemcoms_table[ctx.m_elemtypes[e]];
+      const int32_t count = kUcdNodeCounts[ctx.m_elemtypes[e]];
       if (plain.elem_leaf[e] == leaf) {
         ++nelems;
         for (int32_t j = 0; j < count; ++j) mark(ctx.m_connections[offset + j] - 1);

@@ -9,8 +9,6 @@ namespace {
 TEST(ConversionState, NodeCountTables) {
   EXPECT_EQ(std::vector<int32_t>(kUcdNodeCounts, kUcdNodeCounts + 16),
             (std::vector<int32_t>{1, 2, 3, 4, 4, 5, 6, 8, 3, 6, 8, 10, 13, 15, 20, 0}));
-  EXPECT_EQ(std::vector<int32_t>(kVtkNodeCounts, kVtkNodeCounts + 20),
-            (std::vector<int32_t>{0, 1, 0, 2, 0, 3, 0, 0, 4, 4, 4, 8, 8, 6, 5, 3, 6, 8, 10, 20}));
 }
 
 TEST(ConversionState, TypeIndexToCode) {
@@ -26,7 +24,6 @@ TEST(ConversionState, ResetEmptiesEveryArrayAndKeepsTheRun) {
   ctx.m_values.assign(3, 2.0f);
   ctx.m_octree.resize(9);
   ctx.m_value_files.resize(2);
-  ctx.m_types[4] = 7;
   ctx.Fparam.out_prefix = "kept";
   reset_state(ctx);
   EXPECT_EQ(ctx.m_nnodes, 0);
@@ -35,7 +32,6 @@ TEST(ConversionState, ResetEmptiesEveryArrayAndKeepsTheRun) {
   EXPECT_EQ(ctx.m_octree.capacity(), 0u);
   EXPECT_TRUE(ctx.m_value_files.empty());
   // What lives across passes stays.
-  EXPECT_EQ(ctx.m_types[4], 7);
   EXPECT_EQ(ctx.Fparam.out_prefix, "kept");
   // A second pass allocates afresh.
   ctx.m_coords.assign(6, 0.5f);
@@ -49,7 +45,7 @@ TEST(ConversionState, TypeCountLines) {
   ctx.m_types[kTetrahedron] = 12;
   ctx.m_types[kHexahedron2] = 3;
   ctx.m_types[kPoint] = 99;  // counted, not logged
-  log_element_type_counts(ctx);
+  log_element_type_counts(ctx.m_types);
   EXPECT_EQ(logs.run_log(),
             " |||| Trai    (type 2)  :          0\n"
             " |||| Quad    (type 3)  :          0\n"

@@ -289,6 +289,6 @@ int setup_stl_geom(FilterContext& ctx) {
   set_node_box(ctx);
   filter_message(kRunLog, "|||| m_nelements       : %10lld\n", static_cast<long long>(ctx.m_nelements));
   filter_message(kRunLog, "|||| m_connectsize     : %10lld\n", static_cast<long long>(ctx.m_connectsize));
-  log_element_type_counts(ctx);
+  log_element_type_counts(ctx.m_types);
   return 0;
 }

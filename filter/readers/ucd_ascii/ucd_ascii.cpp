@@ -546,7 +546,7 @@ int read_ucd_ascii_geom(FilterContext& ctx) {
   }
   filter_message(kRunLog, "|||| m_nelements       : %10lld\n", static_cast<long long>(ctx.m_nelements));
   filter_message(kRunLog, "|||| m_connectsize     : %10lld\n", static_cast<long long>(ctx.m_connectsize));
-  log_element_type_counts(ctx);
+  log_element_type_counts(ctx.m_types);
   return 0;
 }
 

@@ -95,13 +95,13 @@ bool count_element_types(FilterContext& ctx) {
   for (int code = 0; code < 16; ++code) {
     if (counts[code] == 0) continue;
     ctx.m_types[code] += counts[code];
-    ctx.m_connectsize += counts[code] * ctx.m_elemcoms_table[code];
+    ctx.m_connectsize += counts[code] * kUcdNodeCounts[code];
   }
   filter_message(kRunLog, "|||| m_nelements       : %10lld\n",
                  static_cast<long long>(ctx.m_nelements));
   filter_message(kRunLog, "|||| m_connectsize     : %10lld\n",
                  static_cast<long long>(ctx.m_connectsize));
-  log_element_type_counts(ctx);
+  log_element_type_counts(ctx.m_types);
   return true;
 }
 

@@ -1,0 +1,69 @@
+// What the conversion driver knows of an input format. A reader is made for
+// one data set and keeps everything the format holds between calls: open
+// files, descriptions, where the reading stands. The driver calls, in this
+// order:
+//   prepare()                                   once, before the driver's first log line
+//   for each block b < block_count():
+//     select_block(b); open()                   the driver's start, once per block
+//     one pass, or one per element_types() code (select_element_type(code)):
+//       read_mesh, read_grid_coordinates (structured grids), then per step
+//       read_step(step) and step_done(step)
+// Every call that fails has written its lines to the error log, the line
+// that names the failed operation included, and returns false.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "mesh/variables.h"
+
+class Reader {
+ public:
+  virtual ~Reader() = default;
+
+  // What the entry point does before the conversion driver starts: decides
+  // the kind of data set (a VTK file's type), reads what every block needs
+  // (a PLOT3D configuration and grid).
+  [[nodiscard]] virtual bool prepare() { return true; }
+
+  // Multi-block data sets convert block by block into the same sub-volumes.
+  virtual int32_t block_count() const { return 1; }
+  virtual void select_block(int32_t block) { (void)block; }
+
+  // At the start of the driver: what stays open for the whole run (a step
+  // list file), what the passes depend on (the element types present).
+  [[nodiscard]] virtual bool open() { return true; }
+
+  // A data set of mixed element types that the reader converts type by
+  // type: the codes present, in ascending order, one pass each. Empty for
+  // one pass over every element.
+  virtual std::vector<int32_t> element_types() const { return {}; }
+  virtual void select_element_type(int32_t code) { (void)code; }
+
+  // The mesh of the pass, and the layout of its variables (component
+  // tables, kind counts). A structured grid's mesh gives its shape in
+  // mesh.grid; its coordinates come from read_grid_coordinates.
+  [[nodiscard]] virtual bool read_mesh(Mesh& mesh, Variables& variables) = 0;
+
+  // Structured grids: fills mesh.m_coords (3 * m_nnodes, sized and zeroed
+  // by the caller) and sets m_min / m_max to the nodes' box. Called before
+  // the distribution unless the grid is decomposed in index space, and
+  // after it for every 3-D grid.
+  [[nodiscard]] virtual bool read_grid_coordinates(Mesh& mesh) {
+    (void)mesh;
+    return true;
+  }
+
+  // Loads `step`: the values of every node into variables.m_values (sized
+  // by the caller, m_nnodes * m_nkinds) and the step's value ranges into row
+  // step - start_step of m_value_min, m_value_max, mt_nullflag and
+  // mt_nulldata. Element values are averaged onto the nodes through the
+  // mesh's incidence lists, which the caller builds when there are element
+  // components.
+  [[nodiscard]] virtual bool read_step(int32_t step, const Mesh& mesh, Variables& variables) = 0;
+
+  // The step's files are written: a reader of temporary inputs may remove
+  // the step's file.
+  virtual void step_done(int32_t step) { (void)step; }
+};
