@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "mesh/conversion_state.h"
-#include "decompose/node_sets.h"
+#include "pass_records.h"
+#include "mesh/incidence.h"
 #include "readers/stl/stl_reader.h"
 #include "test_support.h"
 #include "readers/ucd_ascii/ucd_ascii.h"
@@ -105,14 +105,15 @@ Files& files() {
 void BM_StlAsciiRead(benchmark::State& state) {
   Files& f = files();
   for (auto _ : state) {
-    FilterContext ctx;
-    ctx.Fparam.in_dir = f.dir.path();
-    ctx.Fparam.geom_file = "surface.stl";
-    if (stl_ascii_read_geom(ctx) != 0 || ctx.m_nfacets != kFacets) {
+    PassRecords ctx;
+    ctx.param.in_dir = f.dir.path();
+    ctx.param.geom_file = "surface.stl";
+    StlReader reader(ctx.param, true);
+    if (reader.stl_ascii_read_geom(ctx.mesh) != 0 || reader.facet_count() != kFacets) {
       state.SkipWithError("the STL file did not read");
       return;
     }
-    benchmark::DoNotOptimize(ctx.m_coords.data());
+    benchmark::DoNotOptimize(ctx.mesh.m_coords.data());
   }
   state.SetBytesProcessed(state.iterations() * f.stl_bytes);
   state.counters["file_MB"] = static_cast<double>(f.stl_bytes) / 1e6;
@@ -124,31 +125,21 @@ BENCHMARK(BM_StlAsciiRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_UcdAsciiTwoSteps(benchmark::State& state) {
   Files& f = files();
   for (auto _ : state) {
-    FilterContext ctx;
-    ctx.Fparam.in_dir = f.dir.path();
-    ctx.Fparam.ucd_inp = "steps.inp";
-    ctx.Fparam.start_step = 1;
-    ctx.Fparam.end_step = 2;
-    bool ok = read_ucd_inp_file(ctx) == 0 && find_ucd_inp_step(ctx, 1) == 0 &&
-              read_ucd_ascii_geom(ctx) == 0 && read_ucd_ascii_value(ctx, -1) == 0;
-    rewind_ucd_inp_file(ctx);
-    ctx.m_values.assign(ctx.m_nnodes * ctx.m_nkinds, 0.0f);
-    ctx.m_value_min.assign(2 * ctx.m_nkinds, 0.0f);
-    ctx.m_value_max.assign(2 * ctx.m_nkinds, 0.0f);
-    ctx.mt_nulldata.assign(2 * ctx.m_nkinds, 0.0f);
-    ctx.mt_nullflag.assign(2 * ctx.m_nkinds, 0);
-    ctx.m_elem_in_node_count.assign(ctx.m_nnodes, 0);
-    ctx.m_elem_in_node_start.assign(ctx.m_nnodes, 0);
-    ok = ok && set_element_in_node(ctx) == 0;
-    for (int step = 1; ok && step <= 2; ++step) {
-      ok = find_ucd_inp_step(ctx, step) == 0 && (step != 1 || skip_ucd_ascii_geom(ctx) == 0) &&
-           read_ucd_ascii_value(ctx, step) == 0;
-    }
-    if (!ok || ctx.m_nelements != static_cast<int64_t>(kCellsX) * kCellsY * kCellsZ) {
+    PassRecords ctx;
+    ctx.param.in_dir = f.dir.path();
+    ctx.param.ucd_inp = "steps.inp";
+    ctx.param.start_step = 1;
+    ctx.param.end_step = 2;
+    UcdAsciiReader reader(ctx.param);
+    bool ok = reader.open() && reader.read_mesh(ctx.mesh, ctx.variables);
+    ctx.size_step_arrays();
+    ok = ok && set_element_in_node(ctx.mesh) == 0;
+    for (int step = 1; ok && step <= 2; ++step) ok = reader.read_step(step, ctx.mesh, ctx.variables);
+    if (!ok || ctx.mesh.m_nelements != static_cast<int64_t>(kCellsX) * kCellsY * kCellsZ) {
       state.SkipWithError("the UCD file did not read");
       return;
     }
-    benchmark::DoNotOptimize(ctx.m_values.data());
+    benchmark::DoNotOptimize(ctx.variables.m_values.data());
   }
   // The mesh part is read twice (read, then passed over in step 1): count
   // the file once, as a user sees it.

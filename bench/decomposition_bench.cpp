@@ -15,6 +15,7 @@
 #include "decompose/distribution.h"
 #include "decompose/node_sets.h"
 #include "decompose/octree.h"
+#include "pass_records.h"
 
 namespace {
 
@@ -23,14 +24,14 @@ const char* const kMeshNames[] = {"hexa_1M", "tetra_1M", "hexa_2M"};
 
 // The nodes of an n^3-cell block on the unit lattice, numbered x fastest,
 // as a mesh generator would write them.
-void lattice_nodes(FilterContext& ctx, int64_t cells) {
+void lattice_nodes(PassRecords& ctx, int64_t cells) {
   const int64_t side = cells + 1;
-  ctx.m_nnodes = side * side * side;
-  ctx.m_coords.resize(3 * ctx.m_nnodes);
+  ctx.mesh.m_nnodes = side * side * side;
+  ctx.mesh.m_coords.resize(3 * ctx.mesh.m_nnodes);
   for (int64_t k = 0; k < side; ++k) {
     for (int64_t j = 0; j < side; ++j) {
       for (int64_t i = 0; i < side; ++i) {
-        float* p = &ctx.m_coords[3 * (i + side * (j + side * k))];
+        float* p = &ctx.mesh.m_coords[3 * (i + side * (j + side * k))];
         p[0] = static_cast<float>(i);
         p[1] = static_cast<float>(j);
         p[2] = static_cast<float>(k);
@@ -38,8 +39,8 @@ void lattice_nodes(FilterContext& ctx, int64_t cells) {
     }
   }
   for (int a = 0; a < 3; ++a) {
-    ctx.m_min[a] = 0;
-    ctx.m_max[a] = static_cast<float>(cells);
+    ctx.mesh.m_min[a] = 0;
+    ctx.mesh.m_max[a] = static_cast<float>(cells);
   }
 }
 
@@ -51,13 +52,13 @@ void cube_corners(int64_t side, int64_t i, int64_t j, int64_t k, int32_t corner[
   for (int c = 0; c < 8; ++c) corner[c] = order[c];
 }
 
-std::unique_ptr<FilterContext> make_mesh(MeshKind kind) {
-  auto ctx = std::make_unique<FilterContext>();
+std::unique_ptr<PassRecords> make_mesh(MeshKind kind) {
+  auto ctx = std::make_unique<PassRecords>();
   const int64_t cells = kind == kHexa1M ? 100 : kind == kTetra1M ? 55 : 126;
   const bool tetra = kind == kTetra1M;
   lattice_nodes(*ctx, cells);
-  ctx->m_element_type = tetra ? kTetrahedron : kHexahedron;
-  ctx->m_elemcoms = tetra ? 4 : 8;
+  ctx->mesh.m_element_type = tetra ? kTetrahedron : kHexahedron;
+  ctx->mesh.m_elemcoms = tetra ? 4 : 8;
   // Six tetrahedra around the cube diagonal from corner 0 to corner 6.
   const int kTetraCorners[6][4] = {{0, 1, 2, 6}, {0, 2, 3, 6}, {0, 3, 7, 6},
                                    {0, 7, 4, 6}, {0, 4, 5, 6}, {0, 5, 1, 6}};
@@ -67,46 +68,46 @@ std::unique_ptr<FilterContext> make_mesh(MeshKind kind) {
       for (int64_t i = 0; i < cells; ++i) {
         cube_corners(cells + 1, i, j, k, corner);
         if (!tetra) {
-          ctx->m_connections.insert(ctx->m_connections.end(), corner, corner + 8);
+          ctx->mesh.m_connections.insert(ctx->mesh.m_connections.end(), corner, corner + 8);
           continue;
         }
         for (const auto& t : kTetraCorners) {
-          for (int c : t) ctx->m_connections.push_back(corner[c]);
+          for (int c : t) ctx->mesh.m_connections.push_back(corner[c]);
         }
       }
     }
   }
-  ctx->m_connectsize = static_cast<int64_t>(ctx->m_connections.size());
-  ctx->m_nelements = ctx->m_connectsize / ctx->m_elemcoms;
+  ctx->mesh.m_connectsize = static_cast<int64_t>(ctx->mesh.m_connections.size());
+  ctx->mesh.m_nelements = ctx->mesh.m_connectsize / ctx->mesh.m_elemcoms;
   return ctx;
 }
 
-FilterContext& mesh(MeshKind kind) {
-  static std::map<MeshKind, std::unique_ptr<FilterContext>> meshes;
+PassRecords& mesh(MeshKind kind) {
+  static std::map<MeshKind, std::unique_ptr<PassRecords>> meshes;
   auto& slot = meshes[kind];
   if (!slot) slot = make_mesh(kind);
   return *slot;
 }
 
 // The driver's steps before the distribution.
-bool prepare_distribution(FilterContext& ctx, int64_t depth) {
-  ctx.Fparam.n_layer = depth;
-  ctx.m_nvolumes = 1 << (3 * depth);
-  if (create_tree_struct(depth, ctx.m_min, ctx.m_max, ctx.m_octree_nodes, ctx.m_octree) != 0) return false;
-  ctx.m_elem_leaf.assign(ctx.m_nelements, 0);
-  ctx.m_elems_per_subvolume.assign(ctx.m_nvolumes, 0);
+bool prepare_distribution(PassRecords& ctx, int64_t depth) {
+  ctx.dec.n_layer = depth;
+  ctx.dec.m_nvolumes = 1 << (3 * depth);
+  if (create_tree_struct(depth, ctx.mesh.m_min, ctx.mesh.m_max, ctx.dec.m_octree_nodes, ctx.dec.m_octree) != 0) return false;
+  ctx.dec.m_elem_leaf.assign(ctx.mesh.m_nelements, 0);
+  ctx.dec.m_elems_per_subvolume.assign(ctx.dec.m_nvolumes, 0);
   return true;
 }
 
 // The driver's steps before the node sets, from a fresh start each time.
-void prepare_node_sets(FilterContext& ctx) {
-  ctx.m_conns_per_subvolume.assign(ctx.m_nvolumes, 0);
-  ctx.m_nodes_per_subvolume.assign(ctx.m_nvolumes, 0);
-  ctx.prov_len = ctx.m_nnodes;
-  ctx.m_subvolume_nodes.assign(ctx.prov_len, 0);
-  ctx.m_subvolume_trans.assign(ctx.prov_len, 0);
-  ctx.m_subvolume_elems.assign(ctx.m_nelements, 0);
-  ctx.m_nodes_trans.assign(ctx.m_nnodes, 0);
+void prepare_node_sets(PassRecords& ctx) {
+  ctx.dec.m_conns_per_subvolume.assign(ctx.dec.m_nvolumes, 0);
+  ctx.dec.m_nodes_per_subvolume.assign(ctx.dec.m_nvolumes, 0);
+  ctx.dec.prov_len = ctx.mesh.m_nnodes;
+  ctx.dec.m_subvolume_nodes.assign(ctx.dec.prov_len, 0);
+  ctx.dec.m_subvolume_trans.assign(ctx.dec.prov_len, 0);
+  ctx.dec.m_subvolume_elems.assign(ctx.mesh.m_nelements, 0);
+  ctx.nodes_trans.assign(ctx.mesh.m_nnodes, 0);
 }
 
 int threads_of(const benchmark::State& state) {
@@ -114,20 +115,20 @@ int threads_of(const benchmark::State& state) {
 }
 
 void BM_Distribution(benchmark::State& state) {
-  FilterContext& ctx = mesh(static_cast<MeshKind>(state.range(0)));
+  PassRecords& ctx = mesh(static_cast<MeshKind>(state.range(0)));
   omp_set_num_threads(threads_of(state));
   if (!prepare_distribution(ctx, state.range(1))) return state.SkipWithError("create_tree_struct failed");
   for (auto _ : state) {
-    if (distribution_unstructure(ctx) != 0) return state.SkipWithError("distribution failed");
+    if (distribution_unstructure(ctx.mesh, ctx.dec) != 0) return state.SkipWithError("distribution failed");
   }
-  state.SetItemsProcessed(state.iterations() * ctx.m_nelements);
+  state.SetItemsProcessed(state.iterations() * ctx.mesh.m_nelements);
   state.SetLabel(kMeshNames[state.range(0)]);
 }
 
 void BM_NodeSets(benchmark::State& state) {
-  FilterContext& ctx = mesh(static_cast<MeshKind>(state.range(0)));
+  PassRecords& ctx = mesh(static_cast<MeshKind>(state.range(0)));
   omp_set_num_threads(threads_of(state));
-  if (!prepare_distribution(ctx, state.range(1)) || distribution_unstructure(ctx) != 0) {
+  if (!prepare_distribution(ctx, state.range(1)) || distribution_unstructure(ctx.mesh, ctx.dec) != 0) {
     return state.SkipWithError("distribution failed");
   }
   int64_t rank_nodes = 0, rank_elems = 0;
@@ -135,9 +136,9 @@ void BM_NodeSets(benchmark::State& state) {
     state.PauseTiming();
     prepare_node_sets(ctx);
     state.ResumeTiming();
-    if (count_in_subvolumes(ctx, rank_nodes, rank_elems) != 0) return state.SkipWithError("node sets failed");
+    if (count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems) != 0) return state.SkipWithError("node sets failed");
   }
-  state.SetItemsProcessed(state.iterations() * ctx.m_connectsize);
+  state.SetItemsProcessed(state.iterations() * ctx.mesh.m_connectsize);
   state.counters["rank_nodes"] = static_cast<double>(rank_nodes);
   state.SetLabel(kMeshNames[state.range(0)]);
 }

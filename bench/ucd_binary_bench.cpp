@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "decompose/node_sets.h"
 #include "test_support.h"
-#include "readers/ucd_binary/ucd_binary.h"
+#include "ucd_pass.h"
 #include "ucd_binary_fixture.h"
 
 namespace {
@@ -51,34 +50,22 @@ UcdFixture benchmark_mesh(int datatype) {
 void read_geometry_and_step(benchmark::State& state, const std::string& dir,
                             const BenchFile& file) {
   for (auto _ : state) {
-    FilterContext ctx;
-    ctx.Fparam.in_dir = dir;
-    ctx.Fparam.in_prefix = file.prefix;
-    ctx.Fparam.in_suffix = ".bin";
-    if (read_ucdbin_geom(ctx) != 0) {
+    UcdPass ctx;
+    ctx.param.in_dir = dir;
+    ctx.param.in_prefix = file.prefix;
+    ctx.param.in_suffix = ".bin";
+    if (ctx.read_geom() != 0) {
       state.SkipWithError("read_ucdbin_geom failed");
       return;
     }
     // The driver's preparation of the steps is not part of the reading.
     state.PauseTiming();
-    ctx.m_nsteps = 1;
-    const size_t kinds = static_cast<size_t>(ctx.m_nkinds);
-    ctx.m_value_min.assign(kinds, 0);
-    ctx.m_value_max.assign(kinds, 0);
-    ctx.mt_nulldata.assign(kinds, 0);
-    ctx.mt_nullflag.assign(kinds, 0);
-    ctx.m_values.assign(static_cast<size_t>(ctx.m_nnodes) * kinds, 0);
-    ctx.m_elem_in_node_count.assign(ctx.m_nnodes, 0);
-    ctx.m_elem_in_node_start.assign(ctx.m_nnodes, 0);
-    set_element_in_node(ctx);
+    ctx.prepare_steps(1);
     state.ResumeTiming();
-    if (read_ucdbin_data(ctx, 0) != 0) {
+    if (ctx.read_data(0) != 0) {
       state.SkipWithError("read_ucdbin_data failed");
       return;
     }
-    state.PauseTiming();
-    reset_state(ctx);
-    state.ResumeTiming();
   }
   state.SetBytesProcessed(state.iterations() * file.bytes);
 }

@@ -6,8 +6,10 @@
 #include <limits>
 #include <new>
 
-#include "decompose/distribution.h"
+#include "decompose/subvolumes.h"
+#include "io/allocation.h"
 #include "mesh/connectivity.h"
+#include "mesh/structured_grid.h"
 #include "io/filter_message.h"
 
 namespace {
@@ -63,13 +65,13 @@ struct CornerSource {
 
 // Cell corners in the order the geometry files write them: the lower face,
 // then (3-D) the upper face.
-int grid_corner_source(const FilterContext& ctx, CornerSource& source) {
+int grid_corner_source(const Mesh& mesh, const Decomposition& dec, CornerSource& source) {
   GridShape grid;
-  if (grid_shape(ctx, grid) != 0) return 255;
-  if (static_cast<int64_t>(ctx.m_cell_origin.size()) < ctx.m_nelements) {
+  if (grid_shape(mesh, grid) != 0) return 255;
+  if (static_cast<int64_t>(dec.m_cell_origin.size()) < mesh.m_nelements) {
     filter_message(kErrorLog, "the grid has %lld cells but first corners for %lld.\n",
-                   static_cast<long long>(ctx.m_nelements),
-                   static_cast<long long>(ctx.m_cell_origin.size()));
+                   static_cast<long long>(mesh.m_nelements),
+                   static_cast<long long>(dec.m_cell_origin.size()));
     return 255;
   }
   const int64_t d1 = grid.dim[0];
@@ -77,34 +79,34 @@ int grid_corner_source(const FilterContext& ctx, CornerSource& source) {
   const int64_t face[4] = {0, 1, 1 + d1, d1};
   source.grid_corners = grid.flat ? 4 : 8;
   for (int j = 0; j < source.grid_corners; ++j) source.grid_offset[j] = face[j % 4] + (j < 4 ? 0 : plane);
-  source.cell_origin = ctx.m_cell_origin.data();
+  source.cell_origin = dec.m_cell_origin.data();
   // Every corner of every cell must be a grid node: the origins are
   // indices like the connectivity, checked before they are used.
   const int64_t last_first_corner =
       grid.nodes - 1 - *std::max_element(source.grid_offset, source.grid_offset + source.grid_corners);
   int64_t first_bad = std::numeric_limits<int64_t>::max();
 #pragma omp parallel for schedule(static) reduction(min : first_bad)
-  for (int64_t e = 0; e < ctx.m_nelements; ++e) {
-    const int64_t first = ctx.m_cell_origin[e] - 1;
+  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
+    const int64_t first = dec.m_cell_origin[e] - 1;
     if (first < 0 || first > last_first_corner) first_bad = std::min(first_bad, e);
   }
   if (first_bad == std::numeric_limits<int64_t>::max()) return 0;
   filter_message(kErrorLog, "cell %lld starts at node %d, which puts corners outside the %lld grid nodes.\n",
-                 static_cast<long long>(first_bad + 1), ctx.m_cell_origin[first_bad],
+                 static_cast<long long>(first_bad + 1), dec.m_cell_origin[first_bad],
                  static_cast<long long>(grid.nodes));
   return 255;
 }
 
-int mesh_corner_source(FilterContext& ctx, CornerSource& source) {
-  if (prepare_connectivity(ctx) != 0) return 255;
-  source.conn = ctx.m_connections.data();
-  source.conn_start = ctx.m_conn_offsets.empty() ? nullptr : ctx.m_conn_offsets.data();
-  source.elemcoms = ctx.m_elemcoms;
+int mesh_corner_source(Mesh& mesh, CornerSource& source) {
+  if (prepare_connectivity(mesh) != 0) return 255;
+  source.conn = mesh.m_connections.data();
+  source.conn_start = mesh.m_conn_offsets.empty() ? nullptr : mesh.m_conn_offsets.data();
+  source.elemcoms = mesh.m_elemcoms;
   return 0;
 }
 
-int corner_source(FilterContext& ctx, CornerSource& source) {
-  return is_structured(ctx) ? grid_corner_source(ctx, source) : mesh_corner_source(ctx, source);
+int corner_source(Mesh& mesh, const Decomposition& dec, CornerSource& source) {
+  return mesh.struct_grid ? grid_corner_source(mesh, dec, source) : mesh_corner_source(mesh, source);
 }
 
 struct NodeSetScratch {
@@ -226,25 +228,25 @@ NodeSetCounts append_large_node_set(const CornerSource& source, const int32_t* e
 
 // The element lists that the distribution left: m_nvolumes + 1 ascending
 // starts over element indices of the mesh.
-int check_element_lists(const FilterContext& ctx) {
-  const std::vector<int64_t>& start = ctx.m_subvolume_elist_start;
-  const int64_t volumes = ctx.m_nvolumes;
+int check_element_lists(int64_t nelements, const Decomposition& dec) {
+  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
+  const int64_t volumes = dec.m_nvolumes;
   bool whole = volumes >= 1 && static_cast<int64_t>(start.size()) == volumes + 1 && start[0] == 0 &&
-               start[volumes] == static_cast<int64_t>(ctx.m_subvolume_elist.size()) &&
-               start[volumes] <= ctx.m_nelements &&
+               start[volumes] == static_cast<int64_t>(dec.m_subvolume_elist.size()) &&
+               start[volumes] <= nelements &&
                std::is_sorted(start.begin(), start.end());
   if (whole) {
     int outside = 0;
 #pragma omp parallel for schedule(static) reduction(max : outside)
     for (int64_t i = 0; i < start[volumes]; ++i) {
-      const int32_t e = ctx.m_subvolume_elist[i];
-      if (e < 0 || e >= ctx.m_nelements) outside = 1;
+      const int32_t e = dec.m_subvolume_elist[i];
+      if (e < 0 || e >= nelements) outside = 1;
     }
     whole = outside == 0;
   }
   if (whole) return 0;
   filter_message(kErrorLog, "the element lists of the %d sub-volumes do not fit the %lld elements.\n",
-                 ctx.m_nvolumes, static_cast<long long>(ctx.m_nelements));
+                 dec.m_nvolumes, static_cast<long long>(nelements));
   return 255;
 }
 
@@ -275,35 +277,35 @@ std::vector<int64_t> balanced_parts(const std::vector<int64_t>& start, int64_t p
   return bound;
 }
 
-void write_node_set(FilterContext& ctx, const int32_t* nodes, int64_t count, int64_t offset) {
-  std::copy_n(nodes, count, ctx.m_subvolume_nodes.data() + offset);
-  for (int64_t i = 0; i < count; ++i) ctx.m_subvolume_trans[offset + i] = static_cast<int32_t>(i + 1);
+void write_node_set(Decomposition& dec, const int32_t* nodes, int64_t count, int64_t offset) {
+  std::copy_n(nodes, count, dec.m_subvolume_nodes.data() + offset);
+  for (int64_t i = 0; i < count; ++i) dec.m_subvolume_trans[offset + i] = static_cast<int32_t>(i + 1);
 }
 
 // Makes room for node entries up to `end`: grows the two node arrays to
 // exactly that many entries when they are shorter.
-int reserve_node_entries(FilterContext& ctx, int64_t end) {
-  if (end <= ctx.prov_len && end <= static_cast<int64_t>(ctx.m_subvolume_nodes.size()) &&
-      end <= static_cast<int64_t>(ctx.m_subvolume_trans.size())) {
+int reserve_node_entries(Decomposition& dec, int64_t end) {
+  if (end <= dec.prov_len && end <= static_cast<int64_t>(dec.m_subvolume_nodes.size()) &&
+      end <= static_cast<int64_t>(dec.m_subvolume_trans.size())) {
     return 0;
   }
-  if (realloc_work(ctx, end) == 0) return 0;
+  if (realloc_work(dec, end) == 0) return 0;
   filter_message(kErrorLog, "realloc_work error.\n");
   return 255;
 }
 
 }  // namespace
 
-int count_in_subvolumes(FilterContext& ctx, int64_t& rank_nodes, int64_t& rank_elems) {
+int count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, int64_t& rank_elems) {
   rank_nodes = 0;
   rank_elems = 0;
   CornerSource source;
-  if (corner_source(ctx, source) != 0 || check_element_lists(ctx) != 0) return 255;
-  const int64_t volumes = ctx.m_nvolumes;
-  const std::vector<int64_t>& start = ctx.m_subvolume_elist_start;
-  if (!allocate_array(ctx.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
-      !allocate_array(ctx.m_nodes_per_subvolume, volumes, "m_nodes_per_subvolume") ||
-      !allocate_array(ctx.m_conns_per_subvolume, volumes, "m_nodes_per_subvolume")) {
+  if (corner_source(mesh, dec, source) != 0 || check_element_lists(mesh.m_nelements, dec) != 0) return 255;
+  const int64_t volumes = dec.m_nvolumes;
+  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
+  if (!allocate_array(dec.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
+      !allocate_array(dec.m_nodes_per_subvolume, volumes, "m_nodes_per_subvolume") ||
+      !allocate_array(dec.m_conns_per_subvolume, volumes, "m_nodes_per_subvolume")) {
     return 255;
   }
 
@@ -319,12 +321,12 @@ int count_in_subvolumes(FilterContext& ctx, int64_t& rank_nodes, int64_t& rank_e
   int out_of_memory = 0;
   int64_t crowded = std::numeric_limits<int64_t>::max();  // first sub-volume with too many corners
   auto record = [&](int64_t s, const NodeSetCounts& counts) {
-    ctx.m_elems_per_subvolume[s] = static_cast<int32_t>(start[s + 1] - start[s]);
-    ctx.m_nodes_per_subvolume[s] = static_cast<int32_t>(counts.nodes);
-    ctx.m_conns_per_subvolume[s] = static_cast<int32_t>(std::min(counts.conns, kInt32Max));
+    dec.m_elems_per_subvolume[s] = static_cast<int32_t>(start[s + 1] - start[s]);
+    dec.m_nodes_per_subvolume[s] = static_cast<int32_t>(counts.nodes);
+    dec.m_conns_per_subvolume[s] = static_cast<int32_t>(std::min(counts.conns, kInt32Max));
     if (counts.conns > kInt32Max) crowded = std::min(crowded, s);
   };
-  const int32_t* elist = ctx.m_subvolume_elist.data();
+  const int32_t* elist = dec.m_subvolume_elist.data();
 #pragma omp parallel for schedule(static) reduction(max : out_of_memory) reduction(min : crowded)
   for (int64_t p = 0; p < parts; ++p) {
     if (is_large(p)) continue;
@@ -371,8 +373,8 @@ int count_in_subvolumes(FilterContext& ctx, int64_t& rank_nodes, int64_t& rank_e
   }
   rank_nodes = part_offset[parts];
   rank_elems = start[volumes];
-  if (reserve_node_entries(ctx, rank_nodes) != 0 ||
-      !allocate_array(ctx.m_subvolume_elems, std::max<int64_t>(rank_elems, ctx.m_subvolume_elems.size()),
+  if (reserve_node_entries(dec, rank_nodes) != 0 ||
+      !allocate_array(dec.m_subvolume_elems, std::max<int64_t>(rank_elems, dec.m_subvolume_elems.size()),
                         "m_subvolume_elems")) {
     return 255;
   }
@@ -380,19 +382,19 @@ int count_in_subvolumes(FilterContext& ctx, int64_t& rank_nodes, int64_t& rank_e
   for (int64_t p = 0; p < parts; ++p) {
     int64_t offset = part_offset[p];
     for (int64_t s = bound[p]; s < bound[p + 1]; ++s) {
-      write_node_set(ctx, part_nodes[p].data() + (offset - part_offset[p]),
-                     ctx.m_nodes_per_subvolume[s], offset);
-      offset += ctx.m_nodes_per_subvolume[s];
+      write_node_set(dec, part_nodes[p].data() + (offset - part_offset[p]),
+                     dec.m_nodes_per_subvolume[s], offset);
+      offset += dec.m_nodes_per_subvolume[s];
     }
     std::vector<int32_t>().swap(part_nodes[p]);
-    std::copy(ctx.m_subvolume_elist.begin() + start[bound[p]],
-              ctx.m_subvolume_elist.begin() + start[bound[p + 1]],
-              ctx.m_subvolume_elems.begin() + start[bound[p]]);
+    std::copy(dec.m_subvolume_elist.begin() + start[bound[p]],
+              dec.m_subvolume_elist.begin() + start[bound[p + 1]],
+              dec.m_subvolume_elems.begin() + start[bound[p]]);
   }
   return 0;
 }
 
-int realloc_work(FilterContext& ctx, int64_t n) {
+int realloc_work(Decomposition& dec, int64_t n) {
   // Exactly n entries, also in memory: reserve before growing, shrink after.
   auto resize_exactly = [n](std::vector<int32_t>& array) {
     try {
@@ -405,43 +407,44 @@ int realloc_work(FilterContext& ctx, int64_t n) {
     }
     return true;
   };
-  if (!resize_exactly(ctx.m_subvolume_nodes)) {
+  if (!resize_exactly(dec.m_subvolume_nodes)) {
     report_allocation_failure("m_subvolume_nodes");
     return 255;
   }
-  if (!resize_exactly(ctx.m_subvolume_trans)) {
+  if (!resize_exactly(dec.m_subvolume_trans)) {
     report_allocation_failure("m_subvolume_trans");
     return 255;
   }
-  ctx.prov_len = n;
+  dec.prov_len = n;
   return 0;
 }
 
-int set_node_in_subvolume(FilterContext& ctx, int64_t count, int64_t offset) {
+int set_node_in_subvolume(const Decomposition& dec, int64_t count, int64_t offset,
+                          std::vector<int32_t>& nodes_trans) {
   if (count <= 0) return 0;
-  if (offset < 0 || offset + count > static_cast<int64_t>(ctx.m_subvolume_nodes.size()) ||
-      offset + count > static_cast<int64_t>(ctx.m_subvolume_trans.size()) ||
-      static_cast<int64_t>(ctx.m_nodes_trans.size()) < ctx.m_nnodes) {
+  if (offset < 0 || offset + count > static_cast<int64_t>(dec.m_subvolume_nodes.size()) ||
+      offset + count > static_cast<int64_t>(dec.m_subvolume_trans.size()) ||
+      nodes_trans.empty()) {
     filter_message(kErrorLog, "the node entries %lld to %lld are not in the sub-volume node lists.\n",
                    static_cast<long long>(offset), static_cast<long long>(offset + count - 1));
     return 255;
   }
-  const int32_t* nodes = ctx.m_subvolume_nodes.data() + offset;
-  const int32_t* local = ctx.m_subvolume_trans.data() + offset;
-  int32_t* trans = ctx.m_nodes_trans.data();
+  const int32_t* nodes = dec.m_subvolume_nodes.data() + offset;
+  const int32_t* local = dec.m_subvolume_trans.data() + offset;
+  int32_t* trans = nodes_trans.data();
   // The nodes of one sub-volume are distinct: every iteration writes its own entry.
 #pragma omp parallel for schedule(static) if (count >= kParallelMinimum)
   for (int64_t i = 0; i < count; ++i) trans[nodes[i]] = local[i];
   return 0;
 }
 
-int count_in_elements(FilterContext& ctx, int type, int64_t& nelems, int64_t& nnodes,
+int count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems, int64_t& nnodes,
                       int64_t& nconns, int64_t node_offset) {
   nelems = 0;
   nnodes = 0;
   nconns = 0;
   CornerSource source;
-  if (mesh_corner_source(ctx, source) != 0 || !element_types_fit(ctx)) return 255;
+  if (mesh_corner_source(mesh, source) != 0 || !element_types_fit(mesh)) return 255;
   if (node_offset < 0) {
     filter_message(kErrorLog, "the node offset %lld is negative.\n", static_cast<long long>(node_offset));
     return 255;
@@ -451,8 +454,8 @@ int count_in_elements(FilterContext& ctx, int type, int64_t& nelems, int64_t& nn
   NodeSetScratch scratch;
   NodeSetCounts counts;
   try {
-    for (int64_t e = 0; e < ctx.m_nelements; ++e) {
-      if (ctx.m_elemtypes[e] == type) elems.push_back(static_cast<int32_t>(e));
+    for (int64_t e = 0; e < mesh.m_nelements; ++e) {
+      if (mesh.m_elemtypes[e] == type) elems.push_back(static_cast<int32_t>(e));
     }
     const int64_t count = static_cast<int64_t>(elems.size());
     counts = count >= kSharedSetElements ? append_large_node_set(source, elems.data(), count, nodes)
@@ -464,73 +467,15 @@ int count_in_elements(FilterContext& ctx, int type, int64_t& nelems, int64_t& nn
   nelems = static_cast<int64_t>(elems.size());
   nnodes = counts.nodes;
   nconns = counts.conns;
-  if (reserve_node_entries(ctx, node_offset + nnodes) != 0) return 255;
-  write_node_set(ctx, nodes.data(), nnodes, node_offset);
+  if (reserve_node_entries(dec, node_offset + nnodes) != 0) return 255;
+  write_node_set(dec, nodes.data(), nnodes, node_offset);
 
   filter_message(kRunLog, "||<> elem_id      .: %5d\n", type);
   filter_message(kRunLog, "||<> node_num     .: %5lld\n", static_cast<long long>(nnodes));
   filter_message(kRunLog, "||<> nodes    / all nodes    : %9lld / %9lld\n",
-                 static_cast<long long>(nnodes), static_cast<long long>(ctx.m_nnodes));
+                 static_cast<long long>(nnodes), static_cast<long long>(mesh.m_nnodes));
   filter_message(kRunLog, "||<> elements / all elements : %9lld / %9lld\n",
-                 static_cast<long long>(nelems), static_cast<long long>(ctx.m_nelements));
+                 static_cast<long long>(nelems), static_cast<long long>(mesh.m_nelements));
   filter_message(kRunLog, "||<> subconnnum              : %9lld      \n", static_cast<long long>(nconns));
-  return 0;
-}
-
-int set_element_in_node(FilterContext& ctx) {
-  if (prepare_connectivity(ctx) != 0) return 255;
-  const int64_t nnodes = std::max<int64_t>(ctx.m_nnodes, 0);
-  const int64_t nelements = ctx.m_nelements;
-  std::vector<int32_t> fill;
-  if (!allocate_array(ctx.m_elem_in_node_count, nnodes, "m_elem_in_node_count") ||
-      !allocate_array(ctx.m_elem_in_node_start, nnodes, "m_elem_in_node_start") ||
-      !allocate_array(ctx.m_elem_in_node, element_conn_start(ctx, nelements), "m_elem_in_node") ||
-      !allocate_array(fill, nnodes, "m_elem_in_node")) {
-    return 255;
-  }
-  const int32_t* conn = ctx.m_connections.data();
-  int32_t* count = ctx.m_elem_in_node_count.data();
-  int64_t too_many = -1;  // a node with more incidences than int32 counts
-#pragma omp parallel for schedule(static)
-  for (int64_t e = 0; e < nelements; ++e) {
-    const int32_t* corner = conn + element_conn_start(ctx, e);
-    for (int32_t j = 0; j < element_node_count(ctx, e); ++j) {
-      int32_t before;
-#pragma omp atomic capture
-      before = count[corner[j] - 1]++;
-      if (before == kInt32Max) {
-#pragma omp atomic write
-        too_many = corner[j];
-      }
-    }
-  }
-  if (too_many >= 0) {
-    filter_message(kErrorLog, "node %lld is a corner of more than 2147483647 elements.\n",
-                   static_cast<long long>(too_many));
-    return 255;
-  }
-  int64_t running = 0;
-  for (int64_t v = 0; v < nnodes; ++v) {
-    ctx.m_elem_in_node_start[v] = running;
-    running += count[v];
-  }
-  // Every corner takes the next free place in its node's run, in no fixed
-  // order across threads; sorting each run then lists its elements in
-  // ascending order, exactly as one pass in element order would.
-  const int64_t* start = ctx.m_elem_in_node_start.data();
-  int32_t* elems = ctx.m_elem_in_node.data();
-#pragma omp parallel for schedule(static)
-  for (int64_t e = 0; e < nelements; ++e) {
-    const int32_t* corner = conn + element_conn_start(ctx, e);
-    for (int32_t j = 0; j < element_node_count(ctx, e); ++j) {
-      const int32_t node = corner[j] - 1;
-      int32_t at;
-#pragma omp atomic capture
-      at = fill[node]++;
-      elems[start[node] + at] = static_cast<int32_t>(e + 1);
-    }
-  }
-#pragma omp parallel for schedule(static)
-  for (int64_t v = 0; v < nnodes; ++v) std::sort(elems + start[v], elems + start[v] + count[v]);
   return 0;
 }

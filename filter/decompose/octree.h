@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "mesh/conversion_state.h"
+#include "decompose/decomposition.h"
 
 // Deepest tree: 8^8 sub-volumes, 19,173,961 nodes (about 1.2 GB).
 const int64_t kMaxOctreeDepth = 8;

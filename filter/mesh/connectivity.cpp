@@ -6,53 +6,54 @@
 
 #include "io/filter_message.h"
 #include "io/allocation.h"
+#include "mesh/element_types.h"
 
-int build_conn_offsets(FilterContext& ctx) {
-  ctx.m_conn_offsets.clear();
-  if (!ctx.Fparam.mult_element_type) return 0;
+int build_conn_offsets(Mesh& mesh) {
+  mesh.m_conn_offsets.clear();
+  if (!mesh.mult_element_type) return 0;
   try {
-    ctx.m_conn_offsets.resize(static_cast<size_t>(ctx.m_nelements) + 1);
+    mesh.m_conn_offsets.resize(static_cast<size_t>(mesh.m_nelements) + 1);
   } catch (const std::bad_alloc&) {
     report_allocation_failure("m_conn_offsets");
     return 255;
   }
   int64_t offset = 0;
-  for (int64_t e = 0; e < ctx.m_nelements; ++e) {
-    ctx.m_conn_offsets[e] = offset;
-    int type = ctx.m_elemtypes[e];
+  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
+    mesh.m_conn_offsets[e] = offset;
+    int type = mesh.m_elemtypes[e];
     if (type < 0 || type >= 16) {
       filter_message(kErrorLog, "element %lld has the unknown element type %d.\n",
                      static_cast<long long>(e + 1), type);
-      ctx.m_conn_offsets.clear();
+      mesh.m_conn_offsets.clear();
       return 255;
     }
     offset += kUcdNodeCounts[type];
   }
-  ctx.m_conn_offsets[ctx.m_nelements] = offset;
-  if (offset > ctx.m_connectsize || offset > static_cast<int64_t>(ctx.m_connections.size())) {
+  mesh.m_conn_offsets[mesh.m_nelements] = offset;
+  if (offset > mesh.m_connectsize || offset > static_cast<int64_t>(mesh.m_connections.size())) {
     filter_message(kErrorLog, "the elements need %lld connectivity entries, the mesh has %lld.\n",
-                   static_cast<long long>(offset), static_cast<long long>(ctx.m_connectsize));
-    ctx.m_conn_offsets.clear();
+                   static_cast<long long>(offset), static_cast<long long>(mesh.m_connectsize));
+    mesh.m_conn_offsets.clear();
     return 255;
   }
   return 0;
 }
 
-int check_connections(const FilterContext& ctx) {
-  int64_t needed = ctx.m_conn_offsets.empty() ? ctx.m_nelements * ctx.m_elemcoms
-                                              : ctx.m_conn_offsets[ctx.m_nelements];
-  if (needed > static_cast<int64_t>(ctx.m_connections.size())) {
+int check_connections(const Mesh& mesh) {
+  int64_t needed = mesh.m_conn_offsets.empty() ? mesh.m_nelements * mesh.m_elemcoms
+                                              : mesh.m_conn_offsets[mesh.m_nelements];
+  if (needed > static_cast<int64_t>(mesh.m_connections.size())) {
     filter_message(kErrorLog, "the elements need %lld connectivity entries, the mesh has %lld.\n",
-                   static_cast<long long>(needed), static_cast<long long>(ctx.m_connections.size()));
+                   static_cast<long long>(needed), static_cast<long long>(mesh.m_connections.size()));
     return 255;
   }
-  const int32_t* conn = ctx.m_connections.data();
-  const int64_t nnodes = ctx.m_nnodes;
+  const int32_t* conn = mesh.m_connections.data();
+  const int64_t nnodes = mesh.m_nnodes;
   int64_t first_bad = std::numeric_limits<int64_t>::max();
 #pragma omp parallel for schedule(static) reduction(min : first_bad)
-  for (int64_t e = 0; e < ctx.m_nelements; ++e) {
-    int64_t start = element_conn_start(ctx, e);
-    int32_t count = element_node_count(ctx, e);
+  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
+    int64_t start = element_conn_start(mesh, e);
+    int32_t count = element_node_count(mesh, e);
     for (int32_t j = 0; j < count; ++j) {
       int32_t node = conn[start + j];
       if (node < 1 || node > nnodes) {
@@ -62,8 +63,8 @@ int check_connections(const FilterContext& ctx) {
     }
   }
   if (first_bad == std::numeric_limits<int64_t>::max()) return 0;
-  int64_t start = element_conn_start(ctx, first_bad);
-  int32_t count = element_node_count(ctx, first_bad);
+  int64_t start = element_conn_start(mesh, first_bad);
+  int32_t count = element_node_count(mesh, first_bad);
   for (int32_t j = 0; j < count; ++j) {
     int32_t node = conn[start + j];
     if (node < 1 || node > nnodes) {
@@ -74,4 +75,33 @@ int check_connections(const FilterContext& ctx) {
     }
   }
   return 255;
+}
+
+namespace {
+
+bool element_count_fits(const Mesh& mesh) {
+  if (mesh.m_nelements >= 0 && mesh.m_nelements <= std::numeric_limits<int32_t>::max()) return true;
+  filter_message(kErrorLog, "the mesh has %lld elements, not 0 to 2147483647.\n",
+                 static_cast<long long>(mesh.m_nelements));
+  return false;
+}
+
+}  // namespace
+
+bool element_types_fit(const Mesh& mesh) {
+  if (static_cast<int64_t>(mesh.m_elemtypes.size()) >= mesh.m_nelements) return true;
+  filter_message(kErrorLog, "the mesh has %lld elements but types for %lld.\n",
+                 static_cast<long long>(mesh.m_nelements), static_cast<long long>(mesh.m_elemtypes.size()));
+  return false;
+}
+
+int prepare_connectivity(Mesh& mesh) {
+  if (!element_count_fits(mesh) || (mesh.mult_element_type && !element_types_fit(mesh))) {
+    return 255;
+  }
+  const bool starts_fit = mesh.m_conn_offsets.empty()
+                              ? !mesh.mult_element_type
+                              : static_cast<int64_t>(mesh.m_conn_offsets.size()) == mesh.m_nelements + 1;
+  if (!starts_fit && build_conn_offsets(mesh) != 0) return 255;
+  return check_connections(mesh);
 }

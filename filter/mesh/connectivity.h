@@ -3,26 +3,35 @@
 
 #include <cstdint>
 
-#include "mesh/conversion_state.h"
+#include "mesh/mesh.h"
 
-// Builds m_conn_offsets for a mesh of mixed types (Fparam.mult_element_type
-// set): element e starts at the sum of the node counts, by
-// m_elemcoms_table, of the elements before it. Checks every type code
-// against the table and the total against m_connectsize. Single-type meshes
-// need no table and leave it empty. Returns 0, or 255 after its message.
-int build_conn_offsets(FilterContext& ctx);
+// Builds m_conn_offsets for a mesh of mixed types (mult_element_type set):
+// element e starts at the sum of the node counts of the elements before
+// it. Checks every type code and the total against m_connectsize.
+// Single-type meshes need no table and leave it empty. Returns 0, or 255
+// after its message.
+int build_conn_offsets(Mesh& mesh);
 
 // First connectivity entry and node count of element e.
-inline int64_t element_conn_start(const FilterContext& ctx, int64_t e) {
-  return ctx.m_conn_offsets.empty() ? e * ctx.m_elemcoms : ctx.m_conn_offsets[e];
+inline int64_t element_conn_start(const Mesh& mesh, int64_t e) {
+  return mesh.m_conn_offsets.empty() ? e * mesh.m_elemcoms : mesh.m_conn_offsets[e];
 }
-inline int32_t element_node_count(const FilterContext& ctx, int64_t e) {
-  return ctx.m_conn_offsets.empty()
-             ? ctx.m_elemcoms
-             : static_cast<int32_t>(ctx.m_conn_offsets[e + 1] - ctx.m_conn_offsets[e]);
+inline int32_t element_node_count(const Mesh& mesh, int64_t e) {
+  return mesh.m_conn_offsets.empty()
+             ? mesh.m_elemcoms
+             : static_cast<int32_t>(mesh.m_conn_offsets[e + 1] - mesh.m_conn_offsets[e]);
 }
 
 // Checks that every connectivity entry of every element is a node number
 // 1..m_nnodes, so later stages may index with it. A bad entry is reported
 // with the first element that holds it; returns 0 or 255.
-int check_connections(const FilterContext& ctx);
+int check_connections(const Mesh& mesh);
+
+// Makes the connectivity safe to index with: checks the element count (0 to
+// 2^31 - 1) and, for a mixed mesh, the type table, builds the element
+// starts of a mixed mesh when they are missing and checks every entry.
+// 0 or 255 after a message.
+int prepare_connectivity(Mesh& mesh);
+
+// True when m_elemtypes holds a type for each element; logs otherwise.
+bool element_types_fit(const Mesh& mesh);

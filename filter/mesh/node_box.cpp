@@ -51,9 +51,9 @@ void log_node_box(const char* prefix, const float min[3], const float max[3]) {
   filter_message(kRunLog, "%s min -> %8.2f, %8.2f, %8.2f\n", prefix, min[0], min[1], min[2]);
 }
 
-void set_node_box(FilterContext& ctx) {
-  node_box(ctx.m_coords.data(), ctx.m_nnodes, ctx.m_min, ctx.m_max);
-  log_node_box("||||", ctx.m_min, ctx.m_max);
+void set_node_box(Mesh& mesh) {
+  node_box(mesh.m_coords.data(), mesh.m_nnodes, mesh.m_min, mesh.m_max);
+  log_node_box("||||", mesh.m_min, mesh.m_max);
 }
 
 int64_t first_unordered_node(const int32_t* ids, int64_t nnodes) {
@@ -65,10 +65,10 @@ int64_t first_unordered_node(const int32_t* ids, int64_t nnodes) {
   return first == std::numeric_limits<int64_t>::max() ? -1 : first;
 }
 
-void check_node_order(FilterContext& ctx) {
-  const int64_t first = first_unordered_node(ctx.m_ids.data(), ctx.m_nnodes);
+void check_node_order(Mesh& mesh) {
+  const int64_t first = first_unordered_node(mesh.m_ids.data(), mesh.m_nnodes);
   if (first < 0) return;
-  ctx.Fparam.nodesearch = 1;
-  filter_message(kRunLog, "     mids[%10lld]        : %d\n", static_cast<long long>(first), ctx.m_ids[first]);
-  filter_message(kRunLog, "     Fparam.nodesearch : %d\n", ctx.Fparam.nodesearch);
+  mesh.nodesearch = 1;
+  filter_message(kRunLog, "     mids[%10lld]        : %d\n", static_cast<long long>(first), mesh.m_ids[first]);
+  filter_message(kRunLog, "     Fparam.nodesearch : %d\n", mesh.nodesearch);
 }

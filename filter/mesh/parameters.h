@@ -1,26 +1,9 @@
-// The parameter record of a run and the reader of the parameter file.
+// The parameter record of a run: every setting of the parameter file, read
+// once and not changed afterwards.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
-
-// Where one coordinate or value component of one step of an AVS field lies.
-struct fld_file {
-  std::string fname;  // data file, relative to in_dir
-  std::string ftype;  // file type word, at most 15 characters
-  int32_t skip = 0;
-  int32_t offset = 0;
-  int64_t stride = 1;
-  int8_t close = 1;
-};
-
-// One time step of an AVS field description: nspace coordinate entries and
-// veclen value entries.
-struct fld_step {
-  std::vector<fld_file> coord;
-  std::vector<fld_file> value;
-};
 
 // Every setting of a run. Strings hold at most 511 characters (the line
 // capacity of the files they come from).
@@ -59,27 +42,6 @@ struct FilterParam {
   int32_t mpi_volume_div = -1;
   int32_t mpi_step_div = -1;
   int32_t input_format = 0;
-  int32_t datasettype = 0;
-
-  // Structured-grid description (AVS field description file).
-  int64_t ndim = 1;
-  int64_t dim1 = 1;
-  int64_t dim2 = 1;
-  int64_t dim3 = 1;
-  int64_t nspace = 1;
-  int64_t veclen = 1;
-  std::string data;   // at most 15 characters
-  std::string field;  // at most 15 characters
-  std::string coordfile[3];
-  std::string coordtype[3];
-  int64_t coordskip[3] = {0, 0, 0};
-  int64_t coordstride[3] = {1, 1, 1};
-  std::string valuefile;
-  std::string valuetype;
-  int64_t valueskip = 0;
-  float min_ext[3] = {0, 0, 0};
-  float max_ext[3] = {0, 0, 0};
-  std::vector<fld_step> stepf;
 };
 
 // True when `format` turns one int into text and can do nothing else: one

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "mesh/conversion_state.h"
+#include "mesh/mesh.h"
+#include "mesh/variables.h"
 
 // For every node n and element kind k: m_values[n*m_nkinds + m_nnodekinds + k]
 // becomes the mean of kind k over the elements that the incidence lists
@@ -13,10 +14,10 @@
 // value is left. `elem_values` is element-major: e*m_nelemkinds + k. The sum
 // and the division are made in double precision, in incidence-list order,
 // and rounded once to float32, so the result does not depend on threads.
-void average_element_values(FilterContext& ctx, const float* elem_values);
+void average_element_values(const Mesh& mesh, Variables& variables, const float* elem_values);
 
 // The range of every kind over all nodes for the step at `step_offset`
 // (step - start_step): kinds with a null flag leave their null values out
 // and start from -/+3.40282347e+38; the others start at node 0. Copies each
 // kind's null flag and value to mt_nullflag and mt_nulldata.
-void set_step_value_ranges(FilterContext& ctx, int64_t step_offset);
+void set_step_value_ranges(int64_t nnodes, Variables& variables, int64_t step_offset);

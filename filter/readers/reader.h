@@ -60,8 +60,8 @@ class Reader {
   // step - start_step of m_value_min, m_value_max, mt_nullflag and
   // mt_nulldata. Element values are averaged onto the nodes through the
   // mesh's incidence lists, which the caller builds when there are element
-  // components.
-  [[nodiscard]] virtual bool read_step(int32_t step, const Mesh& mesh, Variables& variables) = 0;
+  // components. A format whose step files repeat the nodes may move them.
+  [[nodiscard]] virtual bool read_step(int32_t step, Mesh& mesh, Variables& variables) = 0;
 
   // The step's files are written: a reader of temporary inputs may remove
   // the step's file.

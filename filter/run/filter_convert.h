@@ -1,8 +1,10 @@
-// The conversion driver: reads the mesh, decomposes it into sub-volumes,
-// writes the geometry and converts every time step.
+// The conversion driver: reads the mesh through the reader, decomposes it
+// into sub-volumes, writes the geometry and converts every time step.
 #pragma once
 
-struct FilterContext;
+#include "mesh/parameters.h"
+#include "readers/reader.h"
 
-// Always returns 0; a failure is reported by its line in the error log.
-int filter_convert(FilterContext& ctx);
+// One run of the driver over the data set of `reader` (one block of a
+// multi-block data set). False after the failure's lines in the error log.
+bool filter_convert(const FilterParam& param, Reader& reader);

@@ -9,7 +9,7 @@
 #include "mesh/connectivity.h"
 #include "io/filter_message.h"
 #include "io/text_format.h"
-#include "readers/ucd_binary/ucd_binary.h"
+#include "split/ucd_binary_writer.h"
 
 namespace {
 
@@ -41,41 +41,42 @@ class BlockWriter {
 
 // The subset the caller prepared must be consistent before anything is
 // written: its node indices, the new numbers of its nodes, its size.
-bool subset_is_valid(const FilterContext& ctx, int32_t type, int64_t nelements, int64_t nnodes,
+bool subset_is_valid(const UcdSubsetSource& source, int32_t type, int64_t nelements, int64_t nnodes,
                      int64_t node_offset) {
+  const Mesh& mesh = source.mesh;
   const int64_t int32_max = std::numeric_limits<int32_t>::max();
   if (nelements < 0 || nelements > int32_max || nnodes < 0 || nnodes > int32_max ||
       node_offset < 0 ||
-      node_offset + nnodes > static_cast<int64_t>(ctx.m_subvolume_nodes.size()) ||
-      static_cast<int64_t>(ctx.m_elemtypes.size()) != ctx.m_nelements ||
-      static_cast<int64_t>(ctx.m_materials.size()) != ctx.m_nelements ||
-      static_cast<int64_t>(ctx.m_nodes_trans.size()) != ctx.m_nnodes ||
-      ctx.m_values.size() != static_cast<size_t>(ctx.m_nnodes) * ctx.m_nkinds) {
+      node_offset + nnodes > static_cast<int64_t>(source.subset_nodes.size()) ||
+      static_cast<int64_t>(mesh.m_elemtypes.size()) != mesh.m_nelements ||
+      static_cast<int64_t>(mesh.m_materials.size()) != mesh.m_nelements ||
+      static_cast<int64_t>(source.nodes_trans.size()) != mesh.m_nnodes ||
+      source.variables.m_values.size() != static_cast<size_t>(mesh.m_nnodes) * source.variables.m_nkinds) {
     filter_message(kErrorLog, "write_ucdbin: the subset of type %d is not prepared.\n", type);
     return false;
   }
   for (int64_t i = 0; i < nnodes; ++i) {
-    const int32_t node = ctx.m_subvolume_nodes[node_offset + i];
-    if (node < 0 || node >= ctx.m_nnodes) {
+    const int32_t node = source.subset_nodes[node_offset + i];
+    if (node < 0 || node >= mesh.m_nnodes) {
       filter_message(kErrorLog, "write_ucdbin: the subset of type %d lists the node index %d.\n",
                      type, node);
       return false;
     }
   }
   int64_t count = 0;
-  for (int64_t e = 0; e < ctx.m_nelements; ++e) {
-    if (ctx.m_elemtypes[e] != type) continue;
+  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
+    if (mesh.m_elemtypes[e] != type) continue;
     ++count;
-    const int64_t start = element_conn_start(ctx, e);
-    const int32_t corners = element_node_count(ctx, e);
-    if (start + corners > static_cast<int64_t>(ctx.m_connections.size())) {
+    const int64_t start = element_conn_start(mesh, e);
+    const int32_t corners = element_node_count(mesh, e);
+    if (start + corners > static_cast<int64_t>(mesh.m_connections.size())) {
       filter_message(kErrorLog, "write_ucdbin: element %lld has no connectivity.\n",
                      static_cast<long long>(e + 1));
       return false;
     }
     for (int32_t j = 0; j < corners; ++j) {
-      const int32_t node = ctx.m_connections[start + j];
-      const int32_t number = node >= 1 && node <= ctx.m_nnodes ? ctx.m_nodes_trans[node - 1] : 0;
+      const int32_t node = mesh.m_connections[start + j];
+      const int32_t number = node >= 1 && node <= mesh.m_nnodes ? source.nodes_trans[node - 1] : 0;
       if (number < 1 || number > nnodes) {
         filter_message(kErrorLog,
                        "write_ucdbin: element %lld has no node number in the subset of type %d.\n",
@@ -92,108 +93,108 @@ bool subset_is_valid(const FilterContext& ctx, int32_t type, int64_t nelements, 
   return true;
 }
 
-bool write_header(BlockWriter& out, const FilterContext& ctx, int32_t step, int64_t nnodes) {
+bool write_header(BlockWriter& out, const UcdTitle& title, int32_t step, int64_t nnodes) {
   const float version = 1.0f;
   const int32_t desc_type = 1;
   return out.put_bytes("AVS UCD", 7) && out.put(version) &&
-         out.put_bytes(ctx.m_title, sizeof ctx.m_title) && out.put(step) &&
-         out.put(ctx.m_step_time) && out.put(static_cast<int32_t>(nnodes)) && out.put(desc_type);
+         out.put_bytes(title.m_title, sizeof title.m_title) && out.put(step) &&
+         out.put(title.m_step_time) && out.put(static_cast<int32_t>(nnodes)) && out.put(desc_type);
 }
 
-bool write_nodes(BlockWriter& out, const FilterContext& ctx, int64_t nnodes, int64_t node_offset) {
+bool write_nodes(BlockWriter& out, const UcdSubsetSource& source, int64_t nnodes, int64_t node_offset) {
   for (int64_t i = 0; i < nnodes; ++i) {
     const int32_t id = static_cast<int32_t>(i + 1);
-    const int64_t node = ctx.m_subvolume_nodes[node_offset + i];
-    if (!out.put(id) || !out.put_bytes(&ctx.m_coords[3 * node], 12)) return false;
+    const int64_t node = source.subset_nodes[node_offset + i];
+    if (!out.put(id) || !out.put_bytes(&source.mesh.m_coords[3 * node], 12)) return false;
   }
   return true;
 }
 
-bool write_elements(BlockWriter& out, const FilterContext& ctx, int32_t type, int64_t nelements) {
+bool write_elements(BlockWriter& out, const UcdSubsetSource& source, int32_t type, int64_t nelements) {
+  const Mesh& mesh = source.mesh;
   if (!out.put(static_cast<int32_t>(nelements))) return false;
   for (int64_t e = 0; e < nelements; ++e) {
     if (!out.put(static_cast<int32_t>(e + 1))) return false;
   }
-  for (int64_t e = 0; e < ctx.m_nelements; ++e) {
-    if (ctx.m_elemtypes[e] == type && !out.put(ctx.m_materials[e])) return false;
+  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
+    if (mesh.m_elemtypes[e] == type && !out.put(mesh.m_materials[e])) return false;
   }
   const int8_t code = static_cast<int8_t>(type);
   for (int64_t e = 0; e < nelements; ++e) {
     if (!out.put(code)) return false;
   }
-  for (int64_t e = 0; e < ctx.m_nelements; ++e) {
-    if (ctx.m_elemtypes[e] != type) continue;
-    const int64_t start = element_conn_start(ctx, e);
-    for (int32_t j = 0; j < element_node_count(ctx, e); ++j) {
-      if (!out.put(ctx.m_nodes_trans[ctx.m_connections[start + j] - 1])) return false;
+  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
+    if (mesh.m_elemtypes[e] != type) continue;
+    const int64_t start = element_conn_start(mesh, e);
+    for (int32_t j = 0; j < element_node_count(mesh, e); ++j) {
+      if (!out.put(source.nodes_trans[mesh.m_connections[start + j] - 1])) return false;
     }
   }
   return true;
 }
 
 // Every kind goes out as node data: element values are node values by now.
-bool write_node_data(BlockWriter& out, const FilterContext& ctx, int64_t nnodes,
+bool write_node_data(BlockWriter& out, const UcdSubsetSource& source, int64_t nnodes,
                      int64_t node_offset) {
-  if (!out.put(ctx.m_ncomponents)) return false;
+  const Variables& variables = source.variables;
+  if (!out.put(variables.m_ncomponents)) return false;
   // A count of 0 ends the section: no datatype follows it.
-  if (ctx.m_ncomponents <= 0) return true;
+  if (variables.m_ncomponents <= 0) return true;
   const int32_t datatype = 1;
   if (!out.put(datatype)) return false;
   int32_t first_kind = 0;
-  for (int32_t c = 0; c < ctx.m_ncomponents; ++c) {
-    if (!out.put(ctx.m_names[c]) || !out.put(ctx.m_units[c]) || !out.put(ctx.m_veclens[c]) ||
-        !out.put(ctx.m_nullflags[first_kind]) || !out.put(ctx.m_nulldatas[first_kind])) {
+  for (int32_t c = 0; c < variables.m_ncomponents; ++c) {
+    if (!out.put(variables.m_names[c]) || !out.put(variables.m_units[c]) || !out.put(variables.m_veclens[c]) ||
+        !out.put(variables.m_nullflags[first_kind]) || !out.put(variables.m_nulldatas[first_kind])) {
       return false;
     }
-    first_kind += ctx.m_veclens[c];
+    first_kind += variables.m_veclens[c];
   }
-  const size_t value_bytes = 4 * static_cast<size_t>(ctx.m_nkinds);
+  const size_t value_bytes = 4 * static_cast<size_t>(variables.m_nkinds);
   for (int64_t i = 0; i < nnodes; ++i) {
-    const int64_t node = ctx.m_subvolume_nodes[node_offset + i];
-    if (!out.put_bytes(&ctx.m_values[node * ctx.m_nkinds], value_bytes)) return false;
+    const int64_t node = source.subset_nodes[node_offset + i];
+    if (!out.put_bytes(&variables.m_values[node * variables.m_nkinds], value_bytes)) return false;
   }
   return true;
 }
 
 // The component tables must describe m_nkinds kinds.
-bool components_are_valid(const FilterContext& ctx) {
-  if (ctx.m_ncomponents <= 0) return true;
-  bool valid = static_cast<int64_t>(ctx.m_names.size()) >= ctx.m_ncomponents &&
-               static_cast<int64_t>(ctx.m_units.size()) >= ctx.m_ncomponents &&
-               static_cast<int64_t>(ctx.m_veclens.size()) >= ctx.m_ncomponents;
+bool components_are_valid(const Variables& variables) {
+  if (variables.m_ncomponents <= 0) return true;
+  bool valid = static_cast<int64_t>(variables.m_names.size()) >= variables.m_ncomponents &&
+               static_cast<int64_t>(variables.m_units.size()) >= variables.m_ncomponents &&
+               static_cast<int64_t>(variables.m_veclens.size()) >= variables.m_ncomponents;
   int64_t kinds = 0;
-  for (int32_t c = 0; valid && c < ctx.m_ncomponents; ++c) {
-    valid = ctx.m_veclens[c] >= 1;
-    kinds += ctx.m_veclens[c];
+  for (int32_t c = 0; valid && c < variables.m_ncomponents; ++c) {
+    valid = variables.m_veclens[c] >= 1;
+    kinds += variables.m_veclens[c];
   }
-  valid = valid && kinds == ctx.m_nkinds && static_cast<int64_t>(ctx.m_nullflags.size()) >= kinds &&
-          static_cast<int64_t>(ctx.m_nulldatas.size()) >= kinds;
+  valid = valid && kinds == variables.m_nkinds && static_cast<int64_t>(variables.m_nullflags.size()) >= kinds &&
+          static_cast<int64_t>(variables.m_nulldatas.size()) >= kinds;
   if (!valid) filter_message(kErrorLog, "write_ucdbin: the component tables are not complete.\n");
   return valid;
 }
 
 }  // namespace
 
-int write_ucdbin(FilterContext& ctx, int32_t step, int32_t type, int64_t nelements, int64_t nnodes,
-                 int64_t node_offset) {
-  const FilterParam& p = ctx.Fparam;
+int write_ucdbin(const UcdSubsetSource& source, const FilterParam& param, int32_t step, int32_t type,
+                 int64_t nelements, int64_t nnodes, int64_t node_offset) {
   const std::string path =
-      text_format("%s/%02d-%s%s%s", p.out_dir.c_str(), type, p.out_prefix.c_str(),
-                  step_text(p, step).c_str(), p.in_suffix.c_str());
+      text_format("%s/%02d-%s%s%s", param.out_dir.c_str(), type, param.out_prefix.c_str(),
+                  step_text(param, step).c_str(), param.in_suffix.c_str());
   filter_message(kRunLog, "|||| filename          : %s\n", path.c_str());
-  if (ctx.Fparam.mult_element_type && ctx.m_conn_offsets.empty() && build_conn_offsets(ctx) != 0) {
-    return 255;
-  }
-  if (!subset_is_valid(ctx, type, nelements, nnodes, node_offset) || !components_are_valid(ctx)) {
+  if (!subset_is_valid(source, type, nelements, nnodes, node_offset) ||
+      !components_are_valid(source.variables)) {
     return 255;
   }
   BinaryWriter file;
   if (!file.open(path)) return 255;
   BlockWriter out(file);
   const int32_t no_components = 0;
-  const bool written =
-      write_header(out, ctx, step, nnodes) && write_nodes(out, ctx, nnodes, node_offset) &&
-      write_elements(out, ctx, type, nelements) && write_node_data(out, ctx, nnodes, node_offset) &&
-      out.put(no_components) && out.flush();
+  const bool written = write_header(out, source.title, step, nnodes) &&
+                       write_nodes(out, source, nnodes, node_offset) &&
+                       write_elements(out, source, type, nelements) &&
+                       write_node_data(out, source, nnodes, node_offset) && out.put(no_components) &&
+                       out.flush();
   return file.close() && written ? 0 : 255;
 }

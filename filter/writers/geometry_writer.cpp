@@ -2,37 +2,33 @@
 
 #include <new>
 
+#include "io/allocation.h"
 #include "io/binary_file.h"
 #include "mesh/connectivity.h"
-#include "io/filter_message.h"
-#include "io/allocation.h"
-#include "io/text_format.h"
 
 namespace {
 
-bool structured(const FilterContext& ctx) { return ctx.Fparam.struct_grid != 0; }
+int32_t structured_corners(const Mesh& mesh) { return mesh.grid.ndim == 2 ? 4 : 8; }
 
-int32_t structured_corners(const FilterContext& ctx) { return ctx.Fparam.ndim == 2 ? 4 : 8; }
-
-void gather_coordinates(FilterContext& ctx, int64_t nnodes, int64_t node_offset) {
-  const int32_t* nodes = ctx.m_subvolume_nodes.data() + node_offset;
-  const float* coords = ctx.m_coords.data();
-  float* out = ctx.m_subvolume_coord.data();
+void gather_coordinates(const PassOutput& out, const SubVolume& v, float* coord) {
+  const int32_t* nodes = out.dec.m_subvolume_nodes.data() + v.node_offset;
+  const float* coords = out.mesh.m_coords.data();
+  const int64_t nnodes = v.nodes;
 #pragma omp parallel for schedule(static) if (nnodes >= kParallelMinimum)
   for (int64_t i = 0; i < nnodes; ++i) {
     const float* xyz = coords + 3 * static_cast<int64_t>(nodes[i]);
-    out[3 * i] = xyz[0];
-    out[3 * i + 1] = xyz[1];
-    out[3 * i + 2] = xyz[2];
+    coord[3 * i] = xyz[0];
+    coord[3 * i + 1] = xyz[1];
+    coord[3 * i + 2] = xyz[2];
   }
 }
 
 // Corners of grid cell e in output order: the quadrilateral b, b+1, b+1+d1,
 // b+d1, and for a hexahedron the same four one layer up.
-void cell_corners(const FilterContext& ctx, int64_t e, int64_t corners[8]) {
-  const int64_t d1 = ctx.Fparam.dim1;
-  const int64_t layer = ctx.Fparam.dim1 * ctx.Fparam.dim2;
-  const int64_t b = static_cast<int64_t>(ctx.m_cell_origin[e]) - 1;
+void cell_corners(const Mesh& mesh, const Decomposition& dec, int64_t e, int64_t corners[8]) {
+  const int64_t d1 = mesh.grid.dim1;
+  const int64_t layer = mesh.grid.dim1 * mesh.grid.dim2;
+  const int64_t b = static_cast<int64_t>(dec.m_cell_origin[e]) - 1;
   corners[0] = b;
   corners[1] = b + 1;
   corners[2] = b + 1 + d1;
@@ -40,80 +36,64 @@ void cell_corners(const FilterContext& ctx, int64_t e, int64_t corners[8]) {
   for (int j = 0; j < 4; ++j) corners[4 + j] = corners[j] + layer;
 }
 
-void gather_connectivity(FilterContext& ctx, int64_t nelems, int64_t elem_offset) {
-  const int32_t* elems = ctx.m_subvolume_elems.data() + elem_offset;
-  const int32_t* trans = ctx.m_nodes_trans.data();
-  uint32_t* out = ctx.m_subvolume_connect.data();
-  if (structured(ctx)) {
-    const int32_t count = structured_corners(ctx);
+void gather_connectivity(const PassOutput& out, const SubVolume& v, const int32_t* trans,
+                         uint32_t* connect) {
+  const Mesh& mesh = out.mesh;
+  const int32_t* elems = out.dec.m_subvolume_elems.data() + v.elem_offset;
+  const int64_t nelems = v.elems;
+  if (mesh.struct_grid) {
+    const int32_t count = structured_corners(mesh);
 #pragma omp parallel for schedule(static) if (nelems >= kParallelMinimum)
     for (int64_t i = 0; i < nelems; ++i) {
       int64_t corners[8];
-      cell_corners(ctx, elems[i], corners);
+      cell_corners(mesh, out.dec, elems[i], corners);
       for (int32_t j = 0; j < count; ++j)
-        out[i * count + j] = static_cast<uint32_t>(trans[corners[j]] - 1);
+        connect[i * count + j] = static_cast<uint32_t>(trans[corners[j]] - 1);
     }
     return;
   }
-  const int32_t* conn = ctx.m_connections.data();
+  const int32_t* conn = mesh.m_connections.data();
   int64_t at = 0;
   for (int64_t i = 0; i < nelems; ++i) {
-    const int64_t start = element_conn_start(ctx, elems[i]);
-    const int32_t count = element_node_count(ctx, elems[i]);
+    const int64_t start = element_conn_start(mesh, elems[i]);
+    const int32_t count = element_node_count(mesh, elems[i]);
     for (int32_t j = 0; j < count; ++j)
-      out[at++] = static_cast<uint32_t>(trans[conn[start + j] - 1] - 1);
+      connect[at++] = static_cast<uint32_t>(trans[conn[start + j] - 1] - 1);
   }
 }
 
 }  // namespace
 
-int64_t subvolume_conn_count(const FilterContext& ctx, int64_t nelems, int64_t elem_offset) {
-  if (structured(ctx)) return nelems * structured_corners(ctx);
-  if (ctx.m_conn_offsets.empty()) return nelems * ctx.m_elemcoms;
-  int64_t total = 0;
-  for (int64_t i = 0; i < nelems; ++i)
-    total += element_node_count(ctx, ctx.m_subvolume_elems[elem_offset + i]);
-  return total;
-}
-
-bool allocate_geometry_buffers(FilterContext& ctx, int64_t nnodes, int64_t nconns) {
+bool set_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32_t>& nodes_trans,
+              GeometryBuffers& buffers) {
   try {
-    ctx.m_subvolume_coord.resize(static_cast<size_t>(3 * nnodes));
-    ctx.m_subvolume_connect.resize(static_cast<size_t>(nconns));
+    buffers.coord.resize(static_cast<size_t>(3 * v.nodes));
+    buffers.connect.resize(static_cast<size_t>(v.conns));
   } catch (const std::bad_alloc&) {
     report_allocation_failure("m_subvolume_connect");
     return false;
   }
+  gather_coordinates(out, v, buffers.coord.data());
+  gather_connectivity(out, v, nodes_trans.data(), buffers.connect.data());
   return true;
 }
 
-int set_geom(FilterContext& ctx, int32_t leaf, int64_t nnodes, int64_t nelems,
-             int64_t node_offset, int64_t elem_offset) {
-  (void)leaf;  // the element list of the sub-volume already holds exactly its elements
-  gather_coordinates(ctx, nnodes, node_offset);
-  gather_connectivity(ctx, nelems, elem_offset);
-  return 0;
-}
-
-int write_geom(FilterContext& ctx, int32_t number, int32_t nvolumes, int32_t leaf,
-               int64_t nelems, int64_t nnodes, int64_t node_offset, int64_t elem_offset) {
-  const FilterParam& p = ctx.Fparam;
-  std::string base =
-      text_format("%s/%s_%07d_%07d", p.out_dir.c_str(), p.out_prefix.c_str(), number, nvolumes);
-  int64_t nconns = nnodes > 0 ? subvolume_conn_count(ctx, nelems, elem_offset) : 0;
-  if (nnodes > 0 && !allocate_geometry_buffers(ctx, nnodes, nconns)) return 255;
-  if (nnodes > 0) set_geom(ctx, leaf, nnodes, nelems, node_offset, elem_offset);
+int write_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32_t>& nodes_trans,
+               GeometryBuffers& buffers) {
+  const int32_t nvolumes = out.dec.m_nvolumes;
+  const int32_t number = v.index + 1;
+  if (v.nodes > 0 && !set_geom(out, v, nodes_trans, buffers)) return 255;
 
   BinaryWriter coord;
-  if (!coord.open(base + "_coord.dat")) return 255;
-  if (nnodes > 0 && !coord.write(ctx.m_subvolume_coord.data(), 12 * static_cast<size_t>(nnodes)))
+  if (!coord.open(out.names.path(out.names.coord_name(number, nvolumes)))) return 255;
+  if (v.nodes > 0 && !coord.write(buffers.coord.data(), buffers.coord.size() * sizeof(float)))
     return 255;
   if (!coord.close()) return 255;
 
   BinaryWriter connect;
-  if (!connect.open(base + "_connect.dat")) return 255;
-  if (nnodes > 0 &&
-      !connect.write(ctx.m_subvolume_connect.data(), 4 * static_cast<size_t>(nconns)))
+  if (!connect.open(out.names.path(out.names.connect_name(number, nvolumes)))) return 255;
+  if (v.nodes > 0 &&
+      !connect.write(buffers.connect.data(), buffers.connect.size() * sizeof(uint32_t)))
     return 255;
   return connect.close() ? 0 : 255;
 }

@@ -4,13 +4,8 @@
 
 #include "io/binary_file.h"
 #include "io/filter_message.h"
-#include "io/text_format.h"
 
 namespace {
-
-std::string qvi_name(const FilterContext& ctx) {
-  return text_format("%s/%s.qvi", ctx.Fparam.out_dir.c_str(), ctx.Fparam.out_prefix.c_str());
-}
 
 void log_box(const float min[3], const float max[3]) {
   filter_message(kRunLog, "%20.8f,%20.8f,%20.8f\n", min[0], min[1], min[2]);
@@ -25,26 +20,27 @@ void append(std::string& bytes, T value) {
 // The element type of the mesh: structured grids have one by construction,
 // an unstructured mesh is named by its first element (by the mesh's own
 // type when it has none).
-int32_t qvi_element_type(const FilterContext& ctx) {
-  if (ctx.Fparam.struct_grid || ctx.m_elemtypes.empty()) return ctx.m_element_type;
-  return ctx.m_elemtypes[0];
+int32_t qvi_element_type(const Mesh& mesh) {
+  if (mesh.struct_grid || mesh.m_elemtypes.empty()) return mesh.m_element_type;
+  return mesh.m_elemtypes[0];
 }
 
 }  // namespace
 
-int write_qvi(FilterContext& ctx, const float min[3], const float max[3]) {
-  const int32_t nvolumes = ctx.m_nvolumes;
-  const int8_t file_type = ctx.Fparam.file_type;
+int write_qvi(const PassOutput& out, const float min[3], const float max[3]) {
+  const Decomposition& dec = out.dec;
+  const int32_t nvolumes = dec.m_nvolumes;
+  const int8_t file_type = out.file_type;
   std::string bytes;
   bytes.reserve(60 + 32 * static_cast<size_t>(nvolumes));
-  append<int32_t>(bytes, static_cast<int32_t>(ctx.m_nnodes));
-  append<int32_t>(bytes, static_cast<int32_t>(ctx.m_nelements));
-  append<int32_t>(bytes, qvi_element_type(ctx));
+  append<int32_t>(bytes, static_cast<int32_t>(out.mesh.m_nnodes));
+  append<int32_t>(bytes, static_cast<int32_t>(out.mesh.m_nelements));
+  append<int32_t>(bytes, qvi_element_type(out.mesh));
   append<int32_t>(bytes, file_type == 0 ? 0 : file_type == 1 ? 1 : 2);
-  append<int32_t>(bytes, static_cast<int32_t>(ctx.Fparam.out_num));
-  append<int32_t>(bytes, ctx.m_nkinds);
-  append<int32_t>(bytes, static_cast<int32_t>(ctx.Fparam.start_step));
-  append<int32_t>(bytes, static_cast<int32_t>(ctx.Fparam.end_step));
+  append<int32_t>(bytes, static_cast<int32_t>(out.out_num));
+  append<int32_t>(bytes, out.variables.m_nkinds);
+  append<int32_t>(bytes, static_cast<int32_t>(out.start_step));
+  append<int32_t>(bytes, static_cast<int32_t>(out.end_step));
   append<int32_t>(bytes, nvolumes);
 
   filter_message(kRunLog, "all min-max\n");
@@ -52,12 +48,12 @@ int write_qvi(FilterContext& ctx, const float min[3], const float max[3]) {
   for (int i = 0; i < 3; ++i) append<float>(bytes, min[i]);
   for (int i = 0; i < 3; ++i) append<float>(bytes, max[i]);
 
-  for (int32_t s = 0; s < nvolumes; ++s) append<int32_t>(bytes, ctx.m_nodes_per_subvolume[s]);
-  for (int32_t s = 0; s < nvolumes; ++s) append<int32_t>(bytes, ctx.m_elems_per_subvolume[s]);
+  for (int32_t s = 0; s < nvolumes; ++s) append<int32_t>(bytes, dec.m_nodes_per_subvolume[s]);
+  for (int32_t s = 0; s < nvolumes; ++s) append<int32_t>(bytes, dec.m_elems_per_subvolume[s]);
 
-  const int64_t first_leaf = ctx.m_octree_nodes - nvolumes;
+  const int64_t first_leaf = dec.first_leaf();
   for (int32_t s = 0; s < nvolumes; ++s) {
-    const tree_node& leaf = ctx.m_octree[first_leaf + s];
+    const tree_node& leaf = dec.m_octree[first_leaf + s];
     filter_message(kRunLog, "min-max %04lld:\n", static_cast<long long>(first_leaf + s));
     log_box(leaf.min, leaf.max);
     for (int i = 0; i < 3; ++i) append<float>(bytes, leaf.min[i]);
@@ -65,29 +61,30 @@ int write_qvi(FilterContext& ctx, const float min[3], const float max[3]) {
   }
 
   BinaryWriter file;
-  if (!file.open(qvi_name(ctx)) || !file.write(bytes.data(), bytes.size()) || !file.close())
+  if (!file.open(out.names.path(out.names.index_name())) || !file.write(bytes.data(), bytes.size()) || !file.close())
     return 255;
   return 0;
 }
 
-int write_qvi_value(FilterContext& ctx) {
-  const int64_t nkinds = ctx.m_nkinds;
+int write_qvi_value(const PassOutput& out) {
+  const Variables& v = out.variables;
+  const int64_t nkinds = v.m_nkinds;
   std::vector<float> ranges;
-  ranges.reserve(2 * static_cast<size_t>(ctx.m_nsteps * nkinds));
-  for (int32_t t = 0; t < ctx.m_nsteps; ++t) {
+  ranges.reserve(2 * static_cast<size_t>(v.m_nsteps * nkinds));
+  for (int32_t t = 0; t < v.m_nsteps; ++t) {
     filter_message(kRunLog, "step:%i\n", t);
     for (int64_t k = 0; k < nkinds; ++k) {
       const int64_t i = t * nkinds + k;
-      filter_message(kRunLog, "flag :  %19d, data : %20.12f\n", ctx.mt_nullflag[i],
-                     ctx.mt_nulldata[i]);
+      filter_message(kRunLog, "flag :  %19d, data : %20.12f\n", v.mt_nullflag[i],
+                     v.mt_nulldata[i]);
       filter_message(kRunLog, "[%i] maxv : %20.12f, minv : %20.12f\n", static_cast<int>(i),
-                     ctx.m_value_max[i], ctx.m_value_min[i]);
-      ranges.push_back(ctx.m_value_min[i]);
-      ranges.push_back(ctx.m_value_max[i]);
+                     v.m_value_max[i], v.m_value_min[i]);
+      ranges.push_back(v.m_value_min[i]);
+      ranges.push_back(v.m_value_max[i]);
     }
   }
   BinaryWriter file;
-  if (!file.open(qvi_name(ctx), true) ||
+  if (!file.open(out.names.path(out.names.index_name()), true) ||
       !file.write(ranges.data(), ranges.size() * sizeof(float)) || !file.close())
     return 255;
   return 0;

@@ -1,12 +1,12 @@
-// The sub-volume index file "out_dir/out_prefix.qvi".
+// The sub-volume index file.
 #pragma once
 
-#include "mesh/conversion_state.h"
+#include "writers/pass_output.h"
 
 // Creates the index file and writes the mesh totals, the layout, the step
 // range and the counts and box of every sub-volume. 0, or 255 after its
 // message.
-int write_qvi(FilterContext& ctx, const float min[3], const float max[3]);
+int write_qvi(const PassOutput& out, const float min[3], const float max[3]);
 
 // Appends the minimum and maximum of every kind in every step. 0 or 255.
-int write_qvi_value(FilterContext& ctx);
+int write_qvi_value(const PassOutput& out);

@@ -23,37 +23,34 @@ const char* cell_type_name(int element_type) {
 
 }  // namespace
 
-int write_kvsml_xmls(FilterContext& ctx, int32_t step, int32_t number, int32_t nvolumes,
+int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
                      int64_t ncells, int64_t nnodes) {
-  const FilterParam& p = ctx.Fparam;
-  const char* prefix = p.out_prefix.c_str();
-  std::string geometry = text_format("%s_%07d_%07d", prefix, number, nvolumes);
-  std::string values = text_format("%s_%05d_%07d_%07d", prefix, step, number, nvolumes);
-  std::string veclen = p.component < 0 ? std::to_string(ctx.m_nkinds) : "1";
+  const OutputNames& names = out.names;
+  std::string veclen = out.component < 0 ? std::to_string(out.variables.m_nkinds) : "1";
 
   std::string xml;
   xml += "<?xml version=\"1.0\" ?>\n";
   xml += "<KVSML>\n";
   xml += "    <Object type=\"UnstructuredVolumeObject\">\n";
   xml += text_format("        <UnstructuredVolumeObject cell_type=\"%s\">\n",
-                     cell_type_name(ctx.m_element_type));
+                     cell_type_name(out.mesh.m_element_type));
   xml += text_format("            <Node nnodes=\"%lld\">\n", static_cast<long long>(nnodes));
   xml += "                <Value veclen=\"" + veclen + "\">\n";
   xml += text_format(
-      "                    <DataArray type=\"float\" file=\"%s_value.dat\" format=\"binary\" />\n",
-      values.c_str());
+      "                    <DataArray type=\"float\" file=\"%s\" format=\"binary\" />\n",
+      names.value_name(step, number, nvolumes).c_str());
   xml += "                </Value>\n";
   xml += "                <Coord>\n";
   xml += text_format(
-      "                    <DataArray type=\"float\" file=\"%s_coord.dat\" format=\"binary\" />\n",
-      geometry.c_str());
+      "                    <DataArray type=\"float\" file=\"%s\" format=\"binary\" />\n",
+      names.coord_name(number, nvolumes).c_str());
   xml += "                </Coord>\n";
   xml += "            </Node>\n";
   xml += text_format("            <Cell ncells=\"%lld\">\n", static_cast<long long>(ncells));
   xml += "                <Connection>\n";
   xml += text_format(
-      "                    <DataArray type=\"uint\"  file=\"%s_connect.dat\" format=\"binary\" />\n",
-      geometry.c_str());
+      "                    <DataArray type=\"uint\"  file=\"%s\" format=\"binary\" />\n",
+      names.connect_name(number, nvolumes).c_str());
   xml += "                </Connection>\n";
   xml += "            </Cell>\n";
   xml += "        </UnstructuredVolumeObject>\n";
@@ -61,8 +58,8 @@ int write_kvsml_xmls(FilterContext& ctx, int32_t step, int32_t number, int32_t n
   xml += "</KVSML>\n";
 
   BinaryWriter file;
-  std::string name = text_format("%s/%s_%05d_%07d_%07d.kvsml", p.out_dir.c_str(), prefix, step,
-                                 number, nvolumes);
-  if (!file.open(name) || !file.write(xml.data(), xml.size()) || !file.close()) return 255;
+  if (!file.open(names.path(names.kvsml_name(step, number, nvolumes))) ||
+      !file.write(xml.data(), xml.size()) || !file.close())
+    return 255;
   return 0;
 }

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-#include "mesh/conversion_state.h"
+#include "writers/pass_output.h"
 
-// Writes "out_dir/out_prefix_SSSSS_NNNNNNN_MMMMMMM.kvsml" for sub-volume
-// `number` (from 1) of `nvolumes` at `step`. 0, or 255 after
-// "can not open %s.\n".
-int write_kvsml_xmls(FilterContext& ctx, int32_t step, int32_t number, int32_t nvolumes,
+// Writes the descriptor of sub-volume `number` (from 1) of `nvolumes` at
+// `step`. 0, or 255 after "can not open %s.\n".
+int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
                      int64_t ncells, int64_t nnodes);

@@ -128,23 +128,12 @@ std::vector<float> field_node_coords(const FieldDataSet& set) {
   return xyz;
 }
 
-void prepare_field_context(FilterContext& ctx) {
-  const int64_t steps = ctx.Fparam.end_step - ctx.Fparam.start_step + 1;
-  ctx.m_nsteps = static_cast<int32_t>(steps);
-  ctx.m_coords.assign(static_cast<size_t>(3 * ctx.m_nnodes), 0.0f);
-  ctx.m_values.assign(static_cast<size_t>(ctx.m_nnodes * ctx.m_nkinds), 0.0f);
-  ctx.m_value_min.assign(static_cast<size_t>(steps * ctx.m_nkinds), 0.0f);
-  ctx.m_value_max.assign(static_cast<size_t>(steps * ctx.m_nkinds), 0.0f);
-  ctx.m_value_files.clear();
-  ctx.m_value_files.resize(static_cast<size_t>(ctx.m_nkinds));
-  ctx.m_last_value_step = -1;
-}
-
-int read_field_description(FilterContext& ctx, const std::string& dir, const std::string& text) {
+bool read_field_description(FieldPass& ctx, const std::string& dir, const std::string& text) {
   write_file(dir + "/grid.fld", text);
-  ctx.Fparam.in_dir = dir;
-  ctx.Fparam.field_file = "grid.fld";
-  const int result = read_filter_fld(ctx);
-  if (result == 0) prepare_field_context(ctx);
-  return result;
+  ctx.param.in_dir = dir;
+  ctx.param.field_file = "grid.fld";
+  if (!ctx.reader.read_mesh(ctx.mesh, ctx.variables)) return false;
+  ctx.mesh.m_coords.assign(static_cast<size_t>(3 * ctx.mesh.m_nnodes), 0.0f);
+  ctx.size_step_arrays();
+  return true;
 }

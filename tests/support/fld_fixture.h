@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh/conversion_state.h"
+#include "pass_records.h"
+#include "readers/avs_field/avs_field.h"
 
 // The setting lines that describe the grid.
 struct FldHeader {
@@ -67,12 +68,18 @@ void write_field_data_set(const std::string& dir, const std::string& name, const
 // grids in float32 from the extents, or from 0 to dim-1 without them).
 std::vector<float> field_node_coords(const FieldDataSet& set);
 
-// Writes `text` as dir/grid.fld and reads it into ctx with read_filter_fld
-// (the other Fparam settings as ctx has them); on success prepares the
-// context as below. Returns the reader's result.
-int read_field_description(FilterContext& ctx, const std::string& dir, const std::string& text);
+// The records of a pass over an AVS field data set, with its reader.
+struct FieldPass : PassRecords {
+  AvsFieldReader reader{param};
 
-// Gives the context what the driver allocates for a structured grid after
-// read_filter_fld: zeroed coordinates, the value arrays for the steps
-// start_step to end_step, and the kept-open file table.
-void prepare_field_context(FilterContext& ctx);
+  FieldPass() = default;
+  FieldPass(const FieldPass&) = delete;
+  FieldPass& operator=(const FieldPass&) = delete;
+  const FieldDescription& fld() const { return reader.description(); }
+};
+
+// Writes `text` as dir/grid.fld and reads it with the reader's read_mesh
+// (the other settings as ctx.param has them); on success gives the records
+// what the driver allocates for a grid: zeroed coordinates and the value
+// arrays for the steps start_step to end_step. Returns the read's result.
+bool read_field_description(FieldPass& ctx, const std::string& dir, const std::string& text);

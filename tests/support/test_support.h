@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+// Caller mistakes are asserts: death tests of them run only where asserts
+// are on (the sanitizer build).
+#ifdef NDEBUG
+constexpr bool kAssertsOn = false;
+#else
+constexpr bool kAssertsOn = true;
+#endif
+
 // A fresh folder under /tmp, removed with everything in it at the end.
 class TempDir {
  public:

@@ -215,3 +215,19 @@ UcdFixture ucd_tetra_grid(int nx, int ny, int nz) {
   }
   return f;
 }
+
+UcdFixtureComponent fixture_component(const std::string& name, int32_t veclen, int32_t null_flag,
+                                      float null_data) {
+  UcdFixtureComponent c;
+  c.name = name;
+  c.unit = "u";
+  c.veclen = veclen;
+  c.null_flag = null_flag;
+  c.null_data = null_data;
+  return c;
+}
+
+UcdFixtureComponent with_values(UcdFixtureComponent c, std::vector<float> values) {
+  c.values = std::move(values);
+  return c;
+}

@@ -20,6 +20,11 @@ struct UcdFixtureComponent {
   std::vector<int32_t> ids;  // datatypes 3 and 4: the node positions / element ids listed
 };
 
+// A component of unit "u" without values.
+UcdFixtureComponent fixture_component(const std::string& name, int32_t veclen, int32_t null_flag,
+                                      float null_data);
+UcdFixtureComponent with_values(UcdFixtureComponent c, std::vector<float> values);
+
 struct UcdFixtureSection {
   int32_t datatype = 1;
   std::vector<UcdFixtureComponent> components;  // none: the section is a count of 0

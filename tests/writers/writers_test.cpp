@@ -7,6 +7,7 @@
 #include "writers/geometry_writer.h"
 #include "writers/kvsml_writer.h"
 #include "writers/index_file.h"
+#include "pass_records.h"
 #include "test_support.h"
 #include "writers/value_writer.h"
 
@@ -15,25 +16,25 @@ namespace {
 // A sub-volume of three nodes (mesh nodes 4, 1, 2 in local order) and two
 // components: a vector of length 3 and a scalar.
 struct ValueFixture {
-  FilterContext ctx;
+  PassRecords ctx;
   explicit ValueFixture(const std::string& dir) {
-    ctx.Fparam.out_dir = dir;
-    ctx.Fparam.out_prefix = "out";
-    ctx.m_nnodes = 5;
-    ctx.m_ncomponents = 2;
-    ctx.m_nkinds = 4;
-    ctx.m_veclens = {3, 1};
-    ctx.m_values.resize(5 * 4);
+    ctx.param.out_dir = dir;
+    ctx.param.out_prefix = "out";
+    ctx.mesh.m_nnodes = 5;
+    ctx.variables.m_ncomponents = 2;
+    ctx.variables.m_nkinds = 4;
+    ctx.variables.m_veclens = {3, 1};
+    ctx.variables.m_values.resize(5 * 4);
     for (int n = 0; n < 5; ++n)
-      for (int k = 0; k < 4; ++k) ctx.m_values[n * 4 + k] = static_cast<float>(10 * n + k);
-    ctx.m_subvolume_nodes = {4, 1, 2};
+      for (int k = 0; k < 4; ++k) ctx.variables.m_values[n * 4 + k] = static_cast<float>(10 * n + k);
+    ctx.dec.m_subvolume_nodes = {4, 1, 2};
   }
 };
 
-std::vector<float> write_and_read(FilterContext& ctx, int64_t component, const std::string& path) {
+std::vector<float> write_and_read(PassRecords& ctx, int64_t component, const std::string& path) {
   BinaryWriter file;
   EXPECT_TRUE(file.open(path));
-  EXPECT_EQ(write_values(ctx, file, component, 3, 0), 0);
+  EXPECT_EQ(write_values(ctx.variables, ctx.dec, file, component, 3, 0), 0);
   EXPECT_TRUE(file.close());
   return read_array<float>(path);
 }
@@ -57,28 +58,27 @@ TEST(WriteValues, OrderFollowsTheComponentSetting) {
 TEST(WriteValues, ComponentRangeNeverPassesTheKinds) {
   TempDir dir;
   ValueFixture f(dir.path());
-  f.ctx.m_veclens = {3, 3};  // claims more kinds than the nodes carry
+  f.ctx.variables.m_veclens = {3, 3};  // claims more kinds than the nodes carry
   EXPECT_EQ(write_and_read(f.ctx, 1, dir / "a"), (std::vector<float>{43, 13, 23}));
 }
 
 TEST(SetValue, VariableMajorRecordWithRoomForEveryKind) {
   TempDir dir;
   ValueFixture f(dir.path());
-  f.ctx.m_subvolume_value.assign(12, 0.0f);
-  ASSERT_EQ(set_value(f.ctx, 3, 0), 0);
-  EXPECT_EQ(f.ctx.m_subvolume_value,
-            (std::vector<float>{40, 10, 20, 41, 11, 21, 42, 12, 22, 43, 13, 23}));
-  f.ctx.Fparam.component = 1;
-  f.ctx.m_subvolume_value.assign(12, 0.0f);
-  ASSERT_EQ(set_value(f.ctx, 3, 0), 0);
-  EXPECT_EQ(f.ctx.m_subvolume_value,
+  std::vector<float> record(12, 0.0f);
+  ASSERT_EQ(set_value(f.ctx.output(), 3, 0, record.data()), 0);
+  EXPECT_EQ(record, (std::vector<float>{40, 10, 20, 41, 11, 21, 42, 12, 22, 43, 13, 23}));
+  f.ctx.param.component = 1;
+  record.assign(12, 0.0f);
+  ASSERT_EQ(set_value(f.ctx.output(), 3, 0, record.data()), 0);
+  EXPECT_EQ(record,
             (std::vector<float>{0, 0, 0, 0, 0, 0, 0, 0, 0, 43, 13, 23}));
 }
 
 TEST(WriteKvsmlValue, EmptySubVolumeGetsEmptyFile) {
   TempDir dir;
   ValueFixture f(dir.path());
-  ASSERT_EQ(write_kvsml_value(f.ctx, 7, 2, 8, 0, 0), 0);
+  ASSERT_EQ(write_kvsml_value(f.ctx.output(), 7, 2, 8, 0, 0), 0);
   EXPECT_TRUE(file_exists(dir / "out_00007_0000002_0000008_value.dat"));
   EXPECT_EQ(read_file(dir / "out_00007_0000002_0000008_value.dat"), "");
 }
@@ -86,9 +86,9 @@ TEST(WriteKvsmlValue, EmptySubVolumeGetsEmptyFile) {
 TEST(WriteValuePerVol, AppendsToTheGroupFile) {
   TempDir dir;
   ValueFixture f(dir.path());
-  f.ctx.Fparam.out_num = 3;
+  f.ctx.param.out_num = 3;
   write_file(dir / "out_0000002_0000003.dat", "head");
-  ASSERT_EQ(write_value_per_vol(f.ctx, 1, 3, 0), 0);
+  ASSERT_EQ(write_value_per_vol(f.ctx.output(), 1, 3, 0), 0);
   std::string bytes = read_file(dir / "out_0000002_0000003.dat");
   ASSERT_EQ(bytes.size(), 4u + 12 * 4);
   EXPECT_EQ(bytes.substr(0, 4), "head");
@@ -96,12 +96,12 @@ TEST(WriteValuePerVol, AppendsToTheGroupFile) {
 
 TEST(WriteKvsmlXmls, DescriptorTextAndNames) {
   TempDir dir;
-  FilterContext ctx;
-  ctx.Fparam.out_dir = dir.path();
-  ctx.Fparam.out_prefix = "out";
-  ctx.m_element_type = kTetrahedron;
-  ctx.m_nkinds = 4;
-  ASSERT_EQ(write_kvsml_xmls(ctx, 3, 2, 8, 17, 9), 0);
+  PassRecords ctx;
+  ctx.param.out_dir = dir.path();
+  ctx.param.out_prefix = "out";
+  ctx.mesh.m_element_type = kTetrahedron;
+  ctx.variables.m_nkinds = 4;
+  ASSERT_EQ(write_kvsml_xmls(ctx.output(), 3, 2, 8, 17, 9), 0);
   EXPECT_EQ(read_file(dir / "out_00003_0000002_0000008.kvsml"),
             "<?xml version=\"1.0\" ?>\n"
             "<KVSML>\n"
@@ -140,12 +140,12 @@ TEST(WriteKvsmlXmls, CellTypeLineAndVectorLength) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    FilterContext ctx;
-    ctx.Fparam.out_dir = dir.path();
-    ctx.Fparam.component = c.component;
-    ctx.m_element_type = static_cast<int8_t>(c.element_type);
-    ctx.m_nkinds = 4;
-    ASSERT_EQ(write_kvsml_xmls(ctx, 0, 1, 1, 0, 0), 0);
+    PassRecords ctx;
+    ctx.param.out_dir = dir.path();
+    ctx.param.component = c.component;
+    ctx.mesh.m_element_type = static_cast<int8_t>(c.element_type);
+    ctx.variables.m_nkinds = 4;
+    ASSERT_EQ(write_kvsml_xmls(ctx.output(), 0, 1, 1, 0, 0), 0);
     std::string text = read_file(dir / "_00000_0000001_0000001.kvsml");
     EXPECT_NE(text.find(c.cell_line), std::string::npos) << c.element_type;
     EXPECT_NE(text.find(c.value_line), std::string::npos) << c.element_type;
@@ -155,47 +155,51 @@ TEST(WriteKvsmlXmls, CellTypeLineAndVectorLength) {
 TEST(WriteKvsmlXmls, MissingDirectoryFails) {
   TempDir dir;
   LogsIn logs(dir.path());
-  FilterContext ctx;
-  ctx.Fparam.out_dir = dir / "absent";
-  EXPECT_EQ(write_kvsml_xmls(ctx, 0, 1, 1, 0, 0), 255);
+  PassRecords ctx;
+  ctx.param.out_dir = dir / "absent";
+  EXPECT_EQ(write_kvsml_xmls(ctx.output(), 0, 1, 1, 0, 0), 255);
   EXPECT_EQ(logs.error_log(), " can not open " + (dir / "absent") + "/_00000_0000001_0000001.kvsml.\n");
 }
 
 TEST(WriteGeom, StructuredQuadrilateralsInLocalNumbers) {
   TempDir dir;
-  FilterContext ctx;
-  ctx.Fparam.out_dir = dir.path();
-  ctx.Fparam.out_prefix = "g";
-  ctx.Fparam.struct_grid = 1;
-  ctx.Fparam.ndim = 2;
-  ctx.Fparam.dim1 = 3;
-  ctx.Fparam.dim2 = 2;
-  ctx.m_nnodes = 6;
-  for (int n = 0; n < 6; ++n) ctx.m_coords.insert(ctx.m_coords.end(), {float(n % 3), float(n / 3), 0});
-  ctx.m_cell_origin = {1, 2};
-  ctx.m_subvolume_elems = {0, 1};
-  ctx.m_subvolume_nodes = {0, 1, 2, 3, 4, 5};
-  ctx.m_nodes_trans = {1, 2, 3, 4, 5, 6};
-  ASSERT_EQ(write_geom(ctx, 1, 1, 0, 2, 6, 0, 0), 0);
+  PassRecords ctx;
+  ctx.param.out_dir = dir.path();
+  ctx.param.out_prefix = "g";
+  ctx.mesh.struct_grid = 1;
+  ctx.mesh.grid.ndim = 2;
+  ctx.mesh.grid.dim1 = 3;
+  ctx.mesh.grid.dim2 = 2;
+  ctx.mesh.m_nnodes = 6;
+  for (int n = 0; n < 6; ++n) ctx.mesh.m_coords.insert(ctx.mesh.m_coords.end(), {float(n % 3), float(n / 3), 0});
+  ctx.dec.m_cell_origin = {1, 2};
+  ctx.dec.m_subvolume_elems = {0, 1};
+  ctx.dec.m_subvolume_nodes = {0, 1, 2, 3, 4, 5};
+  ctx.nodes_trans = {1, 2, 3, 4, 5, 6};
+  ctx.dec.m_nvolumes = 1;
+  GeometryBuffers buffers;
+  ASSERT_EQ(write_geom(ctx.output(), SubVolume{0, 0, 6, 2, 8, 0, 0}, ctx.nodes_trans, buffers), 0);
   EXPECT_EQ(read_array<uint32_t>(dir / "g_0000001_0000001_connect.dat"),
             (std::vector<uint32_t>{0, 1, 4, 3, 1, 2, 5, 4}));
-  EXPECT_EQ(read_array<float>(dir / "g_0000001_0000001_coord.dat"), ctx.m_coords);
+  EXPECT_EQ(read_array<float>(dir / "g_0000001_0000001_coord.dat"), ctx.mesh.m_coords);
 }
 
 TEST(WriteGeom, MixedElementsTakeTheirOwnNodeCounts) {
   TempDir dir;
-  FilterContext ctx;
-  ctx.Fparam.out_dir = dir.path();
-  ctx.m_nnodes = 9;
-  ctx.m_coords.assign(27, 0.5f);
+  PassRecords ctx;
+  ctx.param.out_dir = dir.path();
+  ctx.mesh.m_nnodes = 9;
+  ctx.mesh.m_coords.assign(27, 0.5f);
   // A tetrahedron, then a pyramid; the sub-volume holds both, its nodes
   // numbered in ascending mesh order.
-  ctx.m_connections = {9, 2, 5, 7, 1, 2, 3, 4, 9};
-  ctx.m_conn_offsets = {0, 4, 9};
-  ctx.m_subvolume_elems = {0, 1};
-  ctx.m_subvolume_nodes = {0, 1, 2, 3, 4, 6, 8};
-  ctx.m_nodes_trans = {1, 2, 3, 4, 5, 0, 6, 0, 7};
-  ASSERT_EQ(write_geom(ctx, 1, 1, 0, 2, 7, 0, 0), 0);
+  ctx.mesh.m_connections = {9, 2, 5, 7, 1, 2, 3, 4, 9};
+  ctx.mesh.m_conn_offsets = {0, 4, 9};
+  ctx.dec.m_subvolume_elems = {0, 1};
+  ctx.dec.m_subvolume_nodes = {0, 1, 2, 3, 4, 6, 8};
+  ctx.nodes_trans = {1, 2, 3, 4, 5, 0, 6, 0, 7};
+  ctx.dec.m_nvolumes = 1;
+  GeometryBuffers buffers;
+  ASSERT_EQ(write_geom(ctx.output(), SubVolume{0, 0, 7, 2, 9, 0, 0}, ctx.nodes_trans, buffers), 0);
   EXPECT_EQ(read_array<uint32_t>(dir / "_0000001_0000001_connect.dat"),
             (std::vector<uint32_t>{6, 1, 4, 5, 0, 1, 2, 3, 6}));
   EXPECT_EQ(read_file(dir / "_0000001_0000001_coord.dat").size(), 7u * 12);
@@ -203,10 +207,12 @@ TEST(WriteGeom, MixedElementsTakeTheirOwnNodeCounts) {
 
 TEST(WriteGeom, SubVolumeWithoutNodesGetsEmptyFiles) {
   TempDir dir;
-  FilterContext ctx;
-  ctx.Fparam.out_dir = dir.path();
-  ctx.m_elemcoms = 4;
-  ASSERT_EQ(write_geom(ctx, 3, 8, 3, 0, 0, 0, 0), 0);
+  PassRecords ctx;
+  ctx.param.out_dir = dir.path();
+  ctx.mesh.m_elemcoms = 4;
+  ctx.dec.m_nvolumes = 8;
+  GeometryBuffers buffers;
+  ASSERT_EQ(write_geom(ctx.output(), SubVolume{2, 3, 0, 0, 0, 0, 0}, ctx.nodes_trans, buffers), 0);
   EXPECT_EQ(list_dir(dir.path()),
             (std::vector<std::string>{"_0000003_0000008_connect.dat", "_0000003_0000008_coord.dat"}));
   EXPECT_EQ(read_file(dir / "_0000003_0000008_coord.dat"), "");
@@ -214,36 +220,36 @@ TEST(WriteGeom, SubVolumeWithoutNodesGetsEmptyFiles) {
 
 TEST(WriteQvi, LayoutOfTheIndexFile) {
   TempDir dir;
-  FilterContext ctx;
-  ctx.Fparam.out_dir = dir.path();
-  ctx.Fparam.out_prefix = "run";
-  ctx.Fparam.file_type = 7;
-  ctx.Fparam.start_step = 5;
-  ctx.Fparam.end_step = 7;
-  ctx.Fparam.out_num = 0;
-  ctx.m_nnodes = 11;
-  ctx.m_nelements = 6;
-  ctx.m_elemtypes = {4, 4, 4, 4, 4, 4};
-  ctx.m_nkinds = 2;
-  ctx.m_nsteps = 3;
-  ctx.m_nvolumes = 8;
-  ctx.m_octree_nodes = 9;
-  ctx.m_octree.resize(9);
+  PassRecords ctx;
+  ctx.param.out_dir = dir.path();
+  ctx.param.out_prefix = "run";
+  ctx.param.file_type = 7;
+  ctx.param.start_step = 5;
+  ctx.param.end_step = 7;
+  ctx.param.out_num = 0;
+  ctx.mesh.m_nnodes = 11;
+  ctx.mesh.m_nelements = 6;
+  ctx.mesh.m_elemtypes = {4, 4, 4, 4, 4, 4};
+  ctx.variables.m_nkinds = 2;
+  ctx.variables.m_nsteps = 3;
+  ctx.dec.m_nvolumes = 8;
+  ctx.dec.m_octree_nodes = 9;
+  ctx.dec.m_octree.resize(9);
   for (int i = 0; i < 9; ++i)
     for (int a = 0; a < 3; ++a) {
-      ctx.m_octree[i].min[a] = float(i);
-      ctx.m_octree[i].max[a] = float(i) + 0.5f;
+      ctx.dec.m_octree[i].min[a] = float(i);
+      ctx.dec.m_octree[i].max[a] = float(i) + 0.5f;
     }
-  ctx.m_nodes_per_subvolume = {1, 2, 3, 4, 5, 6, 7, 0};
-  ctx.m_elems_per_subvolume = {8, 7, 6, 5, 4, 3, 2, 0};
-  ctx.m_value_min = {1, 2, 3, 4, 5, 6};
-  ctx.m_value_max = {10, 20, 30, 40, 50, 60};
-  ctx.mt_nullflag.assign(6, 0);
-  ctx.mt_nulldata.assign(6, 0);
+  ctx.dec.m_nodes_per_subvolume = {1, 2, 3, 4, 5, 6, 7, 0};
+  ctx.dec.m_elems_per_subvolume = {8, 7, 6, 5, 4, 3, 2, 0};
+  ctx.variables.m_value_min = {1, 2, 3, 4, 5, 6};
+  ctx.variables.m_value_max = {10, 20, 30, 40, 50, 60};
+  ctx.variables.mt_nullflag.assign(6, 0);
+  ctx.variables.mt_nulldata.assign(6, 0);
   const float min[3] = {-1, -2, -3};
   const float max[3] = {1, 2, 3};
-  ASSERT_EQ(write_qvi(ctx, min, max), 0);
-  ASSERT_EQ(write_qvi_value(ctx), 0);
+  ASSERT_EQ(write_qvi(ctx.output(), min, max), 0);
+  ASSERT_EQ(write_qvi_value(ctx.output()), 0);
   std::string bytes = read_file(dir / "run.qvi");
   ASSERT_EQ(bytes.size(), 60u + 32 * 8 + 8 * 3 * 2);
   std::vector<int32_t> ints = read_array<int32_t>(dir / "run.qvi");

@@ -22,7 +22,7 @@ bool contains(const std::string& text, const char* part) {
 }
 
 // Points along i, j and k; a 2-D grid has one layer whatever dim3 says.
-void grid_points(const FilterParam& p, int64_t points[3]) {
+void grid_points(const FieldDescription& p, int64_t points[3]) {
   points[0] = p.dim1;
   points[1] = p.dim2;
   points[2] = p.ndim == 2 ? 1 : p.dim3;
@@ -52,9 +52,10 @@ float axis_spacing(float low, float high, int64_t points) {
   return points > 1 ? (high - low) / static_cast<float>(points - 1) : 0.0f;
 }
 
-void compute_uniform_grid(FilterContext& ctx) {
-  FilterParam& p = ctx.Fparam;
-  assert(ctx.m_coords.size() == 3 * static_cast<size_t>(ctx.m_nnodes));
+// Completes the extent of a grid that gives none: (0, 0, 0) to the last
+// indices.
+void compute_uniform_grid(FieldDescription& p, Mesh& mesh) {
+  assert(mesh.m_coords.size() == 3 * static_cast<size_t>(mesh.m_nnodes));
   int64_t points[3];
   grid_points(p, points);
   bool no_extent = true;
@@ -68,7 +69,7 @@ void compute_uniform_grid(FilterContext& ctx) {
     low[a] = p.min_ext[a];
   }
   const bool flat = p.ndim == 2;
-  float* xyz = ctx.m_coords.data();
+  float* xyz = mesh.m_coords.data();
   // x = ((max_ext - min_ext) / (dim1 - 1)) * i + min_ext, all in float32.
   for_each_node(points, [&](int64_t n, int64_t i, int64_t j, int64_t k) {
     xyz[3 * n] = step[0] * static_cast<float>(i) + low[0];
@@ -78,9 +79,9 @@ void compute_uniform_grid(FilterContext& ctx) {
 }
 
 // m_min and m_max over the first `nodes` nodes, starting at node 0.
-void set_extent(FilterContext& ctx, int64_t nodes) {
-  node_box(ctx.m_coords.data(), nodes, ctx.m_min, ctx.m_max);
-  if (ctx.mype == 0) log_node_box(" ", ctx.m_min, ctx.m_max);
+void set_extent(Mesh& mesh, int64_t nodes) {
+  node_box(mesh.m_coords.data(), nodes, mesh.m_min, mesh.m_max);
+  log_node_box(" ", mesh.m_min, mesh.m_max);
 }
 
 bool open_data_file(BinaryReader& in, const std::string& path) {
@@ -90,7 +91,7 @@ bool open_data_file(BinaryReader& in, const std::string& path) {
 }
 
 // x, y and z interleaved as float32 in one binary file.
-bool is_interleaved(const FilterParam& p) {
+bool is_interleaved(const FieldDescription& p) {
   if (p.nspace != 3 || p.data != "float") return false;
   const std::vector<fld_file>& coord = p.stepf[0].coord;
   for (int c = 0; c < 3; ++c) {
@@ -103,31 +104,30 @@ bool is_interleaved(const FilterParam& p) {
   return true;
 }
 
-int read_interleaved(FilterContext& ctx) {
-  const FilterParam& p = ctx.Fparam;
+int read_interleaved(const FilterParam& param, const FieldDescription& p, Mesh& mesh) {
   BinaryReader in;
-  if (!open_data_file(in, p.in_dir + "/" + p.stepf[0].coord[0].fname)) return 255;
-  const int64_t count = 3 * ctx.m_nnodes;
+  if (!open_data_file(in, param.in_dir + "/" + p.stepf[0].coord[0].fname)) return 255;
+  const int64_t count = 3 * mesh.m_nnodes;
   if (!file_holds(in, count * 4, "the coordinates")) return 255;
-  return read_field_data(in, FieldData::kFloat, count, 1, p.blocksize, ctx.m_coords.data(), 1)
+  return read_field_data(in, FieldData::kFloat, count, 1, param.blocksize, mesh.m_coords.data(), 1)
              ? 0
              : 255;
 }
 
 // Coordinate component c: every stride-th value from byte `skip` on; one
 // value per node of an irregular grid, one per point of axis c otherwise.
-int read_component(FilterContext& ctx, int c, FieldData type, bool irregular) {
-  const FilterParam& p = ctx.Fparam;
+int read_component(const FilterParam& param, const FieldDescription& p, Mesh& mesh, int c,
+                   FieldData type, bool irregular) {
   const fld_file& e = p.stepf[0].coord[static_cast<size_t>(c)];
   if (e.fname.empty()) {
     filter_message(kErrorLog, "the description gives no file for coord %d.\n", c + 1);
     return 255;
   }
   BinaryReader in;
-  if (!open_data_file(in, p.in_dir + "/" + e.fname)) return 255;
+  if (!open_data_file(in, param.in_dir + "/" + e.fname)) return 255;
   int64_t points[3];
   grid_points(p, points);
-  const int64_t count = irregular ? ctx.m_nnodes : points[c];
+  const int64_t count = irregular ? mesh.m_nnodes : points[c];
   const int64_t size = field_data_size(type);
   // count and stride are below 2^31, so only the byte count can overflow.
   const int64_t elements = (count - 1) * e.stride + 1;
@@ -136,9 +136,9 @@ int read_component(FilterContext& ctx, int c, FieldData type, bool irregular) {
   const std::string what = text_format("the values of coord %d", c + 1);
   if (!file_holds(in, bytes, what.c_str()) || !in.skip(e.skip, what.c_str())) return 255;
 
-  float* xyz = ctx.m_coords.data();
+  float* xyz = mesh.m_coords.data();
   if (irregular) {
-    return read_field_data(in, type, count, e.stride, p.blocksize, xyz + c, 3) ? 0 : 255;
+    return read_field_data(in, type, count, e.stride, param.blocksize, xyz + c, 3) ? 0 : 255;
   }
   std::vector<float> axis;
   try {
@@ -147,7 +147,7 @@ int read_component(FilterContext& ctx, int c, FieldData type, bool irregular) {
     report_allocation_failure("coord");
     return 255;
   }
-  if (!read_field_data(in, type, count, e.stride, p.blocksize, axis.data(), 1)) return 255;
+  if (!read_field_data(in, type, count, e.stride, param.blocksize, axis.data(), 1)) return 255;
   const float* values = axis.data();
   for_each_node(points, [&](int64_t n, int64_t i, int64_t j, int64_t k) {
     xyz[3 * n + c] = values[c == 0 ? i : c == 1 ? j : k];
@@ -157,15 +157,15 @@ int read_component(FilterContext& ctx, int c, FieldData type, bool irregular) {
 
 }  // namespace
 
-int read_fld_coords(FilterContext& ctx) {
-  const FilterParam& p = ctx.Fparam;
-  assert(ctx.m_coords.size() == 3 * static_cast<size_t>(ctx.m_nnodes));
+int AvsFieldReader::read_fld_coords(Mesh& mesh) {
+  const FieldDescription& p = fld_;
+  assert(mesh.m_coords.size() == 3 * static_cast<size_t>(mesh.m_nnodes));
   if (p.stepf.empty() || p.stepf[0].coord.size() < static_cast<size_t>(p.nspace) || p.nspace > 3) {
     filter_message(kErrorLog, "the description gives no coordinate files for step 0.\n");
     return 255;
   }
   if (is_interleaved(p)) {
-    if (read_interleaved(ctx) != 0) return 255;
+    if (read_interleaved(param_, p, mesh) != 0) return 255;
   } else {
     const FieldData type = field_data_type(p.data);
     if (type == FieldData::kUnknown) {
@@ -176,60 +176,59 @@ int read_fld_coords(FilterContext& ctx) {
     const bool irregular = contains(p.field, "irregular");
     // Components beyond nspace keep their zeroes.
     for (int c = 0; c < p.nspace; ++c) {
-      if (read_component(ctx, c, type, irregular) != 0) return 255;
+      if (read_component(param_, p, mesh, c, type, irregular) != 0) return 255;
     }
   }
-  set_extent(ctx, ctx.m_nnodes);
+  set_extent(mesh, mesh.m_nnodes);
   return 0;
 }
 
-int read_geom_file(FilterContext& ctx) {
-  const FilterParam& p = ctx.Fparam;
-  assert(ctx.m_coords.size() == 3 * static_cast<size_t>(ctx.m_nnodes));
+int AvsFieldReader::read_geom_file(Mesh& mesh) {
+  assert(mesh.m_coords.size() == 3 * static_cast<size_t>(mesh.m_nnodes));
   BinaryReader in;
-  if (!open_data_file(in, p.in_dir + "/" + p.geom_file)) return 255;
+  if (!open_data_file(in, param_.in_dir + "/" + param_.geom_file)) return 255;
   // Nine text records and int32 fields up to ni, nj, nk (EnSight Gold binary,
-  // one structured block part, no extents record).
+  // one structured block part, no extents record); nothing but ni, nj, nk
+  // is used.
   char header[656];
   if (!in.read(header, sizeof header, "the geometry header")) return 255;
-  const char* title = header + 160;
-  const size_t title_length = strnlen(title, sizeof ctx.m_title);
-  std::memset(ctx.m_title, 0, sizeof ctx.m_title);
-  std::memcpy(ctx.m_title, title, title_length);
   int32_t ijk[3];
   std::memcpy(ijk, header + 644, sizeof ijk);
 
-  const int64_t nnodes = ctx.m_nnodes;
+  const int64_t nnodes = mesh.m_nnodes;
   if (!file_holds(in, 3 * 4 * nnodes, "the coordinates")) return 255;
-  float* xyz = ctx.m_coords.data();
+  float* xyz = mesh.m_coords.data();
   for (int c = 0; c < 3; ++c) {
-    if (!read_field_data(in, FieldData::kFloat, nnodes, 1, p.blocksize, xyz + c, 3)) return 255;
-  }
-  if (ctx.m_ids.size() == static_cast<size_t>(nnodes)) {
-    int32_t* ids = ctx.m_ids.data();
-#pragma omp parallel for schedule(static)
-    for (int64_t n = 0; n < nnodes; ++n) ids[n] = static_cast<int32_t>(n + 1);
+    if (!read_field_data(in, FieldData::kFloat, nnodes, 1, param_.blocksize, xyz + c, 3)) return 255;
   }
   // ni*nj*nk bounds the extent; the nodes are the description's.
   int64_t extent_nodes = 1;
   for (int a = 0; a < 3; ++a) extent_nodes = std::min(extent_nodes * std::max(ijk[a], 0), nnodes);
-  set_extent(ctx, std::max<int64_t>(extent_nodes, 1));
+  set_extent(mesh, std::max<int64_t>(extent_nodes, 1));
   return 0;
 }
 
-int read_struct_grid(FilterContext& ctx, int numpe, int mype) {
-  (void)numpe;
-  if (contains(ctx.Fparam.field, "uniform")) {
-    compute_uniform_grid(ctx);
+int AvsFieldReader::read_struct_grid(Mesh& mesh) {
+  if (contains(fld_.field, "uniform")) {
+    compute_uniform_grid(fld_, mesh);
     return 0;
   }
-  if (mype != 0) return 0;
   filter_message(kRunLog, "|||| read geom data start.\n");
-  const int result = ctx.Fparam.coordfile[0].empty() ? read_geom_file(ctx) : read_fld_coords(ctx);
+  const int result = fld_.coordfile[0].empty() ? read_geom_file(mesh) : read_fld_coords(mesh);
   filter_message(kRunLog, "|||| read geom data end.\n");
   if (result != 0) {
     filter_message(kErrorLog, "filter_binary error.\n");
     return result;
   }
   return 0;
+}
+
+bool AvsFieldReader::read_grid_coordinates(Mesh& mesh) {
+  if (read_struct_grid(mesh) != 0) {
+    filter_message(kErrorLog, "can not read struct grid.).\n");
+    return false;
+  }
+  std::memcpy(mesh.grid.min_ext, fld_.min_ext, sizeof fld_.min_ext);
+  std::memcpy(mesh.grid.max_ext, fld_.max_ext, sizeof fld_.max_ext);
+  return true;
 }

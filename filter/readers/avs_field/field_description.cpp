@@ -12,6 +12,7 @@
 
 #include "readers/avs_field/avs_field.h"
 #include "io/filter_message.h"
+#include "mesh/element_types.h"
 #include "io/allocation.h"
 #include "io/line_reader.h"
 #include "io/text_format.h"
@@ -120,7 +121,7 @@ Setting parse_setting(const char* line) {
 
 // First pass: the number of steps is the first nstep setting before a
 // repeat block, else the count of EOT lines before it, else 1.
-void count_steps(LineReader& in, FilterParam& p, bool& nstep_known) {
+void count_steps(LineReader& in, FieldDescription& p, bool& nstep_known) {
   p.nstep = 1;
   nstep_known = false;
   int64_t eot_lines = 0;
@@ -148,7 +149,7 @@ void count_steps(LineReader& in, FilterParam& p, bool& nstep_known) {
   }
 }
 
-void set_defaults(FilterParam& p) {
+void set_defaults(FieldDescription& p) {
   p.ndim = 1;
   p.dim1 = p.dim2 = p.dim3 = 1;
   p.nspace = 1;
@@ -171,7 +172,7 @@ void set_defaults(FilterParam& p) {
 // The second pass over the lines.
 class DescriptionReader {
  public:
-  DescriptionReader(LineReader& in, FilterParam& p, bool nstep_known)
+  DescriptionReader(LineReader& in, FieldDescription& p, bool nstep_known)
       : in_(in), p_(p), nstep_known_(nstep_known) {}
 
   // 0, or 255 after the message.
@@ -189,7 +190,7 @@ class DescriptionReader {
   void report_line(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
   LineReader& in_;
-  FilterParam& p_;
+  FieldDescription& p_;
   bool nstep_known_;
   bool ndim_seen_ = false;
   bool veclen_seen_ = false;
@@ -410,7 +411,7 @@ int DescriptionReader::apply_option(fld_file& entry, const std::string& word, Ke
   return 0;
 }
 
-void log_summary(const FilterParam& p, int64_t do_step) {
+void log_summary(const FieldDescription& p, int64_t do_step) {
   auto ll = [](int64_t v) { return static_cast<long long>(v); };
   filter_message(kRunLog, "param->nstep    : %lld\n", ll(p.nstep));
   filter_message(kRunLog, "param->ndim     : %lld\n", ll(p.ndim));
@@ -439,7 +440,7 @@ void log_summary(const FilterParam& p, int64_t do_step) {
 
 // A repeat block (DO ... EOT ... ENDDO) describes one step that stands for
 // itself and every later step.
-void copy_repeat_block(FilterParam& p, int64_t do_step) {
+void copy_repeat_block(FieldDescription& p, int64_t do_step) {
   if (do_step < 0 || do_step >= static_cast<int64_t>(p.stepf.size())) return;
   for (size_t i = static_cast<size_t>(do_step) + 1; i < p.stepf.size(); ++i) {
     p.stepf[i] = p.stepf[static_cast<size_t>(do_step)];
@@ -463,7 +464,7 @@ void log_entries(int step, const char* kind, const std::vector<fld_file>& entrie
 }
 
 // The first four steps of the table.
-void log_table(const FilterParam& p) {
+void log_table(const FieldDescription& p) {
   for (size_t s = 0; s < p.stepf.size() && s < 4; ++s) {
     log_entries(static_cast<int>(s), "coord", p.stepf[s].coord);
     log_entries(static_cast<int>(s), "value", p.stepf[s].value);
@@ -473,8 +474,7 @@ void log_table(const FilterParam& p) {
 // Quadrilaterals for ndim 2, hexahedra for ndim 3. The counts size arrays
 // and node numbers are int32, so every axis needs a point and the grid at
 // most INT32_MAX nodes.
-int set_cell_model(FilterContext& ctx) {
-  const FilterParam& p = ctx.Fparam;
+int set_cell_model(const FieldDescription& p, Mesh& mesh, Variables& variables) {
   if (p.ndim != 2 && p.ndim != 3) {
     filter_message(kErrorLog, "Not support dimension : %lld\n", static_cast<long long>(p.ndim));
     return 255;
@@ -502,35 +502,33 @@ int set_cell_model(FilterContext& ctx) {
                    static_cast<long long>(p.veclen));
     return 255;
   }
-  ctx.m_element_type = p.ndim == 2 ? kQuadrilateral : kHexahedron;
-  ctx.m_elemcoms = p.ndim == 2 ? 4 : 8;
-  ctx.m_nnodes = nodes;
-  ctx.m_nelements = cells;
-  ctx.m_connectsize = static_cast<int64_t>(ctx.m_elemcoms) * cells;
-  ctx.m_ncomponents = ctx.m_nkinds = static_cast<int32_t>(p.veclen);
-  ctx.m_desctype = 1;
-  ctx.m_datatype = 1;
+  mesh.m_element_type = p.ndim == 2 ? kQuadrilateral : kHexahedron;
+  mesh.m_elemcoms = p.ndim == 2 ? 4 : 8;
+  mesh.m_nnodes = nodes;
+  mesh.m_nelements = cells;
+  mesh.m_connectsize = static_cast<int64_t>(mesh.m_elemcoms) * cells;
+  variables.m_ncomponents = variables.m_nkinds = static_cast<int32_t>(p.veclen);
   return 0;
 }
 
 // Without in_prefix every converted step takes its values from the table.
-int check_step_range(const FilterParam& p) {
-  if (!p.in_prefix.empty()) return 0;
-  const int64_t needed = p.end_step - p.start_step + 1;
+int check_step_range(const FilterParam& param, const FieldDescription& p) {
+  if (!param.in_prefix.empty()) return 0;
+  const int64_t needed = param.end_step - param.start_step + 1;
   if (needed <= static_cast<int64_t>(p.stepf.size())) return 0;
   filter_message(
       kErrorLog,
       "steps %lld to %lld need %lld steps of values, but the step table of %s has %lld.\n",
-      static_cast<long long>(p.start_step), static_cast<long long>(p.end_step),
-      static_cast<long long>(needed), p.field_file.c_str(), static_cast<long long>(p.stepf.size()));
+      static_cast<long long>(param.start_step), static_cast<long long>(param.end_step),
+      static_cast<long long>(needed), param.field_file.c_str(), static_cast<long long>(p.stepf.size()));
   return 255;
 }
 
 }  // namespace
 
-int read_filter_fld(FilterContext& ctx) {
-  FilterParam& p = ctx.Fparam;
-  const std::string path = p.in_dir + "/" + p.field_file;
+int AvsFieldReader::read_filter_fld(Mesh& mesh, Variables& variables) {
+  FieldDescription& p = fld_;
+  const std::string path = param_.in_dir + "/" + param_.field_file;
   LineReader in;
   if (!in.open(path)) {
     std::printf("Can't open file : %s\n", path.c_str());
@@ -547,6 +545,6 @@ int read_filter_fld(FilterContext& ctx) {
   log_summary(p, reader.do_step());
   copy_repeat_block(p, reader.do_step());
   log_table(p);
-  if (set_cell_model(ctx) != 0) return 255;
-  return check_step_range(p);
+  if (set_cell_model(p, mesh, variables) != 0) return 255;
+  return check_step_range(param_, p);
 }

@@ -1,6 +1,7 @@
 // AVS field values per step, and the binary element reading that the
 // coordinate reader shares.
 #include <algorithm>
+#include <cstring>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -143,15 +144,15 @@ namespace {
 
 // The file of value component v for step offset d: the one left open by an
 // earlier step, else the entry's file opened afresh.
-BinaryReader* value_file(FilterContext& ctx, int32_t v, int64_t d, const fld_file& entry) {
-  std::unique_ptr<BinaryReader>& kept = ctx.m_value_files[static_cast<size_t>(v)];
+BinaryReader* value_file(std::unique_ptr<BinaryReader>& kept, const FilterParam& param, int32_t v,
+                         int64_t d, const fld_file& entry) {
   if (kept != nullptr && kept->is_open()) return kept.get();
   if (entry.fname.empty()) {
     filter_message(kErrorLog, "the description gives no file for variable %d of step %lld.\n",
                    v + 1, static_cast<long long>(d));
     return nullptr;
   }
-  const std::string path = ctx.Fparam.in_dir + "/" + entry.fname;
+  const std::string path = param.in_dir + "/" + entry.fname;
   kept = std::make_unique<BinaryReader>();
   if (!kept->open(path)) {
     filter_message(kErrorLog, "can not open %s.\n", path.c_str());
@@ -162,24 +163,24 @@ BinaryReader* value_file(FilterContext& ctx, int32_t v, int64_t d, const fld_fil
 }
 
 // Reads step offset s of value component v into m_values, with its range.
-int read_component(FilterContext& ctx, BinaryReader& in, int32_t v, int s, FieldData type,
-                   const fld_file& entry) {
+int read_component(const FilterParam& param, const Mesh& mesh, Variables& variables, BinaryReader& in,
+                   int32_t v, int s, FieldData type, const fld_file& entry) {
   const std::string what = text_format("variable %d of step %d", v + 1, s);
   if (!in.skip(entry.skip, what.c_str())) return 255;
-  const int64_t nnodes = ctx.m_nnodes;
-  const int32_t nkinds = ctx.m_nkinds;
-  float* values = ctx.m_values.data() + v;
-  if (!read_field_data(in, type, nnodes, 1, ctx.Fparam.blocksize, values, nkinds)) return 255;
+  const int64_t nnodes = mesh.m_nnodes;
+  const int32_t nkinds = variables.m_nkinds;
+  float* values = variables.m_values.data() + v;
+  if (!read_field_data(in, type, nnodes, 1, param.blocksize, values, nkinds)) return 255;
   const size_t at = static_cast<size_t>(v) + static_cast<size_t>(nkinds) * static_cast<size_t>(s);
-  set_range(values, nnodes, nkinds, ctx.m_value_min[at], ctx.m_value_max[at]);
+  set_range(values, nnodes, nkinds, variables.m_value_min[at], variables.m_value_max[at]);
   return 0;
 }
 
 }  // namespace
 
-int read_fld_values(FilterContext& ctx, int s) {
-  const FilterParam& p = ctx.Fparam;
-  const int32_t nkinds = ctx.m_nkinds;
+int AvsFieldReader::read_fld_values(int s, const Mesh& mesh, Variables& variables) {
+  const FieldDescription& p = fld_;
+  const int32_t nkinds = variables.m_nkinds;
   const int64_t steps = static_cast<int64_t>(p.stepf.size());
   if (s < 0 || s >= steps ||
       (nkinds > 0 && p.stepf[0].value.size() < static_cast<size_t>(nkinds))) {
@@ -187,47 +188,47 @@ int read_fld_values(FilterContext& ctx, int s) {
                    static_cast<long long>(steps));
     return 255;
   }
-  assert(ctx.m_values.size() >= static_cast<size_t>(ctx.m_nnodes) * static_cast<size_t>(nkinds));
-  assert(ctx.m_value_min.size() >= static_cast<size_t>(nkinds) * static_cast<size_t>(s + 1));
-  if (ctx.m_value_files.size() < static_cast<size_t>(nkinds)) ctx.m_value_files.resize(nkinds);
+  assert(variables.m_values.size() >= static_cast<size_t>(mesh.m_nnodes) * static_cast<size_t>(nkinds));
+  assert(variables.m_value_min.size() >= static_cast<size_t>(nkinds) * static_cast<size_t>(s + 1));
+  if (m_value_files.size() < static_cast<size_t>(nkinds)) m_value_files.resize(nkinds);
   const FieldData type = field_data_type(p.data);
   const int64_t size = field_data_size(type);
   for (int32_t v = 0; v < nkinds; ++v) {
     // Each component's file advances on its own: steps between the last one
     // loaded and s are passed over.
-    for (int64_t d = std::max(0, ctx.m_last_value_step + 1); d <= s; ++d) {
+    for (int64_t d = std::max(0, m_last_value_step + 1); d <= s; ++d) {
       const fld_file& entry = p.stepf[static_cast<size_t>(d)].value[static_cast<size_t>(v)];
-      BinaryReader* in = value_file(ctx, v, d, entry);
+      BinaryReader* in = value_file(m_value_files[static_cast<size_t>(v)], param_, v, d, entry);
       if (in == nullptr) return 255;
       if (d < s) {
         const std::string what =
             text_format("variable %d of step %lld", v + 1, static_cast<long long>(d));
-        if (!in->skip(entry.skip + ctx.m_nnodes * size, what.c_str())) return 255;
-      } else if (read_component(ctx, *in, v, s, type, entry) != 0) {
+        if (!in->skip(entry.skip + mesh.m_nnodes * size, what.c_str())) return 255;
+      } else if (read_component(param_, mesh, variables, *in, v, s, type, entry) != 0) {
         return 255;
       }
-      if (entry.close == 1) ctx.m_value_files[static_cast<size_t>(v)].reset();
+      if (entry.close == 1) m_value_files[static_cast<size_t>(v)].reset();
     }
   }
-  ctx.m_last_value_step = s;
+  m_last_value_step = s;
   return 0;
 }
 
-int read_step_file_values(FilterContext& ctx, int step) {
-  const FilterParam& p = ctx.Fparam;
+int AvsFieldReader::read_step_file_values(int step, const Mesh& mesh, Variables& variables) {
+  const FilterParam& p = param_;
   const int64_t offset = step - p.start_step;
-  if (ctx.m_nkinds != 1) {
+  if (variables.m_nkinds != 1) {
     filter_message(kErrorLog,
                    "a per-step variable file holds one value per node, but veclen is %d.\n",
-                   ctx.m_nkinds);
+                   variables.m_nkinds);
     return 255;
   }
-  if (offset < 0 || offset >= static_cast<int64_t>(ctx.m_value_min.size())) {
+  if (offset < 0 || offset >= static_cast<int64_t>(variables.m_value_min.size())) {
     filter_message(kErrorLog, "step %d is outside the steps %lld to %lld.\n", step,
                    static_cast<long long>(p.start_step), static_cast<long long>(p.end_step));
     return 255;
   }
-  assert(ctx.m_values.size() >= static_cast<size_t>(ctx.m_nnodes));
+  assert(variables.m_values.size() >= static_cast<size_t>(mesh.m_nnodes));
   const std::string path = p.in_dir + "/" + p.in_prefix + step_text(p, step) + p.in_suffix;
   BinaryReader in;
   if (!in.open(path)) {
@@ -238,11 +239,47 @@ int read_step_file_values(FilterContext& ctx, int step) {
   // that has no values: the read below reports 0 of them.
   const int64_t kHeader = 80 + 80 + 4 + 80;
   in.seek(std::min(kHeader, in.size()));
-  if (!read_field_data(in, FieldData::kFloat, ctx.m_nnodes, 1, p.blocksize, ctx.m_values.data(),
+  if (!read_field_data(in, FieldData::kFloat, mesh.m_nnodes, 1, p.blocksize, variables.m_values.data(),
                        1)) {
     return 255;
   }
-  set_range(ctx.m_values.data(), ctx.m_nnodes, 1, ctx.m_value_min[static_cast<size_t>(offset)],
-            ctx.m_value_max[static_cast<size_t>(offset)]);
+  set_range(variables.m_values.data(), mesh.m_nnodes, 1, variables.m_value_min[static_cast<size_t>(offset)],
+            variables.m_value_max[static_cast<size_t>(offset)]);
   return 0;
+}
+
+bool AvsFieldReader::read_mesh(Mesh& mesh, Variables& variables) {
+  if (read_filter_fld(mesh, variables) != 0) {
+    filter_message(kErrorLog, "read_filter_fld error.\n");
+    return false;
+  }
+  mesh.struct_grid = 1;
+  StructuredGrid& grid = mesh.grid;
+  grid.ndim = fld_.ndim;
+  grid.dim1 = fld_.dim1;
+  grid.dim2 = fld_.dim2;
+  grid.dim3 = fld_.dim3;
+  grid.veclen = fld_.veclen;
+  // An irregular 3-D grid is cut in index space: its coordinates say
+  // nothing about where the cells lie before they are read.
+  grid.index_space = fld_.ndim == 3 && fld_.field.find("irregular") != std::string::npos;
+  std::memcpy(grid.min_ext, fld_.min_ext, sizeof fld_.min_ext);
+  std::memcpy(grid.max_ext, fld_.max_ext, sizeof fld_.max_ext);
+  m_value_files.clear();
+  m_value_files.resize(static_cast<size_t>(variables.m_nkinds));
+  m_last_value_step = -1;
+  return true;
+}
+
+bool AvsFieldReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
+  const int read = param_.in_prefix.empty()
+                       ? read_fld_values(static_cast<int>(step - param_.start_step), mesh, variables)
+                       : read_step_file_values(step, mesh, variables);
+  if (read == 0) return true;
+  filter_message(kErrorLog, "read_variables_per_step error.\n");
+  return false;
+}
+
+std::unique_ptr<Reader> make_avs_field_reader(const FilterParam& param) {
+  return std::make_unique<AvsFieldReader>(param);
 }

@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cassert>
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,8 +26,8 @@ const int kFacetValues = 9;  // three corners, x y z each
 const int64_t kBinaryHeader = 84;
 const int64_t kBinaryFacet = 50;
 
-std::string stl_name(const FilterContext& ctx) {
-  return text_format("%s/%s", ctx.Fparam.in_dir.c_str(), ctx.Fparam.geom_file.c_str());
+std::string stl_name(const FilterParam& param) {
+  return text_format("%s/%s", param.in_dir.c_str(), param.geom_file.c_str());
 }
 
 bool facet_count_fits(const std::string& name, int64_t count) {
@@ -125,7 +128,8 @@ int read_facet(LineReader& lines, const std::string& name, int64_t facet, float*
 
 // The second pass: facets until "endsolid" or the end of the file. Leaves
 // the number of corner values stored in `stored`.
-int read_facets(FilterContext& ctx, LineReader& lines, const std::string& name, int64_t& stored) {
+int read_facets(Mesh& mesh, int32_t& nfacets, LineReader& lines, const std::string& name,
+                int64_t& stored) {
   int64_t facets = 0;
   const char* rest = nullptr;
   while (const char* line = next_line_start(lines)) {
@@ -137,21 +141,21 @@ int read_facets(FilterContext& ctx, LineReader& lines, const std::string& name, 
       return 255;
     }
     if (kind != kFacetNormal) continue;
-    if (facets == ctx.m_nfacets) {
+    if (facets == nfacets) {
       // Only when the file grew after the first pass.
       filter_message(kErrorLog, "can not read %s: facet %lld is beyond the %d counted.\n", name.c_str(),
-                     static_cast<long long>(facets + 1), ctx.m_nfacets);
+                     static_cast<long long>(facets + 1), nfacets);
       return 255;
     }
-    if (read_facet(lines, name, facets, ctx.m_coords.data() + kFacetValues * facets) != 0) return 255;
+    if (read_facet(lines, name, facets, mesh.m_coords.data() + kFacetValues * facets) != 0) return 255;
     ++facets;
     stored += kFacetValues;
   }
-  filter_message(kRunLog, "Extracted %lld facets %d .\n", static_cast<long long>(facets), ctx.m_nfacets);
+  filter_message(kRunLog, "Extracted %lld facets %d .\n", static_cast<long long>(facets), nfacets);
   // An "endsolid" before the last counted facet ends the surface: the mesh
   // holds the facets read, never corners that no facet gave.
-  ctx.m_nfacets = static_cast<int32_t>(facets);
-  ctx.m_coords.resize(static_cast<size_t>(kFacetValues * facets));
+  nfacets = static_cast<int32_t>(facets);
+  mesh.m_coords.resize(static_cast<size_t>(kFacetValues * facets));
   return 0;
 }
 
@@ -163,8 +167,8 @@ int ascii_failure(int64_t stored) {
 
 }  // namespace
 
-int stl_ascii_read_geom(FilterContext& ctx) {
-  const std::string name = stl_name(ctx);
+int StlReader::stl_ascii_read_geom(Mesh& mesh) {
+  const std::string name = stl_name(param_);
   LineReader lines;
   if (!lines.open(name)) {
     filter_message(kErrorLog, "ERROR: Can't open the STL ASCII input file: %s\n", name.c_str());
@@ -172,9 +176,9 @@ int stl_ascii_read_geom(FilterContext& ctx) {
   }
   const int64_t counted = count_facets(lines);
   if (!facet_count_fits(name, counted)) return ascii_failure(0);
-  ctx.m_nfacets = static_cast<int32_t>(counted);
+  m_nfacets = static_cast<int32_t>(counted);
   try {
-    ctx.m_coords.assign(static_cast<size_t>(kFacetValues * counted), 0.0f);
+    mesh.m_coords.assign(static_cast<size_t>(kFacetValues * counted), 0.0f);
   } catch (const std::bad_alloc&) {
     filter_message(kErrorLog,
                    "ERROR: Allocating memory for the coordinates array size in function "
@@ -183,14 +187,14 @@ int stl_ascii_read_geom(FilterContext& ctx) {
     return ascii_failure(0);
   }
   lines.rewind();
-  filter_message(kRunLog, "Preliminary facet Count :%d   .\n", ctx.m_nfacets);
+  filter_message(kRunLog, "Preliminary facet Count :%d   .\n", m_nfacets);
   int64_t stored = 0;
-  if (read_facets(ctx, lines, name, stored) != 0) return ascii_failure(stored);
+  if (read_facets(mesh, m_nfacets, lines, name, stored) != 0) return ascii_failure(stored);
   return 0;
 }
 
-int stl_bin_read_geom(FilterContext& ctx) {
-  const std::string name = stl_name(ctx);
+int StlReader::stl_bin_read_geom(Mesh& mesh) {
+  const std::string name = stl_name(param_);
   BinaryReader file;
   if (!file.open(name)) {
     filter_message(kErrorLog, "Can't STL Binary input: %s\n", name.c_str());
@@ -211,9 +215,9 @@ int stl_bin_read_geom(FilterContext& ctx) {
                    static_cast<long long>(file.size()));
     return 255;
   }
-  ctx.m_nfacets = count;
+  m_nfacets = count;
   try {
-    ctx.m_coords.assign(static_cast<size_t>(kFacetValues) * count, 0.0f);
+    mesh.m_coords.assign(static_cast<size_t>(kFacetValues) * count, 0.0f);
   } catch (const std::bad_alloc&) {
     filter_message(kErrorLog, "Error, allocating memory for the coordinates array size %lld\n",
                    static_cast<long long>(count) * 52);
@@ -227,68 +231,102 @@ int stl_bin_read_geom(FilterContext& ctx) {
     const int64_t facets = count - first < kBlockFacets ? count - first : kBlockFacets;
     if (!file.read(block.data(), static_cast<size_t>(facets * kBinaryFacet), "the last facet")) return 255;
     for (int64_t f = 0; f < facets; ++f) {
-      std::memcpy(ctx.m_coords.data() + kFacetValues * (first + f), block.data() + kBinaryFacet * f + 12,
+      std::memcpy(mesh.m_coords.data() + kFacetValues * (first + f), block.data() + kBinaryFacet * f + 12,
                   kFacetValues * sizeof(float));
     }
   }
   return 0;
 }
 
-int setup_stl_geom(FilterContext& ctx) {
-  const int64_t nfacets = ctx.m_nfacets;
-  if (nfacets < 0 || nfacets > kMaxFacets ||
-      ctx.m_coords.size() != static_cast<size_t>(kFacetValues * nfacets)) {
-    filter_message(kErrorLog, "setup_stl_geom: %lld coordinates do not hold %lld facets.\n",
-                   static_cast<long long>(ctx.m_coords.size()), static_cast<long long>(nfacets));
-    return 255;
-  }
+int StlReader::setup_stl_geom(Mesh& mesh, Variables& variables) {
+  const int64_t nfacets = m_nfacets;
+  assert(nfacets >= 0 && nfacets <= kMaxFacets &&
+         mesh.m_coords.size() == static_cast<size_t>(kFacetValues * nfacets));
   const int64_t nnodes = 3 * nfacets;
-  ctx.m_nelements = nfacets;
-  ctx.m_nnodes = nnodes;
-  ctx.m_connectsize = nnodes;
-  ctx.m_element_type = kTriangle;
-  ctx.m_elemcoms = 3;
-  ctx.Fparam.mult_element_type = 0;
-  ctx.m_nkinds = 1;
-  ctx.m_nullflags.assign(1, 0);
-  ctx.m_nulldatas.assign(1, 0.0f);
+  mesh.m_nelements = nfacets;
+  mesh.m_nnodes = nnodes;
+  mesh.m_connectsize = nnodes;
+  mesh.m_element_type = kTriangle;
+  mesh.m_elemcoms = 3;
+  mesh.mult_element_type = 0;
+  variables.m_nkinds = 1;
+  variables.m_nullflags.assign(1, 0);
+  variables.m_nulldatas.assign(1, 0.0f);
   filter_message(kRunLog, "Try to allocate %lld (m_ids).\n", static_cast<long long>(nnodes));
   try {
-    ctx.m_ids.assign(static_cast<size_t>(nnodes), 0);
+    mesh.m_ids.assign(static_cast<size_t>(nnodes), 0);
   } catch (const std::bad_alloc&) {
     filter_message(kErrorLog, "can not allocate memory for m_ids in function setup_stl_geom .\n");
     return 255;
   }
-  int32_t* ids = ctx.m_ids.data();
+  int32_t* ids = mesh.m_ids.data();
 #pragma omp parallel for schedule(static)
   for (int64_t i = 0; i < nnodes; ++i) ids[i] = static_cast<int32_t>(i + 1);
 
-  if (!allocate_array(ctx.m_elemids, nfacets, "m_elemids") ||
-      !allocate_array(ctx.m_materials, nfacets, "m_materials") ||
-      !allocate_array(ctx.m_elemtypes, nfacets, "m_elemtypes"))
+  if (!allocate_array(mesh.m_elemids, nfacets, "m_elemids") ||
+      !allocate_array(mesh.m_materials, nfacets, "m_materials") ||
+      !allocate_array(mesh.m_elemtypes, nfacets, "m_elemtypes"))
     return 255;
   try {
-    ctx.m_connections.assign(static_cast<size_t>(nnodes), 0);
+    mesh.m_connections.assign(static_cast<size_t>(nnodes), 0);
   } catch (const std::bad_alloc&) {
     filter_message(kErrorLog, "Can not allocate memory for m_connections in function setup_stl_geom.\n");
     return 255;
   }
-  int32_t* elemids = ctx.m_elemids.data();
-  int8_t* types = ctx.m_elemtypes.data();
-  int32_t* conn = ctx.m_connections.data();
+  int32_t* elemids = mesh.m_elemids.data();
+  int8_t* types = mesh.m_elemtypes.data();
+  int32_t* conn = mesh.m_connections.data();
 #pragma omp parallel for schedule(static)
   for (int64_t f = 0; f < nfacets; ++f) {
     elemids[f] = static_cast<int32_t>(f);
     types[f] = kTriangle;
     for (int j = 0; j < 3; ++j) conn[3 * f + j] = static_cast<int32_t>(3 * f + j + 1);
   }
-  ctx.m_types[kTriangle] = nfacets;
+  mesh.m_types[kTriangle] = nfacets;
   filter_message(kRunLog, "NUMBER OF FACETS: %lld\n", static_cast<long long>(nfacets));
   // Node ids are their positions + 1, so the node search is never needed.
-  ctx.Fparam.nodesearch = 0;
-  set_node_box(ctx);
-  filter_message(kRunLog, "|||| m_nelements       : %10lld\n", static_cast<long long>(ctx.m_nelements));
-  filter_message(kRunLog, "|||| m_connectsize     : %10lld\n", static_cast<long long>(ctx.m_connectsize));
-  log_element_type_counts(ctx.m_types);
+  mesh.nodesearch = 0;
+  set_node_box(mesh);
+  filter_message(kRunLog, "|||| m_nelements       : %10lld\n", static_cast<long long>(mesh.m_nelements));
+  filter_message(kRunLog, "|||| m_connectsize     : %10lld\n", static_cast<long long>(mesh.m_connectsize));
+  log_element_type_counts(mesh.m_types);
   return 0;
+}
+
+bool StlReader::read_mesh(Mesh& mesh, Variables& variables) {
+  if (ascii_) {
+    filter_message(kRunLog, "INPUT IS STL ASCII.\n");
+    if (stl_ascii_read_geom(mesh) != 0) {
+      filter_message(kErrorLog, "stl_ascii_read_geom error in filter_convert .\n");
+      return false;
+    }
+  } else {
+    filter_message(kRunLog, "INPUT IS STL BINARY.\n");
+    if (stl_bin_read_geom(mesh) != 0) {
+      filter_message(kErrorLog, "stl_bin_read_geom error in filter_convert .\n");
+      return false;
+    }
+  }
+  filter_message(kRunLog, "INPUT IS STL.\n");
+  if (setup_stl_geom(mesh, variables) != 0) {
+    filter_message(kErrorLog, "setup_stl_geom error.\n");
+    return false;
+  }
+  return true;
+}
+
+bool StlReader::read_step(int32_t, Mesh&, Variables& variables) {
+  // A surface carries no variables: its one scalar is the smallest positive
+  // normal float everywhere.
+  filter_message(kRunLog, "ENTER STL BRANCH.\n");
+  std::fill(variables.m_values.begin(), variables.m_values.end(), FLT_MIN);
+  return true;
+}
+
+std::unique_ptr<Reader> make_stl_ascii_reader(const FilterParam& param) {
+  return std::make_unique<StlReader>(param, true);
+}
+
+std::unique_ptr<Reader> make_stl_binary_reader(const FilterParam& param) {
+  return std::make_unique<StlReader>(param, false);
 }

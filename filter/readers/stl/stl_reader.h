@@ -1,9 +1,34 @@
-// STL surfaces, ASCII and binary.
+// STL surfaces, ASCII and binary: every facet corner a node of its own, one
+// scalar whose value is the same everywhere.
 #pragma once
 
-#include "mesh/conversion_state.h"
+#include <cstdint>
+#include <memory>
 
-int stl_ascii_read_geom(FilterContext& ctx);
-int stl_bin_read_geom(FilterContext& ctx);
-// Turns the facets read into a triangle mesh, one node per facet corner.
-int setup_stl_geom(FilterContext& ctx);
+#include "mesh/parameters.h"
+#include "readers/reader.h"
+
+class StlReader : public Reader {
+ public:
+  StlReader(const FilterParam& param, bool ascii) : param_(param), ascii_(ascii) {}
+
+  bool read_mesh(Mesh& mesh, Variables& variables) override;
+  bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
+
+  // The facet corners of in_dir/geom_file into mesh.m_coords (9 per facet)
+  // and the facet count. 0 or 255.
+  int stl_ascii_read_geom(Mesh& mesh);
+  int stl_bin_read_geom(Mesh& mesh);
+  // Turns the facets read into a triangle mesh. 0 or 255.
+  int setup_stl_geom(Mesh& mesh, Variables& variables);
+
+  int32_t facet_count() const { return m_nfacets; }
+
+ private:
+  const FilterParam& param_;
+  bool ascii_;
+  int32_t m_nfacets = 0;
+};
+
+std::unique_ptr<Reader> make_stl_ascii_reader(const FilterParam& param);
+std::unique_ptr<Reader> make_stl_binary_reader(const FilterParam& param);

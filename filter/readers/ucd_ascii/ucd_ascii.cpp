@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -36,8 +37,8 @@ struct InpFile {
   std::string name;
 };
 
-std::string inp_name(const FilterContext& ctx) {
-  return text_format("%s/%s", ctx.Fparam.in_dir.c_str(), ctx.Fparam.ucd_inp.c_str());
+std::string inp_name(const FilterParam& param) {
+  return text_format("%s/%s", param.in_dir.c_str(), param.ucd_inp.c_str());
 }
 
 // A line is passed over when it is empty or begins with "#". An empty line
@@ -188,13 +189,11 @@ bool fits_file(const InpFile& in, int64_t lines, int64_t line_bytes, const char*
 }
 
 // False, after the message, when read_ucd_inp_file has not opened the file.
-bool is_open(const FilterContext& ctx) {
-  if (ctx.m_inp_file != nullptr && ctx.m_inp_file->is_open()) return true;
-  filter_message(kErrorLog, "Can't open file : %s\n", inp_name(ctx).c_str());
+bool is_open(const std::unique_ptr<LineReader>& file, const FilterParam& param) {
+  if (file != nullptr && file->is_open()) return true;
+  filter_message(kErrorLog, "Can't open file : %s\n", inp_name(param).c_str());
   return false;
 }
-
-InpFile inp_file(FilterContext& ctx) { return InpFile{*ctx.m_inp_file, ctx.m_inp_file->path()}; }
 
 // The count line of a mesh part: node and element counts (a classic file
 // adds three data counts, read by read_ucd_inp_file).
@@ -218,21 +217,20 @@ bool is_classic_count_line(const Fields& f) {
   return true;
 }
 
-int open_classic(FilterContext& ctx, InpFile& in, const Fields& f) {
-  if (ctx.Fparam.start_step != ctx.Fparam.end_step) {
+// The classic file's count line: the one block's node and cell data counts.
+int read_classic_counts(const FilterParam& param, InpFile& in, const Fields& f, int32_t& node_kinds,
+                        int32_t& elem_kinds) {
+  if (param.start_step != param.end_step) {
     filter_message(kErrorLog,
                    "can not read %s: the file holds one step, so start_step (%lld) and end_step "
                    "(%lld) must be equal.\n",
-                   in.name.c_str(), static_cast<long long>(ctx.Fparam.start_step),
-                   static_cast<long long>(ctx.Fparam.end_step));
+                   in.name.c_str(), static_cast<long long>(param.start_step),
+                   static_cast<long long>(param.end_step));
     return 255;
   }
-  if (!checked_kinds(in, f, f.field[2], "node data", ctx.m_inp_nodekinds) ||
-      !checked_kinds(in, f, f.field[3], "cell data", ctx.m_inp_elemkinds))
+  if (!checked_kinds(in, f, f.field[2], "node data", node_kinds) ||
+      !checked_kinds(in, f, f.field[3], "cell data", elem_kinds))
     return 255;
-  ctx.m_inp_classic = 1;
-  ctx.m_inp_mode = 2;  // the one block has the mesh, like the first block of mode 2
-  ctx.Fparam.nstep = 1;
   in.lines.rewind();
   return 0;
 }
@@ -244,12 +242,12 @@ int mode_of(const char* line, int mode) {
   return mode;
 }
 
-int read_nodes(FilterContext& ctx, InpFile& in) {
+int read_nodes(Mesh& mesh, InpFile& in) {
   Fields f;
-  for (int64_t i = 0; i < ctx.m_nnodes; ++i) {
+  for (int64_t i = 0; i < mesh.m_nnodes; ++i) {
     if (read_fields(in, kBlanksAndTabs, 4, "node line", i + 1, f) != 0) return 255;
-    if (!field_int32(in, f, f.field[0], ctx.m_ids[i])) return 255;
-    for (int a = 0; a < 3; ++a) ctx.m_coords[3 * i + a] = parse_real(f.field[1 + a]);
+    if (!field_int32(in, f, f.field[0], mesh.m_ids[i])) return 255;
+    for (int a = 0; a < 3; ++a) mesh.m_coords[3 * i + a] = parse_real(f.field[1 + a]);
   }
   return 0;
 }
@@ -281,11 +279,11 @@ bool parse_corner(const char* field, int32_t& id) {
   return true;
 }
 
-int read_elements(FilterContext& ctx, InpFile& in) {
+int read_elements(Mesh& mesh, InpFile& in) {
   Fields f;
   int64_t connectsize = 0;
-  ctx.Fparam.mult_element_type = 0;
-  for (int64_t e = 0; e < ctx.m_nelements; ++e) {
+  mesh.mult_element_type = 0;
+  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
     if (read_fields(in, kBlanksAndTabs, 4, "element line", e + 1, f) != 0) return 255;
     const int8_t code = cell_code(f.field[2]);
     const int32_t corners = kUcdNodeCounts[code];
@@ -295,14 +293,14 @@ int read_elements(FilterContext& ctx, InpFile& in) {
                                   static_cast<long long>(e + 1), f.count, 3 + corners, f.field[2])
                           .c_str());
     }
-    if (!field_int32(in, f, f.field[0], ctx.m_elemids[e]) ||
-        !field_int32(in, f, f.field[1], ctx.m_materials[e]))
+    if (!field_int32(in, f, f.field[0], mesh.m_elemids[e]) ||
+        !field_int32(in, f, f.field[1], mesh.m_materials[e]))
       return 255;
-    ctx.m_elemtypes[e] = code;
-    ctx.m_element_type = code;
-    ctx.m_elemcoms = corners;
-    if (e == 0) ctx.m_connections.reserve(static_cast<size_t>(ctx.m_nelements * corners));
-    if (code != ctx.m_elemtypes[0]) ctx.Fparam.mult_element_type = 1;
+    mesh.m_elemtypes[e] = code;
+    mesh.m_element_type = code;
+    mesh.m_elemcoms = corners;
+    if (e == 0) mesh.m_connections.reserve(static_cast<size_t>(mesh.m_nelements * corners));
+    if (code != mesh.m_elemtypes[0]) mesh.mult_element_type = 1;
     for (int32_t j = 0; j < corners; ++j) {
       int32_t id = 0;
       if (!parse_corner(f.field[3 + j], id)) {
@@ -310,12 +308,12 @@ int read_elements(FilterContext& ctx, InpFile& in) {
                         text_format("the node id %s does not fit a 32-bit integer", f.field[3 + j])
                             .c_str());
       }
-      ctx.m_connections.push_back(id);
+      mesh.m_connections.push_back(id);
     }
-    ctx.m_types[code] += 1;
+    mesh.m_types[code] += 1;
     connectsize += corners;
   }
-  ctx.m_connectsize = connectsize;
+  mesh.m_connectsize = connectsize;
   return 0;
 }
 
@@ -401,14 +399,8 @@ int read_section_values(InpFile& in, const char* entity, int64_t count, int32_t 
   return 0;
 }
 
-// The node and element kinds of a block: its kinds line, or the data
-// counts of a classic file's count line.
-int read_kinds(FilterContext& ctx, InpFile& in, int32_t& node_kinds, int32_t& elem_kinds) {
-  if (ctx.m_inp_classic) {
-    node_kinds = ctx.m_inp_nodekinds;
-    elem_kinds = ctx.m_inp_elemkinds;
-    return 0;
-  }
+// The node and element kinds of a block's kinds line.
+int read_kinds(InpFile& in, int32_t& node_kinds, int32_t& elem_kinds) {
   Fields f;
   if (read_fields(in, kBlanksAndTabs, 2, "the kinds line", -1, f) != 0) return 255;
   if (!checked_kinds(in, f, f.field[0], "node kind", node_kinds) ||
@@ -417,65 +409,61 @@ int read_kinds(FilterContext& ctx, InpFile& in, int32_t& node_kinds, int32_t& el
   return 0;
 }
 
-// A step's values go into the arrays that the driver sized from the layout
+// A step's values go into the arrays that the caller sized from the layout
 // pass, so the step must have that layout.
-int check_step_layout(const FilterContext& ctx, const InpFile& in, int32_t step,
-                      int32_t node_kinds, int32_t elem_kinds) {
-  if (node_kinds != ctx.m_nnodekinds || elem_kinds != ctx.m_nelemkinds) {
+int check_step_layout(const Mesh& mesh, const Variables& variables, const InpFile& in,
+                      int64_t offset, int32_t step, int32_t node_kinds, int32_t elem_kinds) {
+  if (node_kinds != variables.m_nnodekinds || elem_kinds != variables.m_nelemkinds) {
     filter_message(kErrorLog,
                    "can not read %s: step %d has %d node and %d element values, the first step "
                    "%d and %d.\n",
-                   in.name.c_str(), step, node_kinds, elem_kinds, ctx.m_nnodekinds,
-                   ctx.m_nelemkinds);
+                   in.name.c_str(), step, node_kinds, elem_kinds, variables.m_nnodekinds,
+                   variables.m_nelemkinds);
     return 255;
   }
-  const int64_t offset = step - ctx.Fparam.start_step;
-  const size_t ranges = static_cast<size_t>((offset + 1) * ctx.m_nkinds);
+  const size_t ranges = static_cast<size_t>((offset + 1) * variables.m_nkinds);
   const bool sized = offset >= 0 &&
-                     ctx.m_values.size() == static_cast<size_t>(ctx.m_nnodes * ctx.m_nkinds) &&
-                     ctx.m_value_min.size() >= ranges && ctx.m_value_max.size() >= ranges &&
-                     ctx.mt_nullflag.size() >= ranges && ctx.mt_nulldata.size() >= ranges &&
+                     variables.m_values.size() == static_cast<size_t>(mesh.m_nnodes * variables.m_nkinds) &&
+                     variables.m_value_min.size() >= ranges && variables.m_value_max.size() >= ranges &&
+                     variables.mt_nullflag.size() >= ranges && variables.mt_nulldata.size() >= ranges &&
                      (elem_kinds == 0 ||
-                      (ctx.m_elem_in_node_count.size() == static_cast<size_t>(ctx.m_nnodes) &&
-                       ctx.m_elem_in_node_start.size() == static_cast<size_t>(ctx.m_nnodes)));
-  if (sized) return 0;
-  filter_message(kErrorLog, "can not read step %d of %s: the value arrays are not prepared for it.\n",
-                 step, in.name.c_str());
-  return 255;
+                      (mesh.m_elem_in_node_count.size() == static_cast<size_t>(mesh.m_nnodes) &&
+                       mesh.m_elem_in_node_start.size() == static_cast<size_t>(mesh.m_nnodes)));
+  assert(sized);
+  return sized ? 0 : 255;
 }
 
-void set_component_tables(FilterContext& ctx, const Section& nodes, const Section& elems) {
-  ctx.m_nnodecomponents = static_cast<int32_t>(nodes.veclens.size());
-  ctx.m_nelemcomponents = static_cast<int32_t>(elems.veclens.size());
-  ctx.m_ncomponents = ctx.m_nnodecomponents + ctx.m_nelemcomponents;
-  ctx.m_nkinds = ctx.m_nnodekinds + ctx.m_nelemkinds;
-  ctx.m_veclens = nodes.veclens;
-  ctx.m_veclens.insert(ctx.m_veclens.end(), elems.veclens.begin(), elems.veclens.end());
-  ctx.m_names = nodes.names;
-  ctx.m_names.insert(ctx.m_names.end(), elems.names.begin(), elems.names.end());
-  ctx.m_units = nodes.units;
-  ctx.m_units.insert(ctx.m_units.end(), elems.units.begin(), elems.units.end());
+void set_component_tables(Variables& variables, const Section& nodes, const Section& elems) {
+  variables.m_nnodecomponents = static_cast<int32_t>(nodes.veclens.size());
+  variables.m_nelemcomponents = static_cast<int32_t>(elems.veclens.size());
+  variables.m_ncomponents = variables.m_nnodecomponents + variables.m_nelemcomponents;
+  variables.m_nkinds = variables.m_nnodekinds + variables.m_nelemkinds;
+  variables.m_veclens = nodes.veclens;
+  variables.m_veclens.insert(variables.m_veclens.end(), elems.veclens.begin(), elems.veclens.end());
+  variables.m_names = nodes.names;
+  variables.m_names.insert(variables.m_names.end(), elems.names.begin(), elems.names.end());
+  variables.m_units = nodes.units;
+  variables.m_units.insert(variables.m_units.end(), elems.units.begin(), elems.units.end());
   // No kind of this format marks missing values.
-  ctx.m_nullflags.assign(static_cast<size_t>(ctx.m_nkinds), 0);
-  ctx.m_nulldatas.assign(static_cast<size_t>(ctx.m_nkinds), 0.0f);
+  variables.m_nullflags.assign(static_cast<size_t>(variables.m_nkinds), 0);
+  variables.m_nulldatas.assign(static_cast<size_t>(variables.m_nkinds), 0.0f);
 }
 
 }  // namespace
 
-int read_ucd_inp_file(FilterContext& ctx) {
-  const std::string name = inp_name(ctx);
-  ctx.m_inp_file.reset(new LineReader);
-  ctx.m_inp_mode = 0;
-  ctx.m_inp_classic = 0;
-  ctx.m_inp_nodekinds = ctx.m_inp_elemkinds = 0;
-  if (!ctx.m_inp_file->open(name)) {
+int UcdAsciiReader::read_ucd_inp_file() {
+  const std::string name = inp_name(param_);
+  m_inp_file.reset(new LineReader);
+  m_inp_mode = 0;
+  classic_ = false;
+  classic_nodekinds_ = classic_elemkinds_ = 0;
+  if (!m_inp_file->open(name)) {
     filter_message(kErrorLog, "Can't open file : %s\n", name.c_str());
-    ctx.m_inp_file.reset();
+    m_inp_file.reset();
     return 255;
   }
-  ctx.Fparam.nstep = 1;
-  ctx.m_ucdbin = 0;
-  InpFile in = inp_file(ctx);
+  nstep_ = 1;
+  InpFile in{*m_inp_file, name};
   int status = 255;
   if (const char* line = read_line(in, "the step count", -1)) {
     Fields f;
@@ -483,26 +471,27 @@ int read_ucd_inp_file(FilterContext& ctx) {
     split_fields(line, in.lines.length(), kBlanks, f);
     if (mode_of(line, 0) != 0) {
       // A list that starts with its mode line names binary step files.
-      ctx.m_ucdbin = 1;
       filter_message(kErrorLog, "Not support ucd-binary by avsinp-file : %s\n", name.c_str());
     } else if (is_classic_count_line(f)) {
-      status = open_classic(ctx, in, f);
+      status = read_classic_counts(param_, in, f, classic_nodekinds_, classic_elemkinds_);
+      classic_ = status == 0;
+      m_inp_mode = 2;  // the one block has the mesh, like the first block of mode 2
     } else if (f.count == 0) {
       bad_line(in, f, "the step count is missing");
     } else if (const char* mode = read_line(in, "the mode line", -1)) {
-      ctx.Fparam.nstep = std::strtoll(f.field[0], nullptr, 10);
-      ctx.m_inp_mode = mode_of(mode, ctx.m_inp_mode);
+      nstep_ = std::strtoll(f.field[0], nullptr, 10);
+      m_inp_mode = mode_of(mode, m_inp_mode);
       status = 0;
     }
   }
-  if (status != 0) ctx.m_inp_file.reset();
+  if (status != 0) m_inp_file.reset();
   return status;
 }
 
-int find_ucd_inp_step(FilterContext& ctx, int32_t step) {
-  if (!is_open(ctx)) return 255;
-  InpFile in = inp_file(ctx);
-  if (ctx.m_inp_classic) {
+int UcdAsciiReader::find_ucd_inp_step(int32_t step) {
+  if (!is_open(m_inp_file, param_)) return 255;
+  InpFile in{*m_inp_file, m_inp_file->path()};
+  if (classic_) {
     // The one block starts with the first significant line.
     in.lines.rewind();
     return 0;
@@ -517,53 +506,53 @@ int find_ucd_inp_step(FilterContext& ctx, int32_t step) {
   return 255;
 }
 
-int read_ucd_ascii_geom(FilterContext& ctx) {
-  if (!is_open(ctx)) return 255;
-  InpFile in = inp_file(ctx);
+int UcdAsciiReader::read_ucd_ascii_geom(Mesh& mesh) {
+  if (!is_open(m_inp_file, param_)) return 255;
+  InpFile in{*m_inp_file, m_inp_file->path()};
   Fields f;
   int64_t nnodes = 0;
   int64_t nelements = 0;
   if (read_mesh_counts(in, f, nnodes, nelements) != 0) return 255;
   if (!fits_file(in, nnodes + nelements, kMinMeshLineBytes, "node and element lines")) return 255;
-  ctx.m_nnodes = nnodes;
-  ctx.m_nelements = nelements;
-  ctx.m_connections.clear();
-  if (!allocate_array(ctx.m_ids, nnodes, "m_ids") || !allocate_array(ctx.m_coords, 3 * nnodes, "m_coords") ||
-      !allocate_array(ctx.m_elemids, nelements, "m_connections") ||
-      !allocate_array(ctx.m_materials, nelements, "m_connections") ||
-      !allocate_array(ctx.m_elemtypes, nelements, "m_connections"))
+  mesh.m_nnodes = nnodes;
+  mesh.m_nelements = nelements;
+  mesh.m_connections.clear();
+  if (!allocate_array(mesh.m_ids, nnodes, "m_ids") || !allocate_array(mesh.m_coords, 3 * nnodes, "m_coords") ||
+      !allocate_array(mesh.m_elemids, nelements, "m_connections") ||
+      !allocate_array(mesh.m_materials, nelements, "m_connections") ||
+      !allocate_array(mesh.m_elemtypes, nelements, "m_connections"))
     return 255;
-  if (read_nodes(ctx, in) != 0) return 255;
+  if (read_nodes(mesh, in) != 0) return 255;
   // Ids 1..N in order clear a node search the parameter file asked for.
-  ctx.Fparam.nodesearch = 0;
-  check_node_order(ctx);
-  set_node_box(ctx);
+  mesh.nodesearch = 0;
+  check_node_order(mesh);
+  set_node_box(mesh);
   try {
-    if (read_elements(ctx, in) != 0) return 255;
+    if (read_elements(mesh, in) != 0) return 255;
   } catch (const std::bad_alloc&) {
     report_allocation_failure("m_connections");
     return 255;
   }
-  filter_message(kRunLog, "|||| m_nelements       : %10lld\n", static_cast<long long>(ctx.m_nelements));
-  filter_message(kRunLog, "|||| m_connectsize     : %10lld\n", static_cast<long long>(ctx.m_connectsize));
-  log_element_type_counts(ctx.m_types);
+  filter_message(kRunLog, "|||| m_nelements       : %10lld\n", static_cast<long long>(mesh.m_nelements));
+  filter_message(kRunLog, "|||| m_connectsize     : %10lld\n", static_cast<long long>(mesh.m_connectsize));
+  log_element_type_counts(mesh.m_types);
   return 0;
 }
 
-int skip_ucd_ascii_geom(FilterContext& ctx) {
-  if (!is_open(ctx)) return 255;
-  InpFile in = inp_file(ctx);
+int UcdAsciiReader::skip_ucd_ascii_geom(const Mesh& mesh) {
+  if (!is_open(m_inp_file, param_)) return 255;
+  InpFile in{*m_inp_file, m_inp_file->path()};
   Fields f;
   int64_t nnodes = 0;
   int64_t nelements = 0;
   if (read_mesh_counts(in, f, nnodes, nelements) != 0) return 255;
   // The values that follow are read for the mesh in memory.
-  if (nnodes != ctx.m_nnodes || nelements != ctx.m_nelements) {
+  if (nnodes != mesh.m_nnodes || nelements != mesh.m_nelements) {
     return bad_line(in, f,
                     text_format("the block has %lld nodes and %lld elements, the mesh %lld and %lld",
                                 static_cast<long long>(nnodes), static_cast<long long>(nelements),
-                                static_cast<long long>(ctx.m_nnodes),
-                                static_cast<long long>(ctx.m_nelements))
+                                static_cast<long long>(mesh.m_nnodes),
+                                static_cast<long long>(mesh.m_nelements))
                         .c_str());
   }
   for (int64_t i = 0; i < nnodes + nelements; ++i) {
@@ -572,52 +561,88 @@ int skip_ucd_ascii_geom(FilterContext& ctx) {
   return 0;
 }
 
-int read_ucd_ascii_value(FilterContext& ctx, int32_t step) {
-  if (!is_open(ctx)) return 255;
-  InpFile in = inp_file(ctx);
-  int32_t node_kinds = 0;
-  int32_t elem_kinds = 0;
-  if (read_kinds(ctx, in, node_kinds, elem_kinds) != 0) return 255;
+int UcdAsciiReader::read_ucd_ascii_value(int32_t step, Mesh& mesh, Variables& variables) {
+  if (!is_open(m_inp_file, param_)) return 255;
+  InpFile in{*m_inp_file, m_inp_file->path()};
+  int32_t node_kinds = classic_nodekinds_;
+  int32_t elem_kinds = classic_elemkinds_;
+  if (!classic_ && read_kinds(in, node_kinds, elem_kinds) != 0) return 255;
   const bool store = step >= 0;
-  if (store && check_step_layout(ctx, in, step, node_kinds, elem_kinds) != 0) return 255;
+  const int64_t offset = step - param_.start_step;
+  if (store && check_step_layout(mesh, variables, in, offset, step, node_kinds, elem_kinds) != 0)
+    return 255;
   const int64_t nkinds = static_cast<int64_t>(node_kinds) + elem_kinds;
 
   Section nodes;
   if (node_kinds != 0) {
     if (read_section_layout(in, "node", node_kinds, nodes) != 0 ||
-        !fits_file(in, ctx.m_nnodes, 2 * (1 + static_cast<int64_t>(node_kinds)) - 1, "node value lines") ||
-        !allocate_array(ctx.m_ids, ctx.m_nnodes, "m_ids"))
+        !fits_file(in, mesh.m_nnodes, 2 * (1 + static_cast<int64_t>(node_kinds)) - 1, "node value lines") ||
+        !allocate_array(mesh.m_ids, mesh.m_nnodes, "m_ids"))
       return 255;
     // Node values go straight to their place in m_values.
-    float* values = store ? ctx.m_values.data() : nullptr;
-    if (read_section_values(in, "node", ctx.m_nnodes, node_kinds, ctx.m_ids, values, nkinds) != 0)
+    float* values = store ? variables.m_values.data() : nullptr;
+    if (read_section_values(in, "node", mesh.m_nnodes, node_kinds, mesh.m_ids, values, nkinds) != 0)
       return 255;
   }
   Section elems;
   std::vector<float> elem_values;
   if (elem_kinds != 0) {
     if (read_section_layout(in, "element", elem_kinds, elems) != 0 ||
-        !fits_file(in, ctx.m_nelements, 2 * (1 + static_cast<int64_t>(elem_kinds)) - 1,
+        !fits_file(in, mesh.m_nelements, 2 * (1 + static_cast<int64_t>(elem_kinds)) - 1,
                    "element value lines") ||
-        !allocate_array(ctx.m_elemids, ctx.m_nelements, "m_elemids") ||
-        (store && !allocate_array(elem_values, ctx.m_nelements * elem_kinds, "element values")))
+        !allocate_array(mesh.m_elemids, mesh.m_nelements, "m_elemids") ||
+        (store && !allocate_array(elem_values, mesh.m_nelements * elem_kinds, "element values")))
       return 255;
     float* values = store ? elem_values.data() : nullptr;
-    if (read_section_values(in, "element", ctx.m_nelements, elem_kinds, ctx.m_elemids, values,
+    if (read_section_values(in, "element", mesh.m_nelements, elem_kinds, mesh.m_elemids, values,
                             elem_kinds) != 0)
       return 255;
   }
 
-  ctx.m_nnodekinds = node_kinds;
-  ctx.m_nelemkinds = elem_kinds;
-  set_component_tables(ctx, nodes, elems);
+  variables.m_nnodekinds = node_kinds;
+  variables.m_nelemkinds = elem_kinds;
+  set_component_tables(variables, nodes, elems);
   if (store) {
-    if (elem_kinds != 0) average_element_values(ctx, elem_values.data());
-    set_step_value_ranges(ctx, step - ctx.Fparam.start_step);
+    if (elem_kinds != 0) average_element_values(mesh, variables, elem_values.data());
+    set_step_value_ranges(mesh.m_nnodes, variables, offset);
   }
   return 0;
 }
 
-void rewind_ucd_inp_file(FilterContext& ctx) {
-  if (ctx.m_inp_file != nullptr) ctx.m_inp_file->rewind();
+void UcdAsciiReader::rewind_ucd_inp_file() {
+  if (m_inp_file != nullptr) m_inp_file->rewind();
+}
+
+bool UcdAsciiReader::open() {
+  if (read_ucd_inp_file() == 0) return true;
+  filter_message(kErrorLog, "read_ucd_inp_file error.\n");
+  return false;
+}
+
+bool UcdAsciiReader::read_mesh(Mesh& mesh, Variables& variables) {
+  filter_message(kRunLog, "|||| Fparam.ucd_inp : %s, m_multi_element : %d\n", param_.ucd_inp.c_str(),
+                 param_.mult_element_type);
+  filter_message(kRunLog, "||   read ucd ascii data start.\n");
+  if (find_ucd_inp_step(1) != 0 || read_ucd_ascii_geom(mesh) != 0 ||
+      read_ucd_ascii_value(-1, mesh, variables) != 0) {
+    filter_message(kErrorLog, "read_ucdbin_geom error.\n");
+    return false;
+  }
+  rewind_ucd_inp_file();
+  filter_message(kRunLog, "||   read ucd ascii data  end.\n");
+  return true;
+}
+
+bool UcdAsciiReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
+  const bool block_has_mesh = m_inp_mode == 1 || (m_inp_mode == 2 && step == param_.start_step);
+  if (find_ucd_inp_step(step) != 0 || (block_has_mesh && skip_ucd_ascii_geom(mesh) != 0) ||
+      read_ucd_ascii_value(step, mesh, variables) != 0) {
+    filter_message(kErrorLog, "read_ucdbin_data error.\n");
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Reader> make_ucd_ascii_reader(const FilterParam& param) {
+  return std::make_unique<UcdAsciiReader>(param);
 }

@@ -9,7 +9,7 @@
 #include "io/filter_message.h"
 #include "mesh/node_id_lookup.h"
 #include "mesh/node_box.h"
-#include "readers/ucd_binary/ucd_binary.h"
+#include "readers/ucd_binary/ucd_binary_reader.h"
 #include "readers/ucd_binary/ucd_binary_records.h"
 
 namespace {
@@ -29,49 +29,49 @@ struct AcceptedTypes {
 };
 const AcceptedTypes accepted_type;
 
-bool read_nodes(FilterContext& ctx, UcdFile& file) {
+bool read_nodes(Mesh& mesh, UcdBinaryState& state, UcdFile& file) {
   int32_t nnodes;
   if (!ucd_read_value(file, nnodes, "the node count") ||
-      !ucd_read_value(file, ctx.m_desctype, "the node layout")) {
+      !ucd_read_value(file, state.m_desctype, "the node layout")) {
     return false;
   }
-  ctx.m_nnodes = nnodes;
+  mesh.m_nnodes = nnodes;
   filter_message(kRunLog, "|||| m_nnodes          : %10d\n", nnodes);
-  filter_message(kRunLog, "|||| m_desctype        : %10d\n", ctx.m_desctype);
+  filter_message(kRunLog, "|||| m_desctype        : %10d\n", state.m_desctype);
   if (nnodes == 0) {
     filter_message(kErrorLog, "can not read %s: the mesh has no nodes.\n", file.in.path().c_str());
     return false;
   }
-  const int64_t bytes_each = ucd_node_bytes(ctx.m_desctype, 1, false);
+  const int64_t bytes_each = ucd_node_bytes(state.m_desctype, 1, false);
   if (!ucd_check_count(file, nnodes, bytes_each, "the node count") ||
-      !allocate_array(ctx.m_coords, 3 * ctx.m_nnodes, "coords") ||
-      !allocate_array(ctx.m_ids, ctx.m_nnodes, "ids") ||
-      !ucd_read_nodes(file, ctx.m_desctype, ctx.m_nnodes, ctx.m_ids.data(), ctx.m_coords.data())) {
+      !allocate_array(mesh.m_coords, 3 * mesh.m_nnodes, "coords") ||
+      !allocate_array(mesh.m_ids, mesh.m_nnodes, "ids") ||
+      !ucd_read_nodes(file, state.m_desctype, mesh.m_nnodes, mesh.m_ids.data(), mesh.m_coords.data())) {
     return false;
   }
 
-  check_node_order(ctx);
-  node_box(ctx.m_coords.data(), ctx.m_nnodes, ctx.m_min, ctx.m_max);
-  log_node_box("||||", ctx.m_min, ctx.m_max);
+  check_node_order(mesh);
+  node_box(mesh.m_coords.data(), mesh.m_nnodes, mesh.m_min, mesh.m_max);
+  log_node_box("||||", mesh.m_min, mesh.m_max);
   return true;
 }
 
 // Element types: the first element's type, the per-type counts, the
 // connectivity length and whether the types mix.
-bool count_element_types(FilterContext& ctx) {
-  const int8_t first = ctx.m_elemtypes[0];
+bool count_element_types(Mesh& mesh) {
+  const int8_t first = mesh.m_elemtypes[0];
   if (!accepted_type(first)) {
     filter_message(kErrorLog, "Unkown element type : %d\n", first);
     return false;
   }
-  ctx.m_element_type = first;
-  ctx.m_elemcoms = kUcdNodeCounts[first];
+  mesh.m_element_type = first;
+  mesh.m_elemcoms = kUcdNodeCounts[first];
   filter_message(kRunLog, "|||| element_type      : %10d\n", first);
-  filter_message(kRunLog, "|||| m_element_type    : %10d\n", ctx.m_element_type);
-  filter_message(kRunLog, "|||| m_elemcoms        : %10d\n", ctx.m_elemcoms);
+  filter_message(kRunLog, "|||| m_element_type    : %10d\n", mesh.m_element_type);
+  filter_message(kRunLog, "|||| m_elemcoms        : %10d\n", mesh.m_elemcoms);
 
-  const int8_t* types = ctx.m_elemtypes.data();
-  const int64_t nelements = ctx.m_nelements;
+  const int8_t* types = mesh.m_elemtypes.data();
+  const int64_t nelements = mesh.m_nelements;
   int64_t counts[16] = {};
   int64_t first_unknown = std::numeric_limits<int64_t>::max();
   bool mixed = false;
@@ -90,25 +90,25 @@ bool count_element_types(FilterContext& ctx) {
     filter_message(kErrorLog, "Unkown element type : %d\n", types[first_unknown]);
     return false;
   }
-  ctx.Fparam.mult_element_type = mixed ? 1 : 0;
-  ctx.m_connectsize = 0;
+  mesh.mult_element_type = mixed ? 1 : 0;
+  mesh.m_connectsize = 0;
   for (int code = 0; code < 16; ++code) {
     if (counts[code] == 0) continue;
-    ctx.m_types[code] += counts[code];
-    ctx.m_connectsize += counts[code] * kUcdNodeCounts[code];
+    mesh.m_types[code] += counts[code];
+    mesh.m_connectsize += counts[code] * kUcdNodeCounts[code];
   }
   filter_message(kRunLog, "|||| m_nelements       : %10lld\n",
-                 static_cast<long long>(ctx.m_nelements));
+                 static_cast<long long>(mesh.m_nelements));
   filter_message(kRunLog, "|||| m_connectsize     : %10lld\n",
-                 static_cast<long long>(ctx.m_connectsize));
-  log_element_type_counts(ctx.m_types);
+                 static_cast<long long>(mesh.m_connectsize));
+  log_element_type_counts(mesh.m_types);
   return true;
 }
 
-bool read_elements(FilterContext& ctx, UcdFile& file) {
+bool read_elements(Mesh& mesh, UcdFile& file) {
   int32_t nelements;
   if (!ucd_read_value(file, nelements, "the element count")) return false;
-  ctx.m_nelements = nelements;
+  mesh.m_nelements = nelements;
   filter_message(kRunLog, "|||| m_nelements       : %10d\n", nelements);
   if (nelements == 0) {
     filter_message(kErrorLog, "can not read %s: the mesh has no elements.\n",
@@ -117,44 +117,44 @@ bool read_elements(FilterContext& ctx, UcdFile& file) {
   }
   // Id, material and type of each element take 9 bytes.
   if (!ucd_check_count(file, nelements, 9, "the element count") ||
-      !ucd_read_new_array(file, ctx.m_elemids, nelements, "the element ids", "elemids")) {
+      !ucd_read_new_array(file, mesh.m_elemids, nelements, "the element ids", "elemids")) {
     return false;
   }
   filter_message(kRunLog, "|||| element id read         \n");
-  if (!ucd_read_new_array(file, ctx.m_materials, nelements, "the materials", "materials")) {
+  if (!ucd_read_new_array(file, mesh.m_materials, nelements, "the materials", "materials")) {
     return false;
   }
   filter_message(kRunLog, "|||| element material read   \n");
-  if (!ucd_read_new_array(file, ctx.m_elemtypes, nelements, "the element types", "elemtypes") ||
-      !count_element_types(ctx)) {
+  if (!ucd_read_new_array(file, mesh.m_elemtypes, nelements, "the element types", "elemtypes") ||
+      !count_element_types(mesh)) {
     return false;
   }
-  return ucd_check_count(file, ctx.m_connectsize, 4, "the connectivity length") &&
-         ucd_read_new_array(file, ctx.m_connections, ctx.m_connectsize, "the connectivity",
+  return ucd_check_count(file, mesh.m_connectsize, 4, "the connectivity length") &&
+         ucd_read_new_array(file, mesh.m_connections, mesh.m_connectsize, "the connectivity",
                             "connections");
 }
 
 // Number (from 1) of the element that holds connectivity entry `entry`.
-int64_t element_of_entry(const FilterContext& ctx, int64_t entry) {
-  if (ctx.m_conn_offsets.empty()) return entry / ctx.m_elemcoms + 1;
-  return std::upper_bound(ctx.m_conn_offsets.begin(), ctx.m_conn_offsets.end(), entry) -
-         ctx.m_conn_offsets.begin();
+int64_t element_of_entry(const Mesh& mesh, int64_t entry) {
+  if (mesh.m_conn_offsets.empty()) return entry / mesh.m_elemcoms + 1;
+  return std::upper_bound(mesh.m_conn_offsets.begin(), mesh.m_conn_offsets.end(), entry) -
+         mesh.m_conn_offsets.begin();
 }
 
 // Replaces the node ids of the connectivity by node numbers; of two nodes
 // with the same id the later one is meant. An id that no node carries is an
 // error.
-bool translate_node_ids(FilterContext& ctx, const std::string& path) {
+bool translate_node_ids(Mesh& mesh, const std::string& path) {
   std::unique_ptr<NodeIdLookup> lookup;
   try {
     lookup =
-        std::make_unique<NodeIdLookup>(ctx.m_ids.data(), ctx.m_nnodes, NodeIdLookup::kLastWins);
+        std::make_unique<NodeIdLookup>(mesh.m_ids.data(), mesh.m_nnodes, NodeIdLookup::kLastWins);
   } catch (const std::bad_alloc&) {
     report_allocation_failure("node id table");
     return false;
   }
-  int32_t* conn = ctx.m_connections.data();
-  const int64_t size = ctx.m_connectsize;
+  int32_t* conn = mesh.m_connections.data();
+  const int64_t size = mesh.m_connectsize;
   int64_t first_unknown = std::numeric_limits<int64_t>::max();
 #pragma omp parallel for schedule(static) reduction(min : first_unknown)
   for (int64_t i = 0; i < size; ++i) {
@@ -167,20 +167,20 @@ bool translate_node_ids(FilterContext& ctx, const std::string& path) {
     }
   }
   if (first_unknown == std::numeric_limits<int64_t>::max()) return true;
-  const int64_t element = element_of_entry(ctx, first_unknown);
+  const int64_t element = element_of_entry(mesh, first_unknown);
   filter_message(
       kErrorLog,
       "can not read %s: element %lld (id %d) uses the node id %d, which no node carries.\n",
-      path.c_str(), static_cast<long long>(element), ctx.m_elemids[element - 1],
+      path.c_str(), static_cast<long long>(element), mesh.m_elemids[element - 1],
       conn[first_unknown]);
   return false;
 }
 
 // True when every connectivity entry is a node number 1..m_nnodes. A flat
 // scan over the entries answers that much faster than a walk by element.
-bool entries_in_range(const FilterContext& ctx) {
-  const int32_t* conn = ctx.m_connections.data();
-  const int64_t size = ctx.m_connectsize;
+bool entries_in_range(const Mesh& mesh) {
+  const int32_t* conn = mesh.m_connections.data();
+  const int64_t size = mesh.m_connectsize;
   int32_t low = std::numeric_limits<int32_t>::max();
   int32_t high = std::numeric_limits<int32_t>::min();
 #pragma omp parallel for schedule(static) reduction(min : low) reduction(max : high)
@@ -188,19 +188,19 @@ bool entries_in_range(const FilterContext& ctx) {
     low = std::min(low, conn[i]);
     high = std::max(high, conn[i]);
   }
-  return size == 0 || (low >= 1 && high <= ctx.m_nnodes);
+  return size == 0 || (low >= 1 && high <= mesh.m_nnodes);
 }
 
 // After this every connectivity entry is a node number 1..m_nnodes.
-bool settle_connectivity(FilterContext& ctx, const std::string& path) {
-  if (build_conn_offsets(ctx) != 0) return false;
-  if (ctx.Fparam.nodesearch == 1) {
-    if (!translate_node_ids(ctx, path)) return false;
-    ctx.Fparam.nodesearch = 0;
+bool settle_connectivity(Mesh& mesh, const std::string& path) {
+  if (build_conn_offsets(mesh) != 0) return false;
+  if (mesh.nodesearch == 1) {
+    if (!translate_node_ids(mesh, path)) return false;
+    mesh.nodesearch = 0;
     return true;
   }
   // Only a bad mesh is walked element by element, to name the element.
-  if (entries_in_range(ctx) || check_connections(ctx) == 0) return true;
+  if (entries_in_range(mesh) || check_connections(mesh) == 0) return true;
   filter_message(kErrorLog, "can not read %s: its connectivity names nodes it does not have.\n",
                  path.c_str());
   return false;
@@ -237,7 +237,7 @@ bool skip_section_values(UcdFile& file, const SectionKind& kind, int32_t datatyp
 }
 
 // One data section: its component descriptions; its values are passed over.
-bool read_section(FilterContext& ctx, UcdFile& file, const SectionKind& kind, int32_t& ncomponents,
+bool read_section(UcdBinaryState& state, UcdFile& file, const SectionKind& kind, int32_t& ncomponents,
                   int32_t& nkinds, std::vector<UcdComponent>& components) {
   nkinds = 0;
   if (!ucd_read_component_count(file, kind.section, ncomponents)) return false;
@@ -245,7 +245,7 @@ bool read_section(FilterContext& ctx, UcdFile& file, const SectionKind& kind, in
   if (ncomponents > 0) {
     int32_t datatype;
     if (!ucd_read_datatype(file, kind.section, datatype)) return false;
-    ctx.m_datatype = datatype;
+    state.m_datatype = datatype;
     filter_message(kRunLog, "||||  m_datatype        : %10d\n", datatype);
     try {
       if (!ucd_read_descriptions(file, kind.section, datatype, ncomponents, components, nkinds)) {
@@ -273,74 +273,95 @@ bool read_section(FilterContext& ctx, UcdFile& file, const SectionKind& kind, in
 }
 
 // The component tables: node components (and kinds) first, then element ones.
-bool set_component_tables(FilterContext& ctx, const std::vector<UcdComponent>& node_components,
+bool set_component_tables(Variables& variables, const std::vector<UcdComponent>& node_components,
                           const std::vector<UcdComponent>& elem_components) {
-  ctx.m_nkinds = ctx.m_nnodekinds + ctx.m_nelemkinds;
-  ctx.m_ncomponents = ctx.m_nnodecomponents + ctx.m_nelemcomponents;
-  if (static_cast<int64_t>(ctx.m_nnodekinds) + ctx.m_nelemkinds >
+  variables.m_nkinds = variables.m_nnodekinds + variables.m_nelemkinds;
+  variables.m_ncomponents = variables.m_nnodecomponents + variables.m_nelemcomponents;
+  if (static_cast<int64_t>(variables.m_nnodekinds) + variables.m_nelemkinds >
       std::numeric_limits<int32_t>::max()) {
     filter_message(kErrorLog, "the node and element data have more kinds than an int32 counts.\n");
     return false;
   }
-  filter_message(kRunLog, "|||| m_nelemkinds      : %10d\n", ctx.m_nelemkinds);
-  filter_message(kRunLog, "|||| m_ncomponents     : %10d\n", ctx.m_ncomponents);
-  filter_message(kRunLog, "|||| m_nkinds          : %10d\n", ctx.m_nkinds);
-  if (ctx.m_ncomponents <= 0) return true;
-  if (!allocate_array(ctx.m_names, ctx.m_ncomponents, "names") ||
-      !allocate_array(ctx.m_units, ctx.m_ncomponents, "units") ||
-      !allocate_array(ctx.m_veclens, ctx.m_ncomponents, "veclens") ||
-      !allocate_array(ctx.m_nullflags, ctx.m_nkinds, "nullflags") ||
-      !allocate_array(ctx.m_nulldatas, ctx.m_nkinds, "nulldatas")) {
+  filter_message(kRunLog, "|||| m_nelemkinds      : %10d\n", variables.m_nelemkinds);
+  filter_message(kRunLog, "|||| m_ncomponents     : %10d\n", variables.m_ncomponents);
+  filter_message(kRunLog, "|||| m_nkinds          : %10d\n", variables.m_nkinds);
+  if (variables.m_ncomponents <= 0) return true;
+  if (!allocate_array(variables.m_names, variables.m_ncomponents, "names") ||
+      !allocate_array(variables.m_units, variables.m_ncomponents, "units") ||
+      !allocate_array(variables.m_veclens, variables.m_ncomponents, "veclens") ||
+      !allocate_array(variables.m_nullflags, variables.m_nkinds, "nullflags") ||
+      !allocate_array(variables.m_nulldatas, variables.m_nkinds, "nulldatas")) {
     return false;
   }
-  ucd_store_components(ctx, 0, 0, node_components);
-  ucd_store_components(ctx, ctx.m_nnodecomponents, ctx.m_nnodekinds, elem_components);
+  ucd_store_components(variables, 0, 0, node_components);
+  ucd_store_components(variables, variables.m_nnodecomponents, variables.m_nnodekinds, elem_components);
   return true;
 }
 
-bool read_geom(FilterContext& ctx, UcdFile& file) {
+bool read_geom(Mesh& mesh, Variables& variables, UcdBinaryState& state, UcdFile& file) {
   int32_t first;
   if (!ucd_read_first_integer(file, first)) return false;
   filter_message(kRunLog, "|||| headder           : %10d\n", first);
-  ctx.m_headfoot = first == 7 ? 1 : 0;
-  file.markers = ctx.m_headfoot == 1;
+  state.m_headfoot = first == 7 ? 1 : 0;
+  file.markers = state.m_headfoot == 1;
   filter_message(kRunLog, "|||| filename          : %s\n", file.in.path().c_str());
-  filter_message(kRunLog, "|||| m_headfoot        : %10d\n", ctx.m_headfoot);
+  filter_message(kRunLog, "|||| m_headfoot        : %10d\n", state.m_headfoot);
 
-  if (!ucd_read_step_header(ctx, file, "||||") || !read_nodes(ctx, file) ||
-      !read_elements(ctx, file) || !settle_connectivity(ctx, file.in.path())) {
+  if (!ucd_read_step_header(file, "||||", state) || !read_nodes(mesh, state, file) ||
+      !read_elements(mesh, file) || !settle_connectivity(mesh, file.in.path())) {
     return false;
   }
 
   std::vector<UcdComponent> node_components;
   std::vector<UcdComponent> elem_components;
   const SectionKind node_kind = {"node data", "m_nnodecomponents", "m_nnodekinds", "mn_name",
-                                 ctx.m_nnodes};
+                                 mesh.m_nnodes};
   const SectionKind elem_kind = {"element data", "m_nelemcomponents", "m_nelemkinds", "me_name",
-                                 ctx.m_nelements};
-  if (!read_section(ctx, file, node_kind, ctx.m_nnodecomponents, ctx.m_nnodekinds,
+                                 mesh.m_nelements};
+  if (!read_section(state, file, node_kind, variables.m_nnodecomponents, variables.m_nnodekinds,
                     node_components) ||
-      !read_section(ctx, file, elem_kind, ctx.m_nelemcomponents, ctx.m_nelemkinds,
+      !read_section(state, file, elem_kind, variables.m_nelemcomponents, variables.m_nelemkinds,
                     elem_components) ||
-      !set_component_tables(ctx, node_components, elem_components)) {
+      !set_component_tables(variables, node_components, elem_components)) {
     return false;
   }
 
-  ctx.m_filesize = file.in.size();
+  state.m_filesize = file.in.size();
   filter_message(kRunLog, "|||| m_filesize        : %10lld\n",
-                 static_cast<long long>(ctx.m_filesize));
+                 static_cast<long long>(state.m_filesize));
   return true;
 }
 
 }  // namespace
 
-int read_ucdbin_geom(FilterContext& ctx) {
+UcdBinaryReader::UcdBinaryReader(const FilterParam& param, UcdStepFiles files)
+    : param_(param), files_(std::move(files)) {}
+
+std::unique_ptr<Reader> make_ucd_binary_reader(const FilterParam& param) {
+  return std::make_unique<UcdBinaryReader>(param,
+                                           UcdStepFiles{param.in_dir, param.in_prefix, param.in_suffix});
+}
+
+int UcdBinaryReader::read_ucdbin_geom(Mesh& mesh, Variables& variables) {
   UcdFile file;
-  file.chunk_entries = ctx.Fparam.blocksize;
-  const std::string path = ucd_step_file_name(ctx.Fparam, ctx.Fparam.start_step);
+  file.chunk_entries = param_.blocksize;
+  mesh.nodesearch = param_.nodesearch;
+  const std::string path = ucd_step_file_name(files_, param_, param_.start_step);
   if (!file.in.open(path)) {
     filter_message(kErrorLog, "can not open %s .\n", path.c_str());
     return 255;
   }
-  return read_geom(ctx, file) ? 0 : 255;
+  return read_geom(mesh, variables, state_, file) ? 0 : 255;
+}
+
+bool UcdBinaryReader::read_mesh(Mesh& mesh, Variables& variables) {
+  filter_message(kRunLog, "|||| Fparam.ucd_inp : %s, m_multi_element : %d\n", param_.ucd_inp.c_str(),
+                 param_.mult_element_type);
+  filter_message(kRunLog, "||   read ucd binary data start.\n");
+  if (read_ucdbin_geom(mesh, variables) != 0) {
+    filter_message(kErrorLog, "read_ucdbin_geom error.\n");
+    return false;
+  }
+  filter_message(kRunLog, "||   read ucd binary data end.\n");
+  return true;
 }

@@ -41,9 +41,9 @@ int64_t ucd_block_entries(const UcdFile& file, int64_t count, size_t entry_bytes
   return std::max<int64_t>(1, std::min(per_block, count));
 }
 
-std::string ucd_step_file_name(const FilterParam& param, int64_t step) {
-  return text_format("%s/%s%s%s", param.in_dir.c_str(), param.in_prefix.c_str(),
-                     step_text(param, step).c_str(), param.in_suffix.c_str());
+std::string ucd_step_file_name(const UcdStepFiles& files, const FilterParam& param, int64_t step) {
+  return text_format("%s/%s%s%s", files.dir.c_str(), files.prefix.c_str(),
+                     step_text(param, step).c_str(), files.suffix.c_str());
 }
 
 bool ucd_read_first_integer(UcdFile& file, int32_t& first) {
@@ -72,11 +72,11 @@ bool read_header(UcdFile& file, UcdHeader& header) {
 
 }  // namespace
 
-bool ucd_read_step_header(FilterContext& ctx, UcdFile& file, const char* log_prefix) {
+bool ucd_read_step_header(UcdFile& file, const char* log_prefix, UcdTitle& title) {
   UcdHeader header;
   if (!read_header(file, header)) return false;
-  std::memcpy(ctx.m_title, header.title, sizeof ctx.m_title);
-  ctx.m_step_time = header.step_time;
+  std::memcpy(title.m_title, header.title, sizeof title.m_title);
+  title.m_step_time = header.step_time;
   // The keyword as text ends at its first zero byte.
   const char* end =
       static_cast<const char*>(std::memchr(header.keyword, '\0', sizeof header.keyword));
@@ -260,17 +260,17 @@ bool ucd_read_descriptions(UcdFile& file, const char* section, int32_t datatype,
   return true;
 }
 
-void ucd_store_components(FilterContext& ctx, int32_t first_component, int32_t first_kind,
+void ucd_store_components(Variables& variables, int32_t first_component, int32_t first_kind,
                           const std::vector<UcdComponent>& components) {
   int32_t kind = first_kind;
   for (size_t i = 0; i < components.size(); ++i) {
     const UcdComponent& c = components[i];
-    ctx.m_names[first_component + i] = c.name;
-    ctx.m_units[first_component + i] = c.unit;
-    ctx.m_veclens[first_component + i] = c.veclen;
+    variables.m_names[first_component + i] = c.name;
+    variables.m_units[first_component + i] = c.unit;
+    variables.m_veclens[first_component + i] = c.veclen;
     for (int32_t j = 0; j < c.veclen; ++j, ++kind) {
-      ctx.m_nullflags[kind] = c.null_flag;
-      ctx.m_nulldatas[kind] = c.null_data;
+      variables.m_nullflags[kind] = c.null_flag;
+      variables.m_nulldatas[kind] = c.null_data;
     }
   }
 }

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "io/binary_file.h"
-#include "mesh/conversion_state.h"
+#include "mesh/parameters.h"
+#include "mesh/variables.h"
 #include "io/allocation.h"
 
 // A UCD binary file being read. With markers every logical record is
@@ -25,17 +26,31 @@ struct UcdFile {
   int64_t chunk_entries = 0;
 };
 
-// The file of `step`: in_dir/in_prefix<step text>in_suffix.
-std::string ucd_step_file_name(const FilterParam& param, int64_t step);
+// Where the step files of a data set lie: dir/prefix<step>suffix, the step
+// written with the `format` setting.
+struct UcdStepFiles {
+  std::string dir;
+  std::string prefix;
+  std::string suffix;
+};
+
+// The file of `step`.
+std::string ucd_step_file_name(const UcdStepFiles& files, const FilterParam& param, int64_t step);
 
 // Reads the first integer and rewinds. 7, the length of the keyword
 // record, means the file has record markers.
 bool ucd_read_first_integer(UcdFile& file, int32_t& first);
 
-// Reads records 1 to 5 (keyword, version, title, step_no, step_time), keeps the title in m_title
-// and the step time in m_step_time, and logs keyword, version, step_no and step_time, each line
-// beginning with `log_prefix`.
-bool ucd_read_step_header(FilterContext& ctx, UcdFile& file, const char* log_prefix);
+// The title and the step time of the last header read (records 3 and 5).
+struct UcdTitle {
+  char m_title[70] = {};
+  float m_step_time = 0;
+};
+
+// Reads records 1 to 5 (keyword, version, title, step_no, step_time), keeps the title and the
+// step time, and logs keyword, version, step_no and step_time, each line beginning with
+// `log_prefix`.
+bool ucd_read_step_header(UcdFile& file, const char* log_prefix, UcdTitle& title);
 
 // One logical record of exactly `bytes` bytes.
 bool ucd_read_record(UcdFile& file, void* data, size_t bytes, const char* what);
@@ -146,5 +161,5 @@ bool ucd_read_descriptions(UcdFile& file, const char* section, int32_t datatype,
 // Copies names, units and vector lengths to the component tables from
 // `first_component` on, and each component's null flag and value to all of
 // its kinds from `first_kind` on. The tables must be large enough.
-void ucd_store_components(FilterContext& ctx, int32_t first_component, int32_t first_kind,
+void ucd_store_components(Variables& variables, int32_t first_component, int32_t first_kind,
                           const std::vector<UcdComponent>& components);

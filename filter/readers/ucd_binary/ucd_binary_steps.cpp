@@ -2,6 +2,7 @@
 // set. A step file is either a full file (the geometry again, then the
 // data) or a data file (header, then the data sections).
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -11,7 +12,7 @@
 #include "mesh/node_box.h"
 #include "mesh/node_id_lookup.h"
 #include "mesh/step_values.h"
-#include "readers/ucd_binary/ucd_binary.h"
+#include "readers/ucd_binary/ucd_binary_reader.h"
 #include "readers/ucd_binary/ucd_binary_records.h"
 
 namespace {
@@ -206,12 +207,12 @@ bool load_values(UcdFile& file, const ValueTarget& target, int32_t datatype,
 
 // The tables were sized by the first step's file: a step must describe
 // the same components with the same vector lengths.
-bool same_components(const FilterContext& ctx, const UcdFile& file, const char* section,
+bool same_components(const Variables& variables, const UcdFile& file, const char* section,
                      int32_t first_component, int32_t expected,
                      const std::vector<UcdComponent>& components) {
   bool same = static_cast<int32_t>(components.size()) == expected;
   for (size_t i = 0; same && i < components.size(); ++i) {
-    same = components[i].veclen == ctx.m_veclens[first_component + i];
+    same = components[i].veclen == variables.m_veclens[first_component + i];
   }
   if (!same) {
     filter_message(kErrorLog,
@@ -224,7 +225,7 @@ bool same_components(const FilterContext& ctx, const UcdFile& file, const char* 
 
 // Reads the descriptions of a section with `ncomponents` components (the
 // count already read) and checks them against the first step's file.
-bool read_section_descriptions(FilterContext& ctx, UcdFile& file, const char* section,
+bool read_section_descriptions(const Variables& variables, UcdFile& file, const char* section,
                                int32_t ncomponents, int32_t datatype, int32_t first_component,
                                int32_t expected, std::vector<UcdComponent>& components,
                                int32_t& nkinds) {
@@ -236,81 +237,82 @@ bool read_section_descriptions(FilterContext& ctx, UcdFile& file, const char* se
     report_allocation_failure("values");
     return false;
   }
-  return same_components(ctx, file, section, first_component, expected, components);
+  return same_components(variables, file, section, first_component, expected, components);
 }
 
-bool read_node_section(FilterContext& ctx, UcdFile& file) {
+bool read_node_section(const Mesh& mesh, Variables& variables, UcdFile& file) {
   int32_t ncomponents;
   if (!ucd_read_component_count(file, "node data", ncomponents)) return false;
   filter_message(kRunLog, "|||+ ncomponents       : %10d\n", ncomponents);
   filter_message(kRunLog, "|||+ m_nnodes          : %10lld\n",
-                 static_cast<long long>(ctx.m_nnodes));
-  filter_message(kRunLog, "|||+ m_nnodekinds      : %10d\n", ctx.m_nnodekinds);
+                 static_cast<long long>(mesh.m_nnodes));
+  filter_message(kRunLog, "|||+ m_nnodekinds      : %10d\n", variables.m_nnodekinds);
   if (ncomponents == 0) {
-    return same_components(ctx, file, "node data", 0, ctx.m_nnodecomponents, {});
+    return same_components(variables, file, "node data", 0, variables.m_nnodecomponents, {});
   }
   int32_t datatype;
   if (!ucd_read_datatype(file, "node data", datatype)) return false;
   filter_message(kRunLog, "|||+ datatype          : %10d\n", datatype);
   std::vector<UcdComponent> components;
   int32_t nkinds;
-  if (!read_section_descriptions(ctx, file, "node data", ncomponents, datatype, 0,
-                                 ctx.m_nnodecomponents, components, nkinds)) {
+  if (!read_section_descriptions(variables, file, "node data", ncomponents, datatype, 0,
+                                 variables.m_nnodecomponents, components, nkinds)) {
     return false;
   }
-  ucd_store_components(ctx, 0, 0, components);
+  ucd_store_components(variables, 0, 0, components);
   if (datatype == 1) {
     for (const UcdComponent& c : components) {
       filter_message(kRunLog, "||||  component_name    : %s\n", text16_string(c.name).c_str());
     }
   }
-  const ValueTarget target = {"node data", ctx.m_values.data(), ctx.m_nkinds, ctx.m_nnodes,
+  const ValueTarget target = {"node data", variables.m_values.data(), variables.m_nkinds, mesh.m_nnodes,
                               nullptr};
   return load_values(file, target, datatype, components, nkinds);
 }
 
 // The element section, loaded element-major into `elem_values`.
-bool read_element_section(FilterContext& ctx, UcdFile& file, std::vector<float>& elem_values) {
+bool read_element_section(const Mesh& mesh, Variables& variables, UcdFile& file,
+                          std::vector<float>& elem_values) {
   int32_t ncomponents;
   if (!ucd_read_component_count(file, "element data", ncomponents)) return false;
   filter_message(kRunLog, "|||+ ncomponents       : %10d\n", ncomponents);
   filter_message(kRunLog, "|||+ m_nelements       : %10lld\n",
-                 static_cast<long long>(ctx.m_nelements));
-  filter_message(kRunLog, "|||+ m_nelemkinds      : %10d\n", ctx.m_nelemkinds);
+                 static_cast<long long>(mesh.m_nelements));
+  filter_message(kRunLog, "|||+ m_nelemkinds      : %10d\n", variables.m_nelemkinds);
   if (ncomponents == 0) {
-    return same_components(ctx, file, "element data", ctx.m_nnodecomponents, ctx.m_nelemcomponents,
+    return same_components(variables, file, "element data", variables.m_nnodecomponents, variables.m_nelemcomponents,
                            {});
   }
   int32_t datatype;
   if (!ucd_read_datatype(file, "element data", datatype)) return false;
   filter_message(kRunLog, "|||+ datatype          : %10d\n", datatype);
-  if (!allocate_array(elem_values, ctx.m_nelements * ctx.m_nelemkinds, "values")) return false;
+  if (!allocate_array(elem_values, mesh.m_nelements * variables.m_nelemkinds, "values")) return false;
   std::vector<UcdComponent> components;
   int32_t nkinds;
-  if (!read_section_descriptions(ctx, file, "element data", ncomponents, datatype,
-                                 ctx.m_nnodecomponents, ctx.m_nelemcomponents, components,
+  if (!read_section_descriptions(variables, file, "element data", ncomponents, datatype,
+                                 variables.m_nnodecomponents, variables.m_nelemcomponents, components,
                                  nkinds)) {
     return false;
   }
-  ucd_store_components(ctx, ctx.m_nnodecomponents, ctx.m_nnodekinds, components);
+  ucd_store_components(variables, variables.m_nnodecomponents, variables.m_nnodekinds, components);
   std::unique_ptr<NodeIdLookup> element_ids;
   if (datatype == 3 || datatype == 4) {
     try {
-      element_ids = std::make_unique<NodeIdLookup>(ctx.m_elemids.data(), ctx.m_nelements,
+      element_ids = std::make_unique<NodeIdLookup>(mesh.m_elemids.data(), mesh.m_nelements,
                                                    NodeIdLookup::kFirstWins);
     } catch (const std::bad_alloc&) {
       report_allocation_failure("values");
       return false;
     }
   }
-  const ValueTarget target = {"element data", elem_values.data(), ctx.m_nelemkinds, ctx.m_nelements,
+  const ValueTarget target = {"element data", elem_values.data(), variables.m_nelemkinds, mesh.m_nelements,
                               element_ids.get()};
   return load_values(file, target, datatype, components, nkinds);
 }
 
 // A full step file repeats the geometry: the nodes are read again, the
 // elements passed over.
-bool reread_geometry(FilterContext& ctx, UcdFile& file) {
+bool reread_geometry(Mesh& mesh, const UcdBinaryState& state, UcdFile& file) {
   int32_t nnodes;
   int32_t desc_type;
   if (!ucd_read_value(file, nnodes, "the node count") ||
@@ -319,101 +321,106 @@ bool reread_geometry(FilterContext& ctx, UcdFile& file) {
   }
   filter_message(kRunLog, "|||+ nnodes            : %10d\n", nnodes);
   filter_message(kRunLog, "|||+ desc_type         : %10d\n", desc_type);
-  if (nnodes != ctx.m_nnodes || desc_type != ctx.m_desctype) {
+  if (nnodes != mesh.m_nnodes || desc_type != state.m_desctype) {
     filter_message(
         kErrorLog,
         "can not read %s: it has %d nodes in layout %d, the first step's file %lld in layout %d.\n",
-        file.in.path().c_str(), nnodes, desc_type, static_cast<long long>(ctx.m_nnodes),
-        ctx.m_desctype);
+        file.in.path().c_str(), nnodes, desc_type, static_cast<long long>(mesh.m_nnodes),
+        state.m_desctype);
     return false;
   }
   if (!ucd_check_count(file, nnodes, ucd_node_bytes(desc_type, 1, false), "the node count") ||
-      !ucd_read_nodes(file, desc_type, nnodes, ctx.m_ids.data(), ctx.m_coords.data())) {
+      !ucd_read_nodes(file, desc_type, nnodes, mesh.m_ids.data(), mesh.m_coords.data())) {
     return false;
   }
-  if (first_unordered_node(ctx.m_ids.data(), ctx.m_nnodes) >= 0) {
-    ctx.Fparam.nodesearch = 1;
-    filter_message(kRunLog, "  Fparam.nodesearch : %d\n", ctx.Fparam.nodesearch);
+  if (first_unordered_node(mesh.m_ids.data(), mesh.m_nnodes) >= 0) {
+    mesh.nodesearch = 1;
+    filter_message(kRunLog, "  Fparam.nodesearch : %d\n", mesh.nodesearch);
   }
-  node_box(ctx.m_coords.data(), ctx.m_nnodes, ctx.m_min, ctx.m_max);
-  log_node_box("|||+ ", ctx.m_min, ctx.m_max);
+  node_box(mesh.m_coords.data(), mesh.m_nnodes, mesh.m_min, mesh.m_max);
+  log_node_box("|||+ ", mesh.m_min, mesh.m_max);
 
   int32_t nelements;
   if (!ucd_read_value(file, nelements, "the element count")) return false;
-  if (nelements != ctx.m_nelements) {
+  if (nelements != mesh.m_nelements) {
     filter_message(kErrorLog, "can not read %s: it has %d elements, the first step's file %lld.\n",
-                   file.in.path().c_str(), nelements, static_cast<long long>(ctx.m_nelements));
+                   file.in.path().c_str(), nelements, static_cast<long long>(mesh.m_nelements));
     return false;
   }
-  const int64_t e = ctx.m_nelements;
+  const int64_t e = mesh.m_nelements;
   return ucd_skip_records(file, 1, 4 * e, "the element ids") &&
          ucd_skip_records(file, 1, 4 * e, "the materials") &&
          ucd_skip_records(file, 1, e, "the element types") &&
-         ucd_skip_records(file, 1, 4 * ctx.m_connectsize, "the connectivity");
+         ucd_skip_records(file, 1, 4 * mesh.m_connectsize, "the connectivity");
 }
 
-// The arrays the driver sizes before the steps are read.
-bool step_arrays_ready(const FilterContext& ctx, int64_t step_offset) {
-  const size_t kinds = static_cast<size_t>(ctx.m_nkinds);
+// The arrays the caller sizes before the steps are read.
+bool step_arrays_ready(const Mesh& mesh, const Variables& variables, int64_t step_offset) {
+  const size_t kinds = static_cast<size_t>(variables.m_nkinds);
   const size_t rows = static_cast<size_t>(step_offset + 1);
-  bool ready = step_offset >= 0 && step_offset < ctx.m_nsteps &&
-               ctx.m_values.size() == static_cast<size_t>(ctx.m_nnodes) * kinds &&
-               ctx.m_value_min.size() >= rows * kinds && ctx.m_value_max.size() >= rows * kinds &&
-               ctx.mt_nulldata.size() >= rows * kinds && ctx.mt_nullflag.size() >= rows * kinds;
-  if (ready && ctx.m_nelemcomponents > 0) {
-    ready = ctx.m_elem_in_node_count.size() == static_cast<size_t>(ctx.m_nnodes) &&
-            ctx.m_elem_in_node_start.size() >= static_cast<size_t>(ctx.m_nnodes);
+  bool ready = step_offset >= 0 && step_offset < variables.m_nsteps &&
+               variables.m_values.size() == static_cast<size_t>(mesh.m_nnodes) * kinds &&
+               variables.m_value_min.size() >= rows * kinds && variables.m_value_max.size() >= rows * kinds &&
+               variables.mt_nulldata.size() >= rows * kinds && variables.mt_nullflag.size() >= rows * kinds;
+  if (ready && variables.m_nelemcomponents > 0) {
+    ready = mesh.m_elem_in_node_count.size() == static_cast<size_t>(mesh.m_nnodes) &&
+            mesh.m_elem_in_node_start.size() >= static_cast<size_t>(mesh.m_nnodes);
   }
   return ready;
 }
 
-bool read_step(FilterContext& ctx, UcdFile& file, int32_t step) {
-  const int64_t step_offset = step - ctx.Fparam.start_step;
-  if (!step_arrays_ready(ctx, step_offset)) {
-    filter_message(kErrorLog, "the value arrays of step %d are not prepared.\n", step);
-    return false;
-  }
+bool read_step_file(const FilterParam& param, Mesh& mesh, Variables& variables, UcdBinaryState& state,
+               UcdFile& file, int32_t step) {
+  const int64_t step_offset = step - param.start_step;
+  assert(step_arrays_ready(mesh, variables, step_offset));
   int32_t first;
   if (!ucd_read_first_integer(file, first)) return false;
   filter_message(kRunLog, "|||+ header            : %10d\n", first);
   file.markers = first == 7;
   const int32_t headfoot = file.markers ? 1 : 0;
   const int64_t f_size = file.in.size();
-  const int64_t geom_size = f_size == ctx.m_filesize
+  const int64_t geom_size = f_size == state.m_filesize
                                 ? 0
-                                : ucd_geom_size(ctx.m_desctype, ctx.m_nnodes, ctx.m_nelements,
-                                                ctx.m_connectsize, file.markers);
+                                : ucd_geom_size(state.m_desctype, mesh.m_nnodes, mesh.m_nelements,
+                                                mesh.m_connectsize, file.markers);
   filter_message(kRunLog, "|||+ filename          : %s\n", file.in.path().c_str());
-  filter_message(kRunLog, "|||+ m_headfoot        : %10d\n", ctx.m_headfoot);
+  filter_message(kRunLog, "|||+ m_headfoot        : %10d\n", state.m_headfoot);
   filter_message(kRunLog, "|||+ headfoot          : %10d\n", headfoot);
   filter_message(kRunLog, "|||+ f_size            : %10lld\n", static_cast<long long>(f_size));
   filter_message(kRunLog, "|||+ m_filesize        : %10lld\n",
-                 static_cast<long long>(ctx.m_filesize));
+                 static_cast<long long>(state.m_filesize));
   filter_message(kRunLog, "|||+ geom_size         : %10lld\n", static_cast<long long>(geom_size));
 
-  if (!ucd_read_step_header(ctx, file, "|||+")) return false;
+  if (!ucd_read_step_header(file, "|||+", state)) return false;
   const bool full_file =
-      step == ctx.Fparam.start_step || f_size == ctx.m_filesize || headfoot != ctx.m_headfoot;
-  if (full_file && !reread_geometry(ctx, file)) return false;
+      step == param.start_step || f_size == state.m_filesize || headfoot != state.m_headfoot;
+  if (full_file && !reread_geometry(mesh, state, file)) return false;
 
   std::vector<float> elem_values;
-  if (!read_node_section(ctx, file) || !read_element_section(ctx, file, elem_values)) {
+  if (!read_node_section(mesh, variables, file) ||
+      !read_element_section(mesh, variables, file, elem_values)) {
     return false;
   }
-  if (ctx.m_nelemcomponents > 0) average_element_values(ctx, elem_values.data());
-  set_step_value_ranges(ctx, step_offset);
+  if (variables.m_nelemcomponents > 0) average_element_values(mesh, variables, elem_values.data());
+  set_step_value_ranges(mesh.m_nnodes, variables, step_offset);
   return true;
 }
 
 }  // namespace
 
-int read_ucdbin_data(FilterContext& ctx, int32_t step) {
+int UcdBinaryReader::read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables) {
   UcdFile file;
-  file.chunk_entries = ctx.Fparam.blocksize;
-  const std::string path = ucd_step_file_name(ctx.Fparam, step);
+  file.chunk_entries = param_.blocksize;
+  const std::string path = ucd_step_file_name(files_, param_, step);
   if (!file.in.open(path)) {
     filter_message(kErrorLog, "can not open %s.\n", path.c_str());
     return 255;
   }
-  return read_step(ctx, file, step) ? 0 : 255;
+  return read_step_file(param_, mesh, variables, state_, file, step) ? 0 : 255;
+}
+
+bool UcdBinaryReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
+  if (read_ucdbin_data(step, mesh, variables) == 0) return true;
+  filter_message(kErrorLog, "read_ucdbin_data error.\n");
+  return false;
 }

@@ -8,6 +8,7 @@
 
 #include "readers/avs_field/avs_field.h"
 #include "fld_fixture.h"
+#include "pass_records.h"
 #include "test_support.h"
 
 namespace {
@@ -22,18 +23,18 @@ class FldCoords : public ::testing::Test {
 
   // Reads the description; the context then holds zeroed coordinates.
   void describe(const std::string& text) {
-    ASSERT_EQ(read_field_description(ctx_, dir_.path(), text), 0) << logs_.error_log();
+    ASSERT_TRUE(read_field_description(ctx_, dir_.path(), text)) << logs_.error_log();
   }
   void write(const std::string& name, const std::string& bytes) { write_file(dir_ / name, bytes); }
-  int read_grid(int mype = 0) { return read_struct_grid(ctx_, 1, mype); }
+  int read_grid() { return ctx_.reader.read_struct_grid(ctx_.mesh); }
   Floats extent() const {
-    return {ctx_.m_min[0], ctx_.m_min[1], ctx_.m_min[2],
-            ctx_.m_max[0], ctx_.m_max[1], ctx_.m_max[2]};
+    return {ctx_.mesh.m_min[0], ctx_.mesh.m_min[1], ctx_.mesh.m_min[2],
+            ctx_.mesh.m_max[0], ctx_.mesh.m_max[1], ctx_.mesh.m_max[2]};
   }
 
   TempDir dir_;
   LogsIn logs_;
-  FilterContext ctx_;
+  FieldPass ctx_;
 };
 
 // Node-major coordinates of a grid given per node by a function of (i, j, k).
@@ -55,10 +56,10 @@ TEST_F(FldCoords, UniformGridWithoutExtentsIsItsIndices) {
   describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\nfield=uniform\n" + kValues);
   const std::string log_before = logs_.run_log();
   ASSERT_EQ(read_grid(), 0);
-  EXPECT_EQ(ctx_.m_coords, grid_coords(3, 2, 2, [](int i, int j, int k) {
+  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int j, int k) {
               return Floats{float(i), float(j), float(k)};
             }));
-  const FilterParam& p = ctx_.Fparam;
+  const FieldDescription& p = ctx_.fld();
   EXPECT_EQ(Floats(p.min_ext, p.min_ext + 3), Floats({0, 0, 0}));
   EXPECT_EQ(Floats(p.max_ext, p.max_ext + 3), Floats({2, 1, 1}));
   EXPECT_EQ(logs_.run_log(), log_before);  // nothing logged for a computed grid
@@ -67,7 +68,7 @@ TEST_F(FldCoords, UniformGridWithoutExtentsIsItsIndices) {
 TEST_F(FldCoords, UniformGridUsesAnyGivenExtentAsItStands) {
   describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\nfield=uniform\nmax_ext= 4 0 0\n" + kValues);
   ASSERT_EQ(read_grid(), 0);
-  EXPECT_EQ(ctx_.m_coords, grid_coords(3, 2, 2, [](int i, int, int) {
+  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int, int) {
               return Floats{2.0f * float(i), 0, 0};
             }));
 }
@@ -86,15 +87,15 @@ TEST_F(FldCoords, UniformGridIsComputedInFloat32InTheWrittenOrder) {
   set.min_ext = {0.1f, -0.3f, 1e-3f};
   set.max_ext = {0.7f, 2.9f, 0.5f};
   const Floats expected = field_node_coords(set);
-  ASSERT_EQ(ctx_.m_coords.size(), expected.size());
-  EXPECT_EQ(std::memcmp(ctx_.m_coords.data(), expected.data(), expected.size() * sizeof(float)), 0);
+  ASSERT_EQ(ctx_.mesh.m_coords.size(), expected.size());
+  EXPECT_EQ(std::memcmp(ctx_.mesh.m_coords.data(), expected.data(), expected.size() * sizeof(float)), 0);
 }
 
 TEST_F(FldCoords, UniformAxisOfOnePointLiesAtMinExt) {
   describe("ndim=3\ndim1=1\ndim2=3\ndim3=2\nfield=uniform\nmin_ext=5 0 0\nmax_ext= 9 2 1\n" +
            kValues);
   ASSERT_EQ(read_grid(), 0);
-  EXPECT_EQ(ctx_.m_coords, grid_coords(1, 3, 2, [](int, int j, int k) {
+  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(1, 3, 2, [](int, int j, int k) {
               return Floats{5, float(j), float(k)};
             }));
 }
@@ -102,27 +103,10 @@ TEST_F(FldCoords, UniformAxisOfOnePointLiesAtMinExt) {
 TEST_F(FldCoords, UniformTwoDimensionalGridIsFlat) {
   describe("ndim=2\ndim1=2\ndim2=3\ndim3=4\nfield=uniform\n" + kValues);
   ASSERT_EQ(read_grid(), 0);
-  EXPECT_EQ(ctx_.m_coords, grid_coords(2, 3, 1, [](int i, int j, int) {
+  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(2, 3, 1, [](int i, int j, int) {
               return Floats{float(i), float(j), 0};
             }));
-  EXPECT_EQ(ctx_.Fparam.max_ext[2], 0.0f);
-}
-
-TEST_F(FldCoords, OtherProcessesComputeUniformGridsButReadNothing) {
-  describe("ndim=3\ndim1=2\ndim2=2\ndim3=2\nfield=uniform\n" + kValues);
-  EXPECT_EQ(read_grid(1), 0);
-  EXPECT_EQ(ctx_.m_coords[3 * 7], 1.0f);
-
-  FilterContext other;
-  write("x.dat", binary_of(Floats{1, 2}));
-  ASSERT_EQ(read_field_description(
-                other, dir_.path(),
-                "ndim=3\nfield=rectilinear\ndim1=2\nnspace=1\ncoord 1 file=x.dat\n" + kValues),
-            0);
-  const std::string log_before = logs_.run_log();
-  EXPECT_EQ(read_struct_grid(other, 1, 1), 0);
-  EXPECT_EQ(other.m_coords, Floats(6, 0.0f));
-  EXPECT_EQ(logs_.run_log(), log_before);
+  EXPECT_EQ(ctx_.fld().max_ext[2], 0.0f);
 }
 
 // The same interleaved x, y, z read through either path.
@@ -155,10 +139,10 @@ TEST_P(FldInterleaved, GivesTheFileCoordinatesNodeByNode) {
     text += "coord " + std::to_string(n + 1) + " file=xyz.dat filetype=" + c.filetype +
             " skip=" + std::to_string(n * c.size) + " stride=3\n";
   }
-  ctx_.Fparam.blocksize = c.blocksize;
+  ctx_.param.blocksize = c.blocksize;
   describe(text + kValues);
   ASSERT_EQ(read_grid(), 0) << logs_.error_log();
-  EXPECT_EQ(ctx_.m_coords, xyz);
+  EXPECT_EQ(ctx_.mesh.m_coords, xyz);
   EXPECT_EQ(extent(), Floats({-1.0f, 0.25f, 2.0f, 0.0f, 1.25f, 3.0f}));
 }
 
@@ -195,7 +179,7 @@ TEST_P(FldCoordTypes, ConvertToFloat32) {
       "\ncoord 1 file=x.dat\ncoord 2 file=y.dat\ncoord 3 file=z.dat\n" + kValues);
   ASSERT_EQ(read_grid(), 0) << logs_.error_log();
   const Floats x = {-3, 0, 100}, y = {7, -8}, z = {1, 2};
-  EXPECT_EQ(ctx_.m_coords, grid_coords(3, 2, 2, [&](int i, int j, int k) {
+  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(3, 2, 2, [&](int i, int j, int k) {
               return Floats{x[i], y[j], z[k]};
             }));
 }
@@ -227,31 +211,30 @@ TEST_F(FldCoords, IntegersAndDoublesRoundToNearestFloat32) {
       "coord 1 file=x.dat\ncoord 2 file=x.dat\n" +
       kValues);
   ASSERT_EQ(read_grid(), 0) << logs_.error_log();
-  EXPECT_EQ(ctx_.m_coords[0], 16777216.0f);
-  EXPECT_EQ(ctx_.m_coords[3], -2147483648.0f);
+  EXPECT_EQ(ctx_.mesh.m_coords[0], 16777216.0f);
+  EXPECT_EQ(ctx_.mesh.m_coords[3], -2147483648.0f);
 
-  FilterContext doubles;
-  ASSERT_EQ(read_field_description(doubles, dir_.path(),
+  FieldPass doubles;
+  ASSERT_TRUE(read_field_description(doubles, dir_.path(),
                                    "ndim=2\ndim1=2\ndim2=2\nnspace=2\ndata=double\n"
                                    "coord 1 file=y.dat\ncoord 2 file=y.dat\n" +
-                                       kValues),
-            0);
-  ASSERT_EQ(read_struct_grid(doubles, 1, 0), 0);
-  EXPECT_EQ(doubles.m_coords[0], 0.1f);
-  EXPECT_EQ(doubles.m_coords[3], INFINITY);
+                                       kValues));
+  ASSERT_EQ(doubles.reader.read_struct_grid(doubles.mesh), 0);
+  EXPECT_EQ(doubles.mesh.m_coords[0], 0.1f);
+  EXPECT_EQ(doubles.mesh.m_coords[3], INFINITY);
 }
 
 TEST_F(FldCoords, RectilinearGridTakesOneValuePerAxisPoint) {
   // x every second value after a 4-byte skip; y and z follow in the same file.
   write("axes.dat", binary_of(Floats{-9, 0, -9, 1, -9, 2, 10, 20, 100, 200}));
-  ctx_.Fparam.blocksize = 2;
+  ctx_.param.blocksize = 2;
   describe(
       "ndim=3\ndim1=3\ndim2=2\ndim3=2\nnspace=3\nfield=rectilinear\ndata=float\n"
       "coord 1 file=axes.dat skip=4 stride=2\ncoord 2 file=axes.dat skip=24\n"
       "coord 3 file=axes.dat skip=32\n" +
       kValues);
   ASSERT_EQ(read_grid(), 0) << logs_.error_log();
-  EXPECT_EQ(ctx_.m_coords, grid_coords(3, 2, 2, [](int i, int j, int k) {
+  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int j, int k) {
               return Floats{float(i), 10.0f * float(j + 1), 100.0f * float(k + 1)};
             }));
   EXPECT_EQ(extent(), Floats({0, 10, 100, 2, 20, 200}));
@@ -275,7 +258,7 @@ TEST_F(FldCoords, IrregularTwoDimensionalGridKeepsZAtZero) {
   ASSERT_EQ(read_grid(), 0) << logs_.error_log();
   Floats expected;
   for (size_t n = 0; n < x.size(); ++n) expected.insert(expected.end(), {x[n], y[n], 0.0f});
-  EXPECT_EQ(ctx_.m_coords, expected);
+  EXPECT_EQ(ctx_.mesh.m_coords, expected);
 }
 
 // Coordinate files that do not hold what the description says.
@@ -337,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(BadInput, FldBadCoords, ::testing::ValuesIn(kBadCoords)
 class FldGeometryFile : public FldCoords {
  protected:
   void SetUp() override {
-    ctx_.Fparam.geom_file = "grid.geo";
+    ctx_.param.geom_file = "grid.geo";
     describe("ndim=3\ndim1=2\ndim2=2\ndim3=2\nfield=irregular\n" + kValues);
     xyz_ = grid_coords(2, 2, 2, [](int i, int j, int k) {
       return Floats{float(i), 10.0f * float(j), 100.0f * float(k)};
@@ -346,21 +329,18 @@ class FldGeometryFile : public FldCoords {
   Floats xyz_;
 };
 
-TEST_F(FldGeometryFile, GivesCoordinatesTitleAndIds) {
+TEST_F(FldGeometryFile, GivesCoordinates) {
   write("grid.geo", ensight_geometry("the title", 2, 2, 2, xyz_));
-  ctx_.m_ids.assign(8, 0);
-  ctx_.Fparam.blocksize = 3;
+  ctx_.param.blocksize = 3;
   ASSERT_EQ(read_grid(), 0) << logs_.error_log();
-  EXPECT_EQ(ctx_.m_coords, xyz_);
-  EXPECT_STREQ(ctx_.m_title, "the title");
-  EXPECT_EQ(ctx_.m_ids, std::vector<int32_t>({1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(ctx_.mesh.m_coords, xyz_);
   EXPECT_EQ(extent(), Floats({0, 0, 0, 1, 10, 100}));
 }
 
 TEST_F(FldGeometryFile, PointCountsOfTheFileBoundTheExtent) {
   write("grid.geo", ensight_geometry("t", 2, 1, 1, xyz_));
   ASSERT_EQ(read_grid(), 0) << logs_.error_log();
-  EXPECT_EQ(ctx_.m_coords, xyz_);
+  EXPECT_EQ(ctx_.mesh.m_coords, xyz_);
   EXPECT_EQ(extent(), Floats({0, 0, 0, 1, 0, 0}));
 
   write("grid.geo", ensight_geometry("t", 1000, 1000, -5, xyz_));
@@ -370,12 +350,6 @@ TEST_F(FldGeometryFile, PointCountsOfTheFileBoundTheExtent) {
   write("grid.geo", ensight_geometry("t", 1 << 30, 1 << 30, 1 << 30, xyz_));
   ASSERT_EQ(read_grid(), 0) << logs_.error_log();
   EXPECT_EQ(extent(), Floats({0, 0, 0, 1, 10, 100}));
-}
-
-TEST_F(FldGeometryFile, ALongTitleKeepsSeventyCharacters) {
-  write("grid.geo", ensight_geometry(std::string(79, 'T'), 2, 2, 2, xyz_));
-  ASSERT_EQ(read_grid(), 0) << logs_.error_log();
-  EXPECT_EQ(std::string(ctx_.m_title, sizeof ctx_.m_title), std::string(70, 'T'));
 }
 
 TEST_F(FldGeometryFile, AShortFileFails) {

@@ -5,6 +5,7 @@
 
 #include "readers/avs_field/avs_field.h"
 #include "fld_fixture.h"
+#include "pass_records.h"
 #include "test_support.h"
 
 namespace {
@@ -20,20 +21,20 @@ struct Outcome {
 };
 
 // Reads `text` as the description dir/grid.fld into ctx.
-Outcome read_description(FilterContext& ctx, const std::string& text) {
+Outcome read_description(FieldPass& ctx, const std::string& text) {
   TempDir dir;
   LogsIn logs(dir.path());
   write_file(dir / "grid.fld", text);
-  ctx.Fparam.in_dir = dir.path();
-  ctx.Fparam.field_file = "grid.fld";
+  ctx.param.in_dir = dir.path();
+  ctx.param.field_file = "grid.fld";
   Outcome out;
-  out.result = read_filter_fld(ctx);
+  out.result = ctx.reader.read_filter_fld(ctx.mesh, ctx.variables);
   out.run_log = logs.run_log();
   out.error_log = logs.error_log();
   return out;
 }
 
-std::vector<std::string> value_files(const FilterParam& p) {
+std::vector<std::string> value_files(const FieldDescription& p) {
   std::vector<std::string> names;
   for (const fld_step& step : p.stepf) names.push_back(step.value.at(0).fname);
   return names;
@@ -45,7 +46,7 @@ struct DescriptionCase {
   const char* name;
   std::string text;
   int result;
-  std::function<void(const FilterContext&, const Outcome&)> check;
+  std::function<void(const FieldPass&, const Outcome&)> check;
 };
 
 void PrintTo(const DescriptionCase& c, std::ostream* os) { *os << c.name; }
@@ -54,7 +55,7 @@ class FldDescription : public ::testing::TestWithParam<DescriptionCase> {};
 
 TEST_P(FldDescription, ReadsAsTheFormatSays) {
   const DescriptionCase& c = GetParam();
-  FilterContext ctx;
+  FieldPass ctx;
   Outcome out = read_description(ctx, c.text);
   EXPECT_EQ(out.result, c.result) << out.error_log;
   c.check(ctx, out);
@@ -62,36 +63,36 @@ TEST_P(FldDescription, ReadsAsTheFormatSays) {
 
 const DescriptionCase kSteps[] = {
     {"NoNstepAndNoEotIsOneStep", kHead + "variable 1 file=v.dat filetype=binary\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(ctx.Fparam.nstep, 1);
-       EXPECT_EQ(value_files(ctx.Fparam), Names({"v.dat"}));
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(ctx.fld().nstep, 1);
+       EXPECT_EQ(value_files(ctx.fld()), Names({"v.dat"}));
      }},
     {"ThreeEotLinesAreThreeSteps",
      kHead + "variable 1 file=a\nEOT\nvariable 1 file=b\nEOT\nvariable 1 file=c\nEOT\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(ctx.Fparam.nstep, 3);
-       EXPECT_EQ(value_files(ctx.Fparam), Names({"a", "b", "c"}));
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(ctx.fld().nstep, 3);
+       EXPECT_EQ(value_files(ctx.fld()), Names({"a", "b", "c"}));
      }},
     {"NstepAfterTheEotLinesDecides",
      kHead + "variable 1 file=a\nEOT\nvariable 1 file=b\nEOT\nvariable 1 file=c\nEOT\nnstep=5\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(ctx.Fparam.nstep, 5);
-       EXPECT_EQ(value_files(ctx.Fparam), Names({"a", "b", "c", "", ""}));
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(ctx.fld().nstep, 5);
+       EXPECT_EQ(value_files(ctx.fld()), Names({"a", "b", "c", "", ""}));
      }},
     {"ReadingStopsAtTheNstepthEot",
      "nstep=2\n" + kHead +
          "variable 1 file=a\nEOT\nvariable 1 file=b\nEOT\nvariable 1 file=c filetype=ascii\nEOT\n",
      0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(ctx.Fparam.nstep, 2);
-       EXPECT_EQ(value_files(ctx.Fparam), Names({"a", "b"}));
-       EXPECT_EQ(ctx.Fparam.valuefile, "b");
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(ctx.fld().nstep, 2);
+       EXPECT_EQ(value_files(ctx.fld()), Names({"a", "b"}));
+       EXPECT_EQ(ctx.fld().valuefile, "b");
      }},
     {"DoBeforeTheFirstEotRepeatsStepZero",
      "nstep=3\n" + kHead + "DO\nvariable 1 file=all skip=4 close=0\nEOT\nENDDO\n", 0,
-     [](const FilterContext& ctx, const Outcome& out) {
-       EXPECT_EQ(value_files(ctx.Fparam), Names({"all", "all", "all"}));
-       for (const fld_step& step : ctx.Fparam.stepf) {
+     [](const FieldPass& ctx, const Outcome& out) {
+       EXPECT_EQ(value_files(ctx.fld()), Names({"all", "all", "all"}));
+       for (const fld_step& step : ctx.fld().stepf) {
          EXPECT_EQ(step.value[0].skip, 4);
          EXPECT_EQ(step.value[0].close, 0);
        }
@@ -102,21 +103,21 @@ const DescriptionCase kSteps[] = {
          "variable 1 file=a\nEOT\nvariable 1 file=b\nEOT\nvariable 1 file=c\nEOT\n"
          "DO\nvariable 1 file=d\nEOT\nENDDO\n",
      0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(value_files(ctx.Fparam), Names({"a", "b", "c", "d", "d", "d"}));
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(value_files(ctx.fld()), Names({"a", "b", "c", "d", "d", "d"}));
      }},
     {"DoInsideARemarkStartsARepeatBlock",
      "nstep=2\n" + kHead + "Do not edit: DOne by hand\nvariable 1 file=x\nEOT\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(value_files(ctx.Fparam), Names({"x", "x"}));
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(value_files(ctx.fld()), Names({"x", "x"}));
      }},
     {"ALineWithEqualsIsNeverAMarker", kHead + "remark=DO EOT ENDDO\nvariable 1 file=x\n", 0,
-     [](const FilterContext& ctx, const Outcome& out) {
-       EXPECT_EQ(ctx.Fparam.nstep, 1);
+     [](const FieldPass& ctx, const Outcome& out) {
+       EXPECT_EQ(ctx.fld().nstep, 1);
        EXPECT_NE(out.run_log.find(" do_step            : -1\n"), std::string::npos);
      }},
     {"CommentLinesAreSkipped", "# nstep=4\n\n" + kHead + "#EOT\nvariable 1 file=x\n", 0,
-     [](const FilterContext& ctx, const Outcome&) { EXPECT_EQ(ctx.Fparam.nstep, 1); }},
+     [](const FieldPass& ctx, const Outcome&) { EXPECT_EQ(ctx.fld().nstep, 1); }},
 };
 INSTANTIATE_TEST_SUITE_P(Steps, FldDescription, ::testing::ValuesIn(kSteps),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -124,27 +125,27 @@ INSTANTIATE_TEST_SUITE_P(Steps, FldDescription, ::testing::ValuesIn(kSteps),
 const DescriptionCase kSettings[] = {
     {"KeysMatchBySubstringInOrder",
      "ndim1=3\ndim1=4\ndim2=3\ndim3=2\nmydata=double\nvariable 1 file=x\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(ctx.Fparam.ndim, 3);
-       EXPECT_EQ(ctx.Fparam.dim1, 4);
-       EXPECT_EQ(ctx.Fparam.data, "double");
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(ctx.fld().ndim, 3);
+       EXPECT_EQ(ctx.fld().dim1, 4);
+       EXPECT_EQ(ctx.fld().data, "double");
      }},
     {"FileAsTheLastWordHasNoLineFeed", kHead + "coord 1 file=x.dat\nvariable 1 file=v\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(ctx.Fparam.stepf[0].coord[0].fname, "x.dat");
-       EXPECT_EQ(ctx.Fparam.coordfile[0], "x.dat");
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(ctx.fld().stepf[0].coord[0].fname, "x.dat");
+       EXPECT_EQ(ctx.fld().coordfile[0], "x.dat");
      }},
     {"ATabJoinsTwoOptionsIntoOneWord", kHead + "variable 1 file=v.dat\tskip=4\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(ctx.Fparam.stepf[0].value[0].fname, "v.dat\tskip=4");
-       EXPECT_EQ(ctx.Fparam.stepf[0].value[0].skip, 0);
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(ctx.fld().stepf[0].value[0].fname, "v.dat\tskip=4");
+       EXPECT_EQ(ctx.fld().stepf[0].value[0].skip, 0);
      }},
     {"EveryOptionIsStoredWithItsSummary",
      kHead + "coord 2 file=xyz.dat filetype=binary skip=4 offset=7 stride=3 close=0\n"
              "variable 1 file=v.dat filetype=binary skip=12 stride=5\n",
      0,
-     [](const FilterContext& ctx, const Outcome&) {
-       const FilterParam& p = ctx.Fparam;
+     [](const FieldPass& ctx, const Outcome&) {
+       const FieldDescription& p = ctx.fld();
        const fld_file& y = p.stepf[0].coord[1];
        EXPECT_EQ(y.fname, "xyz.dat");
        EXPECT_EQ(y.ftype, "binary");
@@ -163,35 +164,35 @@ const DescriptionCase kSettings[] = {
      }},
     {"OptionsALineDoesNotGiveKeepTheirValues",
      kHead + "variable 1 file=a skip=8\nvariable 1 close=0\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       const fld_file& v = ctx.Fparam.stepf[0].value[0];
+     [](const FieldPass& ctx, const Outcome&) {
+       const fld_file& v = ctx.fld().stepf[0].value[0];
        EXPECT_EQ(v.fname, "a");
        EXPECT_EQ(v.skip, 8);
        EXPECT_EQ(v.close, 0);
      }},
     {"ExtentWordsAreTakenByPosition", kHead + "min_ext=1 2 3\nmax_ext= 4 5 6\nvariable 1 file=x\n",
      0,
-     [](const FilterContext& ctx, const Outcome&) {
-       const FilterParam& p = ctx.Fparam;
+     [](const FieldPass& ctx, const Outcome&) {
+       const FieldDescription& p = ctx.fld();
        EXPECT_EQ(std::vector<float>(p.min_ext, p.min_ext + 3), std::vector<float>({1, 2, 3}));
        EXPECT_EQ(std::vector<float>(p.max_ext, p.max_ext + 3), std::vector<float>({4, 5, 6}));
      }},
     {"ABlankBeforeTheEqualsShiftsMinExt",
      kHead + "min_ext = 1 2 3\nmax_ext=4 5 6\nvariable 1 file=x\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       const FilterParam& p = ctx.Fparam;
+     [](const FieldPass& ctx, const Outcome&) {
+       const FieldDescription& p = ctx.fld();
        // Blank-separated words: "min_ext" "=" "1" ... and "max_ext=4" "5" "6".
        EXPECT_EQ(std::vector<float>(p.min_ext, p.min_ext + 3), std::vector<float>({1, 0, 1}));
        EXPECT_EQ(std::vector<float>(p.max_ext, p.max_ext + 3), std::vector<float>({4, 6, 0}));
      }},
     {"MissingExtentWordsKeepTheirElements", kHead + "min_ext=7\nvariable 1 file=x\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       const FilterParam& p = ctx.Fparam;
+     [](const FieldPass& ctx, const Outcome&) {
+       const FieldDescription& p = ctx.fld();
        EXPECT_EQ(std::vector<float>(p.min_ext, p.min_ext + 3), std::vector<float>({7, 0, 0}));
      }},
     {"RepeatingASizingSettingIsFine",
      "ndim=3\nveclen=1\nnspace=1\nvariable 1 file=a\nEOT\nveclen=1\n", 0,
-     [](const FilterContext& ctx, const Outcome&) { EXPECT_EQ(ctx.Fparam.stepf.size(), 1u); }},
+     [](const FieldPass& ctx, const Outcome&) { EXPECT_EQ(ctx.fld().stepf.size(), 1u); }},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, FldDescription, ::testing::ValuesIn(kSettings),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -199,30 +200,28 @@ INSTANTIATE_TEST_SUITE_P(Settings, FldDescription, ::testing::ValuesIn(kSettings
 const DescriptionCase kCellModels[] = {
     {"ThreeDimensionsAreHexahedra", "ndim=3\ndim1=4\ndim2=3\ndim3=2\nveclen=2\nvariable 1 file=x\n",
      0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(ctx.m_element_type, kHexahedron);
-       EXPECT_EQ(ctx.m_elemcoms, 8);
-       EXPECT_EQ(ctx.m_nnodes, 24);
-       EXPECT_EQ(ctx.m_nelements, 6);
-       EXPECT_EQ(ctx.m_connectsize, 48);
-       EXPECT_EQ(ctx.m_ncomponents, 2);
-       EXPECT_EQ(ctx.m_nkinds, 2);
-       EXPECT_EQ(ctx.m_desctype, 1);
-       EXPECT_EQ(ctx.m_datatype, 1);
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(ctx.mesh.m_element_type, kHexahedron);
+       EXPECT_EQ(ctx.mesh.m_elemcoms, 8);
+       EXPECT_EQ(ctx.mesh.m_nnodes, 24);
+       EXPECT_EQ(ctx.mesh.m_nelements, 6);
+       EXPECT_EQ(ctx.mesh.m_connectsize, 48);
+       EXPECT_EQ(ctx.variables.m_ncomponents, 2);
+       EXPECT_EQ(ctx.variables.m_nkinds, 2);
      }},
     {"TwoDimensionsAreQuadrilateralsAndIgnoreDim3",
      "ndim=2\ndim1=4\ndim2=3\ndim3=7\nvariable 1 file=x\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(ctx.m_element_type, kQuadrilateral);
-       EXPECT_EQ(ctx.m_elemcoms, 4);
-       EXPECT_EQ(ctx.m_nnodes, 12);
-       EXPECT_EQ(ctx.m_nelements, 6);
-       EXPECT_EQ(ctx.m_connectsize, 24);
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(ctx.mesh.m_element_type, kQuadrilateral);
+       EXPECT_EQ(ctx.mesh.m_elemcoms, 4);
+       EXPECT_EQ(ctx.mesh.m_nnodes, 12);
+       EXPECT_EQ(ctx.mesh.m_nelements, 6);
+       EXPECT_EQ(ctx.mesh.m_connectsize, 24);
      }},
     {"OnePointAlongAnAxisGivesNoCells", "ndim=3\ndim1=5\ndim2=1\ndim3=3\nvariable 1 file=x\n", 0,
-     [](const FilterContext& ctx, const Outcome&) {
-       EXPECT_EQ(ctx.m_nnodes, 15);
-       EXPECT_EQ(ctx.m_nelements, 0);
+     [](const FieldPass& ctx, const Outcome&) {
+       EXPECT_EQ(ctx.mesh.m_nnodes, 15);
+       EXPECT_EQ(ctx.mesh.m_nelements, 0);
      }},
 };
 INSTANTIATE_TEST_SUITE_P(CellModels, FldDescription, ::testing::ValuesIn(kCellModels),
@@ -241,7 +240,7 @@ class FldRejected : public ::testing::TestWithParam<RejectCase> {};
 
 TEST_P(FldRejected, FailsWithItsMessage) {
   const RejectCase& c = GetParam();
-  FilterContext ctx;
+  FieldPass ctx;
   Outcome out = read_description(ctx, c.text);
   EXPECT_EQ(out.result, 255);
   EXPECT_NE(out.error_log.find(c.error), std::string::npos) << out.error_log;
@@ -293,9 +292,9 @@ INSTANTIATE_TEST_SUITE_P(BadInput, FldRejected, ::testing::ValuesIn(kRejected),
 
 TEST(FldDescriptionSteps, ARangeBeyondTheTableFailsWithoutInPrefix) {
   const std::string text = kHead + "variable 1 file=a\nEOT\nvariable 1 file=b\nEOT\n";
-  FilterContext ctx;
-  ctx.Fparam.start_step = 10;
-  ctx.Fparam.end_step = 12;
+  FieldPass ctx;
+  ctx.param.start_step = 10;
+  ctx.param.end_step = 12;
   Outcome out = read_description(ctx, text);
   EXPECT_EQ(out.result, 255);
   EXPECT_NE(out.error_log.find(
@@ -304,10 +303,10 @@ TEST(FldDescriptionSteps, ARangeBeyondTheTableFailsWithoutInPrefix) {
       << out.error_log;
 
   // With per-step variable files the table gives no values.
-  FilterContext per_step;
-  per_step.Fparam.start_step = 10;
-  per_step.Fparam.end_step = 12;
-  per_step.Fparam.in_prefix = "var_";
+  FieldPass per_step;
+  per_step.param.start_step = 10;
+  per_step.param.end_step = 12;
+  per_step.param.in_prefix = "var_";
   EXPECT_EQ(read_description(per_step, text).result, 0);
 }
 
@@ -318,7 +317,7 @@ TEST(FldDescriptionLog, ReportsTheSettingsAndTheTable) {
       "coord 1 file=xy.dat filetype=binary skip=0 stride=2\n"
       "coord 2 file=xy.dat filetype=binary skip=4 stride=2\n"
       "variable 1 file=v.dat filetype=binary skip=8 offset=1 close=0\nEOT\n";
-  FilterContext ctx;
+  FieldPass ctx;
   Outcome out = read_description(ctx, text);
   ASSERT_EQ(out.result, 0) << out.error_log;
   const std::string expected =
@@ -358,22 +357,22 @@ TEST(FldDescriptionLog, ReportsTheSettingsAndTheTable) {
 }
 
 TEST(FldDescriptionLog, ListsTheFirstFourStepsOnly) {
-  FilterContext ctx;
+  FieldPass ctx;
   Outcome out = read_description(ctx, "nstep=6\n" + kHead + "DO\nvariable 1 file=v\nEOT\nENDDO\n");
   ASSERT_EQ(out.result, 0) << out.error_log;
   EXPECT_NE(out.run_log.find(" param->stepf[  3].value[ 0].fname : v\n"), std::string::npos);
   EXPECT_EQ(out.run_log.find("param->stepf[  4]"), std::string::npos);
-  EXPECT_EQ(ctx.Fparam.stepf.size(), 6u);
+  EXPECT_EQ(ctx.fld().stepf.size(), 6u);
 }
 
 TEST(FldDescriptionFile, AMissingFileIsReportedOnStandardOutput) {
   TempDir dir;
   LogsIn logs(dir.path());
-  FilterContext ctx;
-  ctx.Fparam.in_dir = dir.path();
-  ctx.Fparam.field_file = "missing.fld";
+  FieldPass ctx;
+  ctx.param.in_dir = dir.path();
+  ctx.param.field_file = "missing.fld";
   testing::internal::CaptureStdout();
-  EXPECT_EQ(read_filter_fld(ctx), 255);
+  EXPECT_EQ(ctx.reader.read_filter_fld(ctx.mesh, ctx.variables), 255);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Can't open file : " + (dir / "missing.fld") + "\n");
 }
@@ -387,16 +386,16 @@ TEST(FldDescriptionFile, AFixtureDataSetReadsBack) {
   set.coords = {{0, 1, 2}, {0, 1}, {0, 1}};
   set.values.assign(2, std::vector<std::vector<float>>(2, std::vector<float>(12, 1.0f)));
   write_field_data_set(dir.path(), "set.fld", set);
-  FilterContext ctx;
-  ctx.Fparam.in_dir = dir.path();
-  ctx.Fparam.field_file = "set.fld";
-  ctx.Fparam.end_step = 1;
-  ASSERT_EQ(read_filter_fld(ctx), 0) << logs.error_log();
-  EXPECT_EQ(ctx.Fparam.nstep, 2);
-  EXPECT_EQ(ctx.m_nnodes, 12);
-  EXPECT_EQ(ctx.Fparam.stepf[1].value[1].fname, "set.fld.1");
-  EXPECT_EQ(ctx.Fparam.stepf[1].value[1].skip, 48);
-  EXPECT_EQ(ctx.Fparam.stepf[0].coord[2].skip, 20);
+  FieldPass ctx;
+  ctx.param.in_dir = dir.path();
+  ctx.param.field_file = "set.fld";
+  ctx.param.end_step = 1;
+  ASSERT_EQ(ctx.reader.read_filter_fld(ctx.mesh, ctx.variables), 0) << logs.error_log();
+  EXPECT_EQ(ctx.fld().nstep, 2);
+  EXPECT_EQ(ctx.mesh.m_nnodes, 12);
+  EXPECT_EQ(ctx.fld().stepf[1].value[1].fname, "set.fld.1");
+  EXPECT_EQ(ctx.fld().stepf[1].value[1].skip, 48);
+  EXPECT_EQ(ctx.fld().stepf[0].coord[2].skip, 20);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mesh/conversion_state.h"
+#include "pass_records.h"
 #include "test_support.h"
 
 namespace {
@@ -65,8 +65,8 @@ std::vector<float> corners_of(const std::vector<Facet>& facets) {
 class Stl : public ::testing::Test {
  protected:
   Stl() : logs_(dir_.path()) {
-    ctx.Fparam.in_dir = dir_.path();
-    ctx.Fparam.geom_file = "surface.stl";
+    ctx.param.in_dir = dir_.path();
+    ctx.param.geom_file = "surface.stl";
   }
   std::string path() const { return dir_ / "surface.stl"; }
   void write(const std::string& bytes) { write_file(path(), bytes); }
@@ -75,29 +75,30 @@ class Stl : public ::testing::Test {
 
   TempDir dir_;
   LogsIn logs_;
-  FilterContext ctx;
+  PassRecords ctx;
+  StlReader reader{ctx.param, true};
 };
 
 TEST_F(Stl, OneFacetIsOneTriangleOnNodesOneTwoThree) {
   write(ascii_stl({kTwoFacets[0]}));
-  ASSERT_EQ(stl_ascii_read_geom(ctx), 0) << error_log();
-  ASSERT_EQ(setup_stl_geom(ctx), 0) << error_log();
-  EXPECT_EQ(ctx.m_nfacets, 1);
-  EXPECT_EQ(ctx.m_coords, corners_of({kTwoFacets[0]}));
-  EXPECT_EQ(ctx.m_nnodes, 3);
-  EXPECT_EQ(ctx.m_nelements, 1);
-  EXPECT_EQ(ctx.m_connectsize, 3);
-  EXPECT_EQ(ctx.m_ids, (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(ctx.m_elemids, (std::vector<int32_t>{0}));
-  EXPECT_EQ(ctx.m_elemtypes, (std::vector<int8_t>{kTriangle}));
-  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(ctx.m_element_type, kTriangle);
-  EXPECT_EQ(ctx.m_elemcoms, 3);
-  EXPECT_EQ(ctx.m_types[kTriangle], 1);
-  EXPECT_EQ(ctx.m_nkinds, 1);
-  EXPECT_EQ(ctx.m_materials.size(), 1u);
-  EXPECT_EQ(ctx.m_nullflags.size(), 1u);
-  EXPECT_EQ(ctx.m_nulldatas.size(), 1u);
+  ASSERT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 0) << error_log();
+  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0) << error_log();
+  EXPECT_EQ(reader.facet_count(), 1);
+  EXPECT_EQ(ctx.mesh.m_coords, corners_of({kTwoFacets[0]}));
+  EXPECT_EQ(ctx.mesh.m_nnodes, 3);
+  EXPECT_EQ(ctx.mesh.m_nelements, 1);
+  EXPECT_EQ(ctx.mesh.m_connectsize, 3);
+  EXPECT_EQ(ctx.mesh.m_ids, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(ctx.mesh.m_elemids, (std::vector<int32_t>{0}));
+  EXPECT_EQ(ctx.mesh.m_elemtypes, (std::vector<int8_t>{kTriangle}));
+  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(ctx.mesh.m_element_type, kTriangle);
+  EXPECT_EQ(ctx.mesh.m_elemcoms, 3);
+  EXPECT_EQ(ctx.mesh.m_types[kTriangle], 1);
+  EXPECT_EQ(ctx.variables.m_nkinds, 1);
+  EXPECT_EQ(ctx.mesh.m_materials.size(), 1u);
+  EXPECT_EQ(ctx.variables.m_nullflags.size(), 1u);
+  EXPECT_EQ(ctx.variables.m_nulldatas.size(), 1u);
   EXPECT_EQ(run_log(),
             " Preliminary facet Count :1   .\n"
             " Extracted 1 facets 1 .\n"
@@ -124,17 +125,17 @@ TEST_F(Stl, OneFacetIsOneTriangleOnNodesOneTwoThree) {
 
 TEST_F(Stl, SharedCornersStayNodesOfTheirOwn) {
   write(ascii_stl(kTwoFacets));
-  ctx.Fparam.nodesearch = 1;
-  ASSERT_EQ(stl_ascii_read_geom(ctx), 0) << error_log();
-  ASSERT_EQ(setup_stl_geom(ctx), 0) << error_log();
-  EXPECT_EQ(ctx.m_nnodes, 6);
-  EXPECT_EQ(ctx.m_ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(ctx.m_elemids, (std::vector<int32_t>{0, 1}));
-  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(ctx.Fparam.nodesearch, 0);
-  EXPECT_EQ(ctx.m_min[2], -2.0f);
-  EXPECT_EQ(ctx.m_max[0], 1.5f);
-  EXPECT_EQ(ctx.m_max[1], 1.25f);
+  ctx.param.nodesearch = 1;
+  ASSERT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 0) << error_log();
+  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0) << error_log();
+  EXPECT_EQ(ctx.mesh.m_nnodes, 6);
+  EXPECT_EQ(ctx.mesh.m_ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(ctx.mesh.m_elemids, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(ctx.mesh.nodesearch, 0);
+  EXPECT_EQ(ctx.mesh.m_min[2], -2.0f);
+  EXPECT_EQ(ctx.mesh.m_max[0], 1.5f);
+  EXPECT_EQ(ctx.mesh.m_max[1], 1.25f);
 }
 
 // Layouts of real files and of the plain format, all giving the same corners.
@@ -161,9 +162,9 @@ class StlLayouts : public Stl, public ::testing::WithParamInterface<Layout> {};
 
 TEST_P(StlLayouts, ReadTheSameCorners) {
   write(GetParam().change(ascii_stl(kTwoFacets)));
-  ASSERT_EQ(stl_ascii_read_geom(ctx), 0) << error_log();
-  EXPECT_EQ(ctx.m_nfacets, 2);
-  EXPECT_EQ(ctx.m_coords, corners_of(kTwoFacets));
+  ASSERT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 0) << error_log();
+  EXPECT_EQ(reader.facet_count(), 2);
+  EXPECT_EQ(ctx.mesh.m_coords, corners_of(kTwoFacets));
   EXPECT_EQ(error_log(), "");
 }
 
@@ -218,12 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Stl, EndsolidBeforeTheLastCountedFacetEndsTheSurface) {
   std::string text = ascii_stl({kTwoFacets[0]}) + ascii_stl({kTwoFacets[1]});
   write(text);
-  ASSERT_EQ(stl_ascii_read_geom(ctx), 0) << error_log();
+  ASSERT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 0) << error_log();
   EXPECT_NE(run_log().find(" Extracted 1 facets 2 .\n"), std::string::npos);
-  EXPECT_EQ(ctx.m_nfacets, 1);
-  EXPECT_EQ(ctx.m_coords, corners_of({kTwoFacets[0]}));
-  ASSERT_EQ(setup_stl_geom(ctx), 0);
-  EXPECT_EQ(ctx.m_nnodes, 3);
+  EXPECT_EQ(reader.facet_count(), 1);
+  EXPECT_EQ(ctx.mesh.m_coords, corners_of({kTwoFacets[0]}));
+  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0);
+  EXPECT_EQ(ctx.mesh.m_nnodes, 3);
 }
 
 // Bad input: the specific message, then the reader's closing line with the
@@ -241,7 +242,7 @@ class StlBadInput : public Stl, public ::testing::WithParamInterface<BadStl> {};
 TEST_P(StlBadInput, FailsWithItsMessage) {
   const BadStl& c = GetParam();
   write(c.change(ascii_stl(kTwoFacets)));
-  EXPECT_EQ(stl_ascii_read_geom(ctx), 255);
+  EXPECT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 255);
   std::string message = c.message;
   size_t at = message.find("FILE");
   if (at != std::string::npos) message.replace(at, 4, path());
@@ -283,8 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadStl>& info) { return std::string(info.param.name); });
 
 TEST_F(Stl, MissingFiles) {
-  EXPECT_EQ(stl_ascii_read_geom(ctx), 255);
-  EXPECT_EQ(stl_bin_read_geom(ctx), 255);
+  EXPECT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 255);
+  EXPECT_EQ(reader.stl_bin_read_geom(ctx.mesh), 255);
   EXPECT_EQ(error_log(), " ERROR: Can't open the STL ASCII input file: " + path() +
                              "\n ERROR: The stl_ascii_read function did not execute correctly:0   .\n"
                              " Can't STL Binary input: " +
@@ -295,24 +296,24 @@ TEST_F(Stl, BinaryFileOfNFacetsIs84Plus50NBytes) {
   const std::string bytes = binary_stl(kTwoFacets, "solid made by a test");
   ASSERT_EQ(bytes.size(), 84u + 50u * 2);
   write(bytes);
-  ASSERT_EQ(stl_bin_read_geom(ctx), 0) << error_log();
-  EXPECT_EQ(ctx.m_nfacets, 2);
-  EXPECT_EQ(ctx.m_coords, corners_of(kTwoFacets));
+  ASSERT_EQ(reader.stl_bin_read_geom(ctx.mesh), 0) << error_log();
+  EXPECT_EQ(reader.facet_count(), 2);
+  EXPECT_EQ(ctx.mesh.m_coords, corners_of(kTwoFacets));
   EXPECT_EQ(run_log(), " Header : solid made by a test\n Number of facets : 2 \n");
-  ASSERT_EQ(setup_stl_geom(ctx), 0);
-  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0);
+  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(Stl, BinaryHeaderOfEightyCharactersIsLoggedWhole) {
   write(binary_stl({}, std::string(80, 'h')));
-  ASSERT_EQ(stl_bin_read_geom(ctx), 0) << error_log();
+  ASSERT_EQ(reader.stl_bin_read_geom(ctx.mesh), 0) << error_log();
   EXPECT_EQ(run_log(), " Header : " + std::string(80, 'h') + "\n Number of facets : 0 \n");
 }
 
 TEST_F(Stl, BinaryFileLongerThanItsFacetsIsRead) {
   write(binary_stl(kTwoFacets, "x") + "\n");
-  ASSERT_EQ(stl_bin_read_geom(ctx), 0) << error_log();
-  EXPECT_EQ(ctx.m_coords, corners_of(kTwoFacets));
+  ASSERT_EQ(reader.stl_bin_read_geom(ctx.mesh), 0) << error_log();
+  EXPECT_EQ(ctx.mesh.m_coords, corners_of(kTwoFacets));
 }
 
 struct BadBinary {
@@ -327,11 +328,11 @@ class StlBadBinary : public Stl, public ::testing::WithParamInterface<BadBinary>
 TEST_P(StlBadBinary, FailsBeforeAllocating) {
   const BadBinary& c = GetParam();
   write(c.change(binary_stl(kTwoFacets, "h")));
-  EXPECT_EQ(stl_bin_read_geom(ctx), 255);
+  EXPECT_EQ(reader.stl_bin_read_geom(ctx.mesh), 255);
   std::string message = c.message;
   message.replace(message.find("FILE"), 4, path());
   EXPECT_NE(error_log().find(message), std::string::npos) << error_log();
-  EXPECT_TRUE(ctx.m_coords.empty());
+  EXPECT_TRUE(ctx.mesh.m_coords.empty());
 }
 
 std::string with_count(std::string bytes, int32_t count) {
@@ -352,13 +353,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "can not read FILE: the file ends before the facet count.\n"}),
     [](const ::testing::TestParamInfo<BadBinary>& info) { return std::string(info.param.name); });
 
-TEST_F(Stl, SetupRejectsCoordinatesThatDoNotHoldTheFacets) {
-  ctx.m_nfacets = 2;
-  ctx.m_coords.assign(9, 0.0f);
-  EXPECT_EQ(setup_stl_geom(ctx), 255);
-  EXPECT_EQ(error_log(), " setup_stl_geom: 9 coordinates do not hold 2 facets.\n");
-}
-
 // The real files, with their facet counts.
 struct SampleStl {
   const char* file;
@@ -375,13 +369,15 @@ TEST_P(StlSamples, ReadWithTheirFacetCounts) {
   if (!file_exists(folder + "/" + c.file)) GTEST_SKIP() << "no sample folder " << folder;
   TempDir dir;
   LogsIn logs(dir.path());
-  FilterContext ctx;
-  ctx.Fparam.in_dir = folder;
-  ctx.Fparam.geom_file = c.file;
-  ASSERT_EQ(c.ascii ? stl_ascii_read_geom(ctx) : stl_bin_read_geom(ctx), 0) << logs.error_log();
-  EXPECT_EQ(ctx.m_nfacets, c.facets);
-  ASSERT_EQ(setup_stl_geom(ctx), 0) << logs.error_log();
-  EXPECT_EQ(ctx.m_nnodes, 3 * c.facets);
+  PassRecords ctx;
+  ctx.param.in_dir = folder;
+  ctx.param.geom_file = c.file;
+  StlReader reader(ctx.param, c.ascii);
+  ASSERT_EQ(c.ascii ? reader.stl_ascii_read_geom(ctx.mesh) : reader.stl_bin_read_geom(ctx.mesh), 0)
+      << logs.error_log();
+  EXPECT_EQ(reader.facet_count(), c.facets);
+  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0) << logs.error_log();
+  EXPECT_EQ(ctx.mesh.m_nnodes, 3 * c.facets);
   EXPECT_EQ(logs.error_log(), "");
 }
 
@@ -415,17 +411,17 @@ TEST(StlSamplePairs, AsciiAndBinaryFilesAgree) {
   TempDir dir;
   LogsIn logs(dir.path());
   for (const char* model : {"star", "moon", "halfdonut_solidhdr"}) {
-    FilterContext ascii;
-    ascii.Fparam.in_dir = folder;
-    ascii.Fparam.geom_file = std::string(model).substr(0, std::string(model).find('_')) + "_ascii.stl";
-    FilterContext binary;
-    binary.Fparam.in_dir = folder;
-    binary.Fparam.geom_file = std::string(model) + "_bin.stl";
-    ASSERT_EQ(stl_ascii_read_geom(ascii), 0) << model;
-    ASSERT_EQ(stl_bin_read_geom(binary), 0) << model;
-    ASSERT_EQ(ascii.m_coords.size(), binary.m_coords.size()) << model;
-    for (size_t i = 0; i < ascii.m_coords.size(); ++i)
-      ASSERT_NEAR(ascii.m_coords[i], binary.m_coords[i], 1e-5f) << model << " value " << i;
+    PassRecords ascii;
+    ascii.param.in_dir = folder;
+    ascii.param.geom_file = std::string(model).substr(0, std::string(model).find('_')) + "_ascii.stl";
+    PassRecords binary;
+    binary.param.in_dir = folder;
+    binary.param.geom_file = std::string(model) + "_bin.stl";
+    ASSERT_EQ(StlReader(ascii.param, true).stl_ascii_read_geom(ascii.mesh), 0) << model;
+    ASSERT_EQ(StlReader(binary.param, false).stl_bin_read_geom(binary.mesh), 0) << model;
+    ASSERT_EQ(ascii.mesh.m_coords.size(), binary.mesh.m_coords.size()) << model;
+    for (size_t i = 0; i < ascii.mesh.m_coords.size(); ++i)
+      ASSERT_NEAR(ascii.mesh.m_coords[i], binary.mesh.m_coords[i], 1e-5f) << model << " value " << i;
   }
 }
 

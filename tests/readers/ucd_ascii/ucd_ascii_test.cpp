@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh/conversion_state.h"
-#include "decompose/node_sets.h"
+#include "pass_records.h"
+#include "mesh/incidence.h"
 #include "test_support.h"
 
 namespace {
@@ -47,13 +47,13 @@ std::string step_list(const std::string& mode, int steps) {
   return text;
 }
 
-// A FilterContext on "dir/case.inp", driven the way the conversion driver
+// A PassRecords on "dir/case.inp", driven the way the conversion driver
 // drives the reader.
 class UcdAscii : public ::testing::Test {
  protected:
   UcdAscii() : logs_(dir_.path()) {
-    ctx.Fparam.in_dir = dir_.path();
-    ctx.Fparam.ucd_inp = "case.inp";
+    ctx.param.in_dir = dir_.path();
+    ctx.param.ucd_inp = "case.inp";
   }
 
   std::string path() const { return dir_ / "case.inp"; }
@@ -63,43 +63,43 @@ class UcdAscii : public ::testing::Test {
 
   // The start of a run and the mesh part of a pass.
   int read_mesh() {
-    if (read_ucd_inp_file(ctx) != 0) return 255;
-    if (find_ucd_inp_step(ctx, 1) != 0 || read_ucd_ascii_geom(ctx) != 0 ||
-        read_ucd_ascii_value(ctx, -1) != 0)
+    if (reader.read_ucd_inp_file() != 0) return 255;
+    if (reader.find_ucd_inp_step(1) != 0 || reader.read_ucd_ascii_geom(ctx.mesh) != 0 ||
+        reader.read_ucd_ascii_value(-1, ctx.mesh, ctx.variables) != 0)
       return 255;
-    rewind_ucd_inp_file(ctx);
+    reader.rewind_ucd_inp_file();
     return 0;
   }
 
   // The arrays the driver prepares for the step loop.
   void prepare_steps() {
-    const int64_t nsteps = ctx.Fparam.end_step - ctx.Fparam.start_step + 1;
-    ctx.m_nsteps = static_cast<int32_t>(nsteps);
-    ctx.m_values.assign(ctx.m_nnodes * ctx.m_nkinds, -1.0f);
-    ctx.m_value_min.assign(nsteps * ctx.m_nkinds, 0.0f);
-    ctx.m_value_max.assign(nsteps * ctx.m_nkinds, 0.0f);
-    ctx.mt_nulldata.assign(nsteps * ctx.m_nkinds, 0.0f);
-    ctx.mt_nullflag.assign(nsteps * ctx.m_nkinds, 0);
-    if (ctx.m_nelemcomponents > 0) {
-      ctx.m_elem_in_node_count.assign(ctx.m_nnodes, 0);
-      ctx.m_elem_in_node_start.assign(ctx.m_nnodes, 0);
-      EXPECT_EQ(set_element_in_node(ctx), 0) << error_log();
+    const int64_t nsteps = ctx.param.end_step - ctx.param.start_step + 1;
+    ctx.variables.m_nsteps = static_cast<int32_t>(nsteps);
+    ctx.variables.m_values.assign(ctx.mesh.m_nnodes * ctx.variables.m_nkinds, -1.0f);
+    ctx.variables.m_value_min.assign(nsteps * ctx.variables.m_nkinds, 0.0f);
+    ctx.variables.m_value_max.assign(nsteps * ctx.variables.m_nkinds, 0.0f);
+    ctx.variables.mt_nulldata.assign(nsteps * ctx.variables.m_nkinds, 0.0f);
+    ctx.variables.mt_nullflag.assign(nsteps * ctx.variables.m_nkinds, 0);
+    if (ctx.variables.m_nelemcomponents > 0) {
+      ctx.mesh.m_elem_in_node_count.assign(ctx.mesh.m_nnodes, 0);
+      ctx.mesh.m_elem_in_node_start.assign(ctx.mesh.m_nnodes, 0);
+      EXPECT_EQ(set_element_in_node(ctx.mesh), 0) << error_log();
     }
   }
 
   int read_step(int32_t step) {
-    if (find_ucd_inp_step(ctx, step) != 0) return 255;
-    if (ctx.m_inp_mode == 1 || (ctx.m_inp_mode == 2 && step == ctx.Fparam.start_step)) {
-      if (skip_ucd_ascii_geom(ctx) != 0) return 255;
+    if (reader.find_ucd_inp_step(step) != 0) return 255;
+    if (reader.mode() == 1 || (reader.mode() == 2 && step == ctx.param.start_step)) {
+      if (reader.skip_ucd_ascii_geom(ctx.mesh) != 0) return 255;
     }
-    return read_ucd_ascii_value(ctx, step);
+    return reader.read_ucd_ascii_value(step, ctx.mesh, ctx.variables);
   }
 
   // Mesh, then every step from start_step to end_step; the first failure.
   int convert() {
     if (read_mesh() != 0) return 255;
     prepare_steps();
-    for (int64_t s = ctx.Fparam.start_step; s <= ctx.Fparam.end_step; ++s) {
+    for (int64_t s = ctx.param.start_step; s <= ctx.param.end_step; ++s) {
       if (read_step(static_cast<int32_t>(s)) != 0) return 255;
     }
     return 0;
@@ -107,49 +107,49 @@ class UcdAscii : public ::testing::Test {
 
   std::vector<float> node_kind(int kind) const {
     std::vector<float> values;
-    for (int64_t n = 0; n < ctx.m_nnodes; ++n) values.push_back(ctx.m_values[n * ctx.m_nkinds + kind]);
+    for (int64_t n = 0; n < ctx.mesh.m_nnodes; ++n) values.push_back(ctx.variables.m_values[n * ctx.variables.m_nkinds + kind]);
     return values;
   }
 
   TempDir dir_;
   LogsIn logs_;
-  FilterContext ctx;
+  PassRecords ctx;
+  UcdAsciiReader reader{ctx.param};
 };
 
 TEST_F(UcdAscii, ReadsTheMeshOfTheFirstBlock) {
   write(step_list("data", 1));
   ASSERT_EQ(read_mesh(), 0) << error_log();
-  EXPECT_EQ(ctx.Fparam.nstep, 1);
-  EXPECT_EQ(ctx.m_inp_mode, 2);
-  EXPECT_EQ(ctx.m_ucdbin, 0);
-  EXPECT_EQ(ctx.m_nnodes, 5);
-  EXPECT_EQ(ctx.m_nelements, 2);
-  EXPECT_EQ(ctx.m_ids, (std::vector<int32_t>{1, 2, 3, 4, 5}));
-  EXPECT_EQ(ctx.m_coords, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 2, 2, 2}));
-  EXPECT_EQ(ctx.m_elemids, (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(ctx.m_materials, (std::vector<int32_t>{7, 8}));
-  EXPECT_EQ(ctx.m_elemtypes, (std::vector<int8_t>{kTriangle, kTriangle}));
-  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{1, 2, 3, 2, 3, 4}));
-  EXPECT_EQ(ctx.m_connectsize, 6);
-  EXPECT_EQ(ctx.m_element_type, kTriangle);
-  EXPECT_EQ(ctx.m_elemcoms, 3);
-  EXPECT_EQ(ctx.m_types[kTriangle], 2);
-  EXPECT_EQ(ctx.Fparam.mult_element_type, 0);
-  EXPECT_EQ(ctx.Fparam.nodesearch, 0);
-  EXPECT_EQ(ctx.m_min[0], 0.0f);
-  EXPECT_EQ(ctx.m_max[2], 2.0f);
+  EXPECT_EQ(reader.step_count(), 1);
+  EXPECT_EQ(reader.mode(), 2);
+  EXPECT_EQ(ctx.mesh.m_nnodes, 5);
+  EXPECT_EQ(ctx.mesh.m_nelements, 2);
+  EXPECT_EQ(ctx.mesh.m_ids, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(ctx.mesh.m_coords, (std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 2, 2, 2}));
+  EXPECT_EQ(ctx.mesh.m_elemids, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(ctx.mesh.m_materials, (std::vector<int32_t>{7, 8}));
+  EXPECT_EQ(ctx.mesh.m_elemtypes, (std::vector<int8_t>{kTriangle, kTriangle}));
+  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{1, 2, 3, 2, 3, 4}));
+  EXPECT_EQ(ctx.mesh.m_connectsize, 6);
+  EXPECT_EQ(ctx.mesh.m_element_type, kTriangle);
+  EXPECT_EQ(ctx.mesh.m_elemcoms, 3);
+  EXPECT_EQ(ctx.mesh.m_types[kTriangle], 2);
+  EXPECT_EQ(ctx.mesh.mult_element_type, 0);
+  EXPECT_EQ(ctx.mesh.nodesearch, 0);
+  EXPECT_EQ(ctx.mesh.m_min[0], 0.0f);
+  EXPECT_EQ(ctx.mesh.m_max[2], 2.0f);
   // The layout pass: two components of one kind each, no values stored.
-  EXPECT_EQ(ctx.m_nnodekinds, 1);
-  EXPECT_EQ(ctx.m_nelemkinds, 1);
-  EXPECT_EQ(ctx.m_nkinds, 2);
-  EXPECT_EQ(ctx.m_ncomponents, 2);
-  EXPECT_EQ(ctx.m_veclens, (std::vector<int32_t>{1, 1}));
-  EXPECT_EQ(text16_string(ctx.m_names[0]), "pressure");
-  EXPECT_EQ(text16_string(ctx.m_units[0]), "Pa");
-  EXPECT_EQ(text16_string(ctx.m_names[1]), "temperature");
-  EXPECT_EQ(text16_string(ctx.m_units[1]), "K");
-  EXPECT_EQ(ctx.m_nullflags, (std::vector<int32_t>{0, 0}));
-  EXPECT_EQ(ctx.m_nulldatas, (std::vector<float>{0, 0}));
+  EXPECT_EQ(ctx.variables.m_nnodekinds, 1);
+  EXPECT_EQ(ctx.variables.m_nelemkinds, 1);
+  EXPECT_EQ(ctx.variables.m_nkinds, 2);
+  EXPECT_EQ(ctx.variables.m_ncomponents, 2);
+  EXPECT_EQ(ctx.variables.m_veclens, (std::vector<int32_t>{1, 1}));
+  EXPECT_EQ(text16_string(ctx.variables.m_names[0]), "pressure");
+  EXPECT_EQ(text16_string(ctx.variables.m_units[0]), "Pa");
+  EXPECT_EQ(text16_string(ctx.variables.m_names[1]), "temperature");
+  EXPECT_EQ(text16_string(ctx.variables.m_units[1]), "K");
+  EXPECT_EQ(ctx.variables.m_nullflags, (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(ctx.variables.m_nulldatas, (std::vector<float>{0, 0}));
   EXPECT_EQ(run_log(),
             " |||| max ->     2.00,     2.00,     2.00\n"
             " |||| min ->     0.00,     0.00,     0.00\n"
@@ -176,11 +176,11 @@ class UcdAsciiModes : public UcdAscii, public ::testing::WithParamInterface<cons
 
 TEST_P(UcdAsciiModes, ThreeStepsGiveThreeValueSets) {
   write(step_list(GetParam(), 3));
-  ctx.Fparam.start_step = 1;
-  ctx.Fparam.end_step = 3;
+  ctx.param.start_step = 1;
+  ctx.param.end_step = 3;
   ASSERT_EQ(read_mesh(), 0) << error_log();
-  EXPECT_EQ(ctx.Fparam.nstep, 3);
-  EXPECT_EQ(ctx.m_inp_mode, std::string(GetParam()) == "data" ? 2 : 1);
+  EXPECT_EQ(reader.step_count(), 3);
+  EXPECT_EQ(reader.mode(), std::string(GetParam()) == "data" ? 2 : 1);
   prepare_steps();
   for (int s = 1; s <= 3; ++s) {
     ASSERT_EQ(read_step(s), 0) << error_log();
@@ -189,13 +189,13 @@ TEST_P(UcdAsciiModes, ThreeStepsGiveThreeValueSets) {
     // Element 1 holds s, element 2 holds 3 s: nodes 2 and 3 meet both.
     EXPECT_EQ(node_kind(1), (std::vector<float>{f, 2 * f, 2 * f, 3 * f, 0}));
     const int at = (s - 1) * 2;
-    EXPECT_EQ(ctx.m_value_min[at], 10 * f + 1);
-    EXPECT_EQ(ctx.m_value_max[at], 10 * f + 5);
-    EXPECT_EQ(ctx.m_value_min[at + 1], 0.0f);
-    EXPECT_EQ(ctx.m_value_max[at + 1], 3 * f);
+    EXPECT_EQ(ctx.variables.m_value_min[at], 10 * f + 1);
+    EXPECT_EQ(ctx.variables.m_value_max[at], 10 * f + 5);
+    EXPECT_EQ(ctx.variables.m_value_min[at + 1], 0.0f);
+    EXPECT_EQ(ctx.variables.m_value_max[at + 1], 3 * f);
   }
-  EXPECT_EQ(ctx.mt_nullflag, std::vector<int32_t>(6, 0));
-  EXPECT_EQ(ctx.mt_nulldata, std::vector<float>(6, 0.0f));
+  EXPECT_EQ(ctx.variables.mt_nullflag, std::vector<int32_t>(6, 0));
+  EXPECT_EQ(ctx.variables.mt_nulldata, std::vector<float>(6, 0.0f));
   EXPECT_EQ(error_log(), "");
 }
 
@@ -225,27 +225,27 @@ class UcdAsciiVariants : public UcdAscii, public ::testing::WithParamInterface<V
 
 TEST_P(UcdAsciiVariants, ReadLikeThePlainFile) {
   const std::string plain = step_list("data", 2);
-  ctx.Fparam.start_step = 1;
-  ctx.Fparam.end_step = 2;
+  ctx.param.start_step = 1;
+  ctx.param.end_step = 2;
   write(plain);
   ASSERT_EQ(convert(), 0) << error_log();
-  const FilterContext expected = std::move(ctx);
+  const PassRecords expected = std::move(ctx);
 
-  ctx = FilterContext();
-  ctx.Fparam.in_dir = dir_.path();
-  ctx.Fparam.ucd_inp = "case.inp";
-  ctx.Fparam.start_step = 1;
-  ctx.Fparam.end_step = 2;
+  ctx = PassRecords();
+  ctx.param.in_dir = dir_.path();
+  ctx.param.ucd_inp = "case.inp";
+  ctx.param.start_step = 1;
+  ctx.param.end_step = 2;
   write(GetParam().change(plain));
   ASSERT_EQ(convert(), 0) << error_log();
-  EXPECT_EQ(ctx.m_coords, expected.m_coords);
-  EXPECT_EQ(ctx.m_connections, expected.m_connections);
-  EXPECT_EQ(ctx.m_elemtypes, expected.m_elemtypes);
-  EXPECT_EQ(ctx.m_values, expected.m_values);
-  EXPECT_EQ(ctx.m_value_min, expected.m_value_min);
-  EXPECT_EQ(ctx.m_value_max, expected.m_value_max);
-  EXPECT_EQ(text16_string(ctx.m_names[1]), "temperature");
-  EXPECT_EQ(text16_string(ctx.m_units[1]), "K");
+  EXPECT_EQ(ctx.mesh.m_coords, expected.mesh.m_coords);
+  EXPECT_EQ(ctx.mesh.m_connections, expected.mesh.m_connections);
+  EXPECT_EQ(ctx.mesh.m_elemtypes, expected.mesh.m_elemtypes);
+  EXPECT_EQ(ctx.variables.m_values, expected.variables.m_values);
+  EXPECT_EQ(ctx.variables.m_value_min, expected.variables.m_value_min);
+  EXPECT_EQ(ctx.variables.m_value_max, expected.variables.m_value_max);
+  EXPECT_EQ(text16_string(ctx.variables.m_names[1]), "temperature");
+  EXPECT_EQ(text16_string(ctx.variables.m_units[1]), "K");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,13 +286,13 @@ TEST_P(UcdAsciiKeywords, GiveCellTypeAndCorners) {
   text += "\n0 0\n";
   write(text);
   ASSERT_EQ(read_mesh(), 0) << error_log();
-  EXPECT_EQ(ctx.m_elemtypes[0], c.code);
-  EXPECT_EQ(ctx.m_element_type, c.code);
-  EXPECT_EQ(ctx.m_elemcoms, c.corners);
-  EXPECT_EQ(ctx.m_connectsize, c.corners);
-  EXPECT_EQ(ctx.m_connections.size(), static_cast<size_t>(c.corners));
-  EXPECT_EQ(ctx.m_connections.front(), 20);
-  EXPECT_EQ(ctx.m_types[c.code], 1);
+  EXPECT_EQ(ctx.mesh.m_elemtypes[0], c.code);
+  EXPECT_EQ(ctx.mesh.m_element_type, c.code);
+  EXPECT_EQ(ctx.mesh.m_elemcoms, c.corners);
+  EXPECT_EQ(ctx.mesh.m_connectsize, c.corners);
+  EXPECT_EQ(ctx.mesh.m_connections.size(), static_cast<size_t>(c.corners));
+  EXPECT_EQ(ctx.mesh.m_connections.front(), 20);
+  EXPECT_EQ(ctx.mesh.m_types[c.code], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,37 +311,37 @@ TEST_F(UcdAscii, MixedCellsSetTheMultiTypeFlag) {
   write("1\ndata\nstep1\n5 2\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\n5 1 1 1\n"
         "1 1 tet 1 2 3 4\n2 1 tri 2 3 5\n0 0\n");
   ASSERT_EQ(read_mesh(), 0) << error_log();
-  EXPECT_EQ(ctx.Fparam.mult_element_type, 1);
-  EXPECT_EQ(ctx.m_connectsize, 7);
-  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{1, 2, 3, 4, 2, 3, 5}));
+  EXPECT_EQ(ctx.mesh.mult_element_type, 1);
+  EXPECT_EQ(ctx.mesh.m_connectsize, 7);
+  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{1, 2, 3, 4, 2, 3, 5}));
   // The last element decides the type fields.
-  EXPECT_EQ(ctx.m_element_type, kTriangle);
-  EXPECT_EQ(ctx.m_elemcoms, 3);
-  EXPECT_EQ(ctx.m_types[kTetrahedron], 1);
-  EXPECT_EQ(ctx.m_types[kTriangle], 1);
+  EXPECT_EQ(ctx.mesh.m_element_type, kTriangle);
+  EXPECT_EQ(ctx.mesh.m_elemcoms, 3);
+  EXPECT_EQ(ctx.mesh.m_types[kTetrahedron], 1);
+  EXPECT_EQ(ctx.mesh.m_types[kTriangle], 1);
 }
 
 TEST_F(UcdAscii, ConnectivityRealsAreTruncatedTowardZero) {
   write("1\ndata\nstep1\n2 1\n1 0 0 0\n2 1 0 0\n1 1 line 12.7 -3.7\n0 0\n");
   ASSERT_EQ(read_mesh(), 0) << error_log();
-  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{12, -3}));
+  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{12, -3}));
 }
 
 TEST_F(UcdAscii, IdsInOrderClearTheNodeSearchSetByTheParameters) {
   write(step_list("data", 1));
-  ctx.Fparam.nodesearch = 1;
+  ctx.param.nodesearch = 1;
   ASSERT_EQ(read_mesh(), 0) << error_log();
-  EXPECT_EQ(ctx.Fparam.nodesearch, 0);
+  EXPECT_EQ(ctx.mesh.nodesearch, 0);
   EXPECT_EQ(run_log().find("mids"), std::string::npos);
 }
 
 TEST_F(UcdAscii, IdsOutOfOrderAskForTheNodeSearch) {
   write("1\ndata\nstep1\n3 1\n10 0 0 0\n20 1 0 0\n30 0 1 0\n1 1 tri 30 10 20\n0 0\n");
   ASSERT_EQ(read_mesh(), 0) << error_log();
-  EXPECT_EQ(ctx.Fparam.nodesearch, 1);
-  EXPECT_EQ(ctx.m_ids, (std::vector<int32_t>{10, 20, 30}));
+  EXPECT_EQ(ctx.mesh.nodesearch, 1);
+  EXPECT_EQ(ctx.mesh.m_ids, (std::vector<int32_t>{10, 20, 30}));
   // The connectivity keeps the ids; the driver's node search translates them.
-  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{30, 10, 20}));
+  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{30, 10, 20}));
   EXPECT_EQ(run_log().rfind("      mids[         0]        : 10\n      Fparam.nodesearch : 1\n", 0), 0u)
       << run_log();
 }
@@ -350,24 +350,24 @@ TEST_F(UcdAscii, VectorComponentsAndLabelsWithoutUnits) {
   write("1\ndata\nstep1\n2 1\n1 0 0 0\n2 1 0 0\n1 1 line 1 2\n"
         "4 0\n2 3 1\n  velocity ,m/s  \nvery_long_component_name\n"
         "1 1 2 3 4\n2 5 6 7 8\n");
-  ctx.Fparam.start_step = ctx.Fparam.end_step = 1;
+  ctx.param.start_step = ctx.param.end_step = 1;
   ASSERT_EQ(convert(), 0) << error_log();
-  EXPECT_EQ(ctx.m_ncomponents, 2);
-  EXPECT_EQ(ctx.m_nkinds, 4);
-  EXPECT_EQ(ctx.m_veclens, (std::vector<int32_t>{3, 1}));
-  EXPECT_EQ(text16_string(ctx.m_names[0]), "velocity");
-  EXPECT_EQ(text16_string(ctx.m_units[0]), "m/s");
-  EXPECT_EQ(text16_string(ctx.m_names[1]), "very_long_compon");
-  EXPECT_EQ(text16_string(ctx.m_units[1]), "");
-  EXPECT_EQ(ctx.m_values, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(ctx.m_value_min, (std::vector<float>{1, 2, 3, 4}));
-  EXPECT_EQ(ctx.m_value_max, (std::vector<float>{5, 6, 7, 8}));
+  EXPECT_EQ(ctx.variables.m_ncomponents, 2);
+  EXPECT_EQ(ctx.variables.m_nkinds, 4);
+  EXPECT_EQ(ctx.variables.m_veclens, (std::vector<int32_t>{3, 1}));
+  EXPECT_EQ(text16_string(ctx.variables.m_names[0]), "velocity");
+  EXPECT_EQ(text16_string(ctx.variables.m_units[0]), "m/s");
+  EXPECT_EQ(text16_string(ctx.variables.m_names[1]), "very_long_compon");
+  EXPECT_EQ(text16_string(ctx.variables.m_units[1]), "");
+  EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(ctx.variables.m_value_min, (std::vector<float>{1, 2, 3, 4}));
+  EXPECT_EQ(ctx.variables.m_value_max, (std::vector<float>{5, 6, 7, 8}));
 }
 
 TEST_F(UcdAscii, BlankOnlyModeLineLeavesTheModeUnset) {
   write("1\n   \nstep1\n" + std::string(kMesh) + variables(1));
   ASSERT_EQ(read_mesh(), 0) << error_log();
-  EXPECT_EQ(ctx.m_inp_mode, 0);
+  EXPECT_EQ(reader.mode(), 0);
 }
 
 // A line that starts with its mode word is a step list of binary files.
@@ -375,20 +375,20 @@ class UcdAsciiBinaryLists : public UcdAscii, public ::testing::WithParamInterfac
 
 TEST_P(UcdAsciiBinaryLists, AreRejected) {
   write(std::string("# list\n\n") + GetParam() + "\nstep1\nfile_00001.inp\n");
-  EXPECT_EQ(read_ucd_inp_file(ctx), 255);
-  EXPECT_EQ(ctx.m_ucdbin, 1);
+  EXPECT_EQ(reader.read_ucd_inp_file(), 255);
   EXPECT_EQ(error_log(), " Not support ucd-binary by avsinp-file : " + path() + "\n");
-  EXPECT_EQ(ctx.m_inp_file, nullptr);
+  // The file is not kept open.
+  EXPECT_EQ(reader.find_ucd_inp_step(1), 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstLines, UcdAsciiBinaryLists, ::testing::Values("data", "data_geom", "geom"));
 
 TEST_F(UcdAscii, MissingFileAndUnopenedFile) {
-  EXPECT_EQ(read_ucd_inp_file(ctx), 255);
-  EXPECT_EQ(find_ucd_inp_step(ctx, 1), 255);
-  EXPECT_EQ(read_ucd_ascii_geom(ctx), 255);
-  EXPECT_EQ(skip_ucd_ascii_geom(ctx), 255);
-  EXPECT_EQ(read_ucd_ascii_value(ctx, 0), 255);
+  EXPECT_EQ(reader.read_ucd_inp_file(), 255);
+  EXPECT_EQ(reader.find_ucd_inp_step(1), 255);
+  EXPECT_EQ(reader.read_ucd_ascii_geom(ctx.mesh), 255);
+  EXPECT_EQ(reader.skip_ucd_ascii_geom(ctx.mesh), 255);
+  EXPECT_EQ(reader.read_ucd_ascii_value(0, ctx.mesh, ctx.variables), 255);
   const std::string line = " Can't open file : " + path() + "\n";
   EXPECT_EQ(error_log(), line + line + line + line + line);
 }
@@ -407,8 +407,8 @@ class UcdAsciiBadInput : public UcdAscii, public ::testing::WithParamInterface<B
 TEST_P(UcdAsciiBadInput, FailsWithItsMessage) {
   const BadCase& c = GetParam();
   write(c.text);
-  ctx.Fparam.start_step = 1;
-  ctx.Fparam.end_step = c.end_step;
+  ctx.param.start_step = 1;
+  ctx.param.end_step = c.end_step;
   EXPECT_EQ(convert(), 255);
   EXPECT_NE(error_log().find(c.message), std::string::npos) << error_log();
 }
@@ -475,66 +475,65 @@ const char kClassic[] =
 
 TEST_F(UcdAscii, ClassicFileIsOneStepWithItsMesh) {
   write(kClassic);
-  ctx.Fparam.start_step = ctx.Fparam.end_step = 7;
+  ctx.param.start_step = ctx.param.end_step = 7;
   ASSERT_EQ(convert(), 0) << error_log();
-  EXPECT_EQ(ctx.m_inp_classic, 1);
-  EXPECT_EQ(ctx.m_inp_mode, 2);
-  EXPECT_EQ(ctx.Fparam.nstep, 1);
-  EXPECT_EQ(ctx.m_nnodes, 5);
-  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{1, 2, 3, 2, 3, 4}));
-  EXPECT_EQ(ctx.m_nkinds, 2);
+  EXPECT_EQ(reader.mode(), 2);
+  EXPECT_EQ(reader.step_count(), 1);
+  EXPECT_EQ(ctx.mesh.m_nnodes, 5);
+  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{1, 2, 3, 2, 3, 4}));
+  EXPECT_EQ(ctx.variables.m_nkinds, 2);
   EXPECT_EQ(node_kind(0), (std::vector<float>{11, 12, 13, 14, 15}));
   EXPECT_EQ(node_kind(1), (std::vector<float>{1, 2, 2, 3, 0}));
-  EXPECT_EQ(ctx.m_value_min, (std::vector<float>{11, 0}));
-  EXPECT_EQ(ctx.m_value_max, (std::vector<float>{15, 3}));
+  EXPECT_EQ(ctx.variables.m_value_min, (std::vector<float>{11, 0}));
+  EXPECT_EQ(ctx.variables.m_value_max, (std::vector<float>{15, 3}));
   EXPECT_EQ(error_log(), "");
 }
 
 TEST_F(UcdAscii, ClassicFileReadsLikeTheSameStepList) {
   write(step_list("data", 1));
-  ctx.Fparam.start_step = ctx.Fparam.end_step = 1;
+  ctx.param.start_step = ctx.param.end_step = 1;
   ASSERT_EQ(convert(), 0) << error_log();
-  const std::vector<float> values = ctx.m_values;
-  const std::vector<int32_t> connections = ctx.m_connections;
+  const std::vector<float> values = ctx.variables.m_values;
+  const std::vector<int32_t> connections = ctx.mesh.m_connections;
 
-  ctx = FilterContext();
-  ctx.Fparam.in_dir = dir_.path();
-  ctx.Fparam.ucd_inp = "case.inp";
+  ctx = PassRecords();
+  ctx.param.in_dir = dir_.path();
+  ctx.param.ucd_inp = "case.inp";
   write(kClassic);
   ASSERT_EQ(convert(), 0) << error_log();
-  EXPECT_EQ(ctx.m_connections, connections);
-  EXPECT_EQ(ctx.m_values, values);
+  EXPECT_EQ(ctx.mesh.m_connections, connections);
+  EXPECT_EQ(ctx.variables.m_values, values);
 }
 
 TEST_F(UcdAscii, ClassicFileWithModelDataAndNoCellData) {
   write("3 1 1 0 2\n1 0 0 0\n2 1 0 0\n3 0 1 0\n1 1 tri 1 2 3\n1 1\np, Pa\n1 4\n2 5\n3 6\n"
         "2 1 1\nmodel_a, x\nmodel_b, y\n1 9 9\n");
   ASSERT_EQ(convert(), 0) << error_log();
-  EXPECT_EQ(ctx.m_nkinds, 1);
-  EXPECT_EQ(ctx.m_nelemcomponents, 0);
-  EXPECT_EQ(ctx.m_values, (std::vector<float>{4, 5, 6}));
+  EXPECT_EQ(ctx.variables.m_nkinds, 1);
+  EXPECT_EQ(ctx.variables.m_nelemcomponents, 0);
+  EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{4, 5, 6}));
 }
 
 TEST_F(UcdAscii, ClassicFileWithoutData) {
   write("2 1 0 0 0\n1 0 0 0\n2 1 1 1\n1 1 line 1 2\n");
   ASSERT_EQ(convert(), 0) << error_log();
-  EXPECT_EQ(ctx.m_nkinds, 0);
-  EXPECT_EQ(ctx.m_ncomponents, 0);
-  EXPECT_EQ(ctx.m_nnodes, 2);
+  EXPECT_EQ(ctx.variables.m_nkinds, 0);
+  EXPECT_EQ(ctx.variables.m_ncomponents, 0);
+  EXPECT_EQ(ctx.mesh.m_nnodes, 2);
 }
 
 TEST_F(UcdAscii, ClassicFileServesOneStepOnly) {
   write(kClassic);
-  ctx.Fparam.start_step = 0;
-  ctx.Fparam.end_step = 1;
-  EXPECT_EQ(read_ucd_inp_file(ctx), 255);
+  ctx.param.start_step = 0;
+  ctx.param.end_step = 1;
+  EXPECT_EQ(reader.read_ucd_inp_file(), 255);
   EXPECT_EQ(error_log(), " can not read " + path() +
                              ": the file holds one step, so start_step (0) and end_step (1) must be equal.\n");
 }
 
 TEST_F(UcdAscii, ClassicFileWithNegativeDataCount) {
   write(replace_all(kClassic, "5 2 1 1 0", "5 2 -1 1 0"));
-  EXPECT_EQ(read_ucd_inp_file(ctx), 255);
+  EXPECT_EQ(reader.read_ucd_inp_file(), 255);
   EXPECT_NE(error_log().find("line 2: the node data count -1 is not in 0..255."), std::string::npos)
       << error_log();
 }
@@ -559,19 +558,20 @@ TEST_P(UcdAsciiSamples, ReadWithTheirCounts) {
   if (!file_exists(folder + "/" + c.file)) GTEST_SKIP() << "no sample folder " << folder;
   TempDir dir;
   LogsIn logs(dir.path());
-  FilterContext ctx;
-  ctx.Fparam.in_dir = folder;
-  ctx.Fparam.ucd_inp = c.file;
-  ASSERT_EQ(read_ucd_inp_file(ctx), 0) << logs.error_log();
-  ASSERT_EQ(find_ucd_inp_step(ctx, 1), 0);
-  ASSERT_EQ(read_ucd_ascii_geom(ctx), 0) << logs.error_log();
-  ASSERT_EQ(read_ucd_ascii_value(ctx, -1), 0) << logs.error_log();
-  EXPECT_EQ(ctx.m_nnodes, c.nodes);
-  EXPECT_EQ(ctx.m_nelements, c.cells);
-  EXPECT_EQ(ctx.m_nnodecomponents, c.node_components);
-  EXPECT_EQ(ctx.m_nelemcomponents, c.cell_components);
-  EXPECT_EQ(ctx.m_types[kTriangle], c.triangles);
-  EXPECT_EQ(ctx.Fparam.nodesearch, c.nodesearch);
+  PassRecords ctx;
+  ctx.param.in_dir = folder;
+  ctx.param.ucd_inp = c.file;
+  UcdAsciiReader reader(ctx.param);
+  ASSERT_EQ(reader.read_ucd_inp_file(), 0) << logs.error_log();
+  ASSERT_EQ(reader.find_ucd_inp_step(1), 0);
+  ASSERT_EQ(reader.read_ucd_ascii_geom(ctx.mesh), 0) << logs.error_log();
+  ASSERT_EQ(reader.read_ucd_ascii_value(-1, ctx.mesh, ctx.variables), 0) << logs.error_log();
+  EXPECT_EQ(ctx.mesh.m_nnodes, c.nodes);
+  EXPECT_EQ(ctx.mesh.m_nelements, c.cells);
+  EXPECT_EQ(ctx.variables.m_nnodecomponents, c.node_components);
+  EXPECT_EQ(ctx.variables.m_nelemcomponents, c.cell_components);
+  EXPECT_EQ(ctx.mesh.m_types[kTriangle], c.triangles);
+  EXPECT_EQ(ctx.mesh.nodesearch, c.nodesearch);
   EXPECT_EQ(logs.error_log(), "");
 }
 

@@ -10,22 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "ucd_pass.h"
 #include "test_support.h"
-#include "readers/ucd_binary/ucd_binary.h"
 #include "ucd_binary_fixture.h"
 
 namespace {
 
-// Reads step 0 from dir/case00000.bin.
-FilterContext context_in(const TempDir& dir) {
-  FilterContext ctx;
-  ctx.Fparam.in_dir = dir.path();
-  ctx.Fparam.in_prefix = "case";
-  ctx.Fparam.in_suffix = ".bin";
-  return ctx;
-}
-
-std::string first_file(const TempDir& dir) { return dir / "case00000.bin"; }
+std::string first_file(const TempDir& dir) { return ucd_step_file(dir.path(), 0); }
 
 // A number as a "%10lld" field of the run log.
 std::string field10(long long value) {
@@ -114,51 +105,51 @@ TEST_P(GeomLayouts, LoadMeshAndDescriptions) {
   const std::string bytes = ucd_binary_bytes(f, layout);
   write_file(first_file(dir), bytes);
 
-  FilterContext ctx = context_in(dir);
-  ctx.Fparam.blocksize = blocksize;
-  ASSERT_EQ(read_ucdbin_geom(ctx), 0) << logs.error_log();
+  UcdPass ctx = ucd_pass_in(dir.path());
+  ctx.param.blocksize = blocksize;
+  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
   EXPECT_EQ(logs.error_log(), "");
 
-  EXPECT_EQ(ctx.m_headfoot, markers ? 1 : 0);
-  EXPECT_EQ(ctx.m_desctype, desc_type);
-  EXPECT_EQ(std::string(ctx.m_title, 9), "two cells");
-  EXPECT_EQ(ctx.m_title[9], '\0');
-  EXPECT_FLOAT_EQ(ctx.m_step_time, 0.25f);
-  EXPECT_EQ(ctx.m_nnodes, 6);
-  EXPECT_EQ(ctx.m_ids, f.node_ids);
-  EXPECT_EQ(ctx.m_coords, f.coords);
+  EXPECT_EQ(ctx.state().m_headfoot, markers ? 1 : 0);
+  EXPECT_EQ(ctx.state().m_desctype, desc_type);
+  EXPECT_EQ(std::string(ctx.state().m_title, 9), "two cells");
+  EXPECT_EQ(ctx.state().m_title[9], '\0');
+  EXPECT_FLOAT_EQ(ctx.state().m_step_time, 0.25f);
+  EXPECT_EQ(ctx.mesh.m_nnodes, 6);
+  EXPECT_EQ(ctx.mesh.m_ids, f.node_ids);
+  EXPECT_EQ(ctx.mesh.m_coords, f.coords);
   const float expected_min[3] = {-2, 0, 0};
   const float expected_max[3] = {1, 3, 1};
   for (int a = 0; a < 3; ++a) {
-    EXPECT_EQ(ctx.m_min[a], expected_min[a]);
-    EXPECT_EQ(ctx.m_max[a], expected_max[a]);
+    EXPECT_EQ(ctx.mesh.m_min[a], expected_min[a]);
+    EXPECT_EQ(ctx.mesh.m_max[a], expected_max[a]);
   }
-  EXPECT_EQ(ctx.m_nelements, 2);
-  EXPECT_EQ(ctx.m_elemids, f.element_ids);
-  EXPECT_EQ(ctx.m_materials, f.materials);
-  EXPECT_EQ(ctx.m_elemtypes, f.types);
-  EXPECT_EQ(ctx.m_element_type, 4);
-  EXPECT_EQ(ctx.m_elemcoms, 4);
-  EXPECT_EQ(ctx.Fparam.mult_element_type, 1);
-  EXPECT_EQ(ctx.m_connectsize, 9);
-  EXPECT_EQ(ctx.m_connections, f.connectivity);
-  EXPECT_EQ(ctx.m_types[4], 1);
-  EXPECT_EQ(ctx.m_types[5], 1);
-  EXPECT_EQ(ctx.Fparam.nodesearch, 0);
+  EXPECT_EQ(ctx.mesh.m_nelements, 2);
+  EXPECT_EQ(ctx.mesh.m_elemids, f.element_ids);
+  EXPECT_EQ(ctx.mesh.m_materials, f.materials);
+  EXPECT_EQ(ctx.mesh.m_elemtypes, f.types);
+  EXPECT_EQ(ctx.mesh.m_element_type, 4);
+  EXPECT_EQ(ctx.mesh.m_elemcoms, 4);
+  EXPECT_EQ(ctx.mesh.mult_element_type, 1);
+  EXPECT_EQ(ctx.mesh.m_connectsize, 9);
+  EXPECT_EQ(ctx.mesh.m_connections, f.connectivity);
+  EXPECT_EQ(ctx.mesh.m_types[4], 1);
+  EXPECT_EQ(ctx.mesh.m_types[5], 1);
+  EXPECT_EQ(ctx.mesh.nodesearch, 0);
 
-  EXPECT_EQ(ctx.m_nnodecomponents, 2);
-  EXPECT_EQ(ctx.m_nelemcomponents, 1);
-  EXPECT_EQ(ctx.m_ncomponents, 3);
-  EXPECT_EQ(ctx.m_nnodekinds, 4);
-  EXPECT_EQ(ctx.m_nelemkinds, 6);
-  EXPECT_EQ(ctx.m_nkinds, 10);
-  EXPECT_EQ(ctx.m_datatype, elem_dt);
-  ASSERT_EQ(ctx.m_names.size(), 3u);
-  EXPECT_EQ(text16_string(ctx.m_names[0]), "pressure");
-  EXPECT_EQ(text16_string(ctx.m_names[1]), "velocity");
-  EXPECT_EQ(text16_string(ctx.m_names[2]), "stress");
-  EXPECT_EQ(text16_string(ctx.m_units[2]), "N/m2");
-  EXPECT_EQ(ctx.m_veclens, (std::vector<int32_t>{1, 3, 6}));
+  EXPECT_EQ(ctx.variables.m_nnodecomponents, 2);
+  EXPECT_EQ(ctx.variables.m_nelemcomponents, 1);
+  EXPECT_EQ(ctx.variables.m_ncomponents, 3);
+  EXPECT_EQ(ctx.variables.m_nnodekinds, 4);
+  EXPECT_EQ(ctx.variables.m_nelemkinds, 6);
+  EXPECT_EQ(ctx.variables.m_nkinds, 10);
+  EXPECT_EQ(ctx.state().m_datatype, elem_dt);
+  ASSERT_EQ(ctx.variables.m_names.size(), 3u);
+  EXPECT_EQ(text16_string(ctx.variables.m_names[0]), "pressure");
+  EXPECT_EQ(text16_string(ctx.variables.m_names[1]), "velocity");
+  EXPECT_EQ(text16_string(ctx.variables.m_names[2]), "stress");
+  EXPECT_EQ(text16_string(ctx.variables.m_units[2]), "N/m2");
+  EXPECT_EQ(ctx.variables.m_veclens, (std::vector<int32_t>{1, 3, 6}));
   const bool node_sparse = node_dt >= 3;
   const bool elem_sparse = elem_dt >= 3;
   std::vector<int32_t> flags;
@@ -171,9 +162,9 @@ TEST_P(GeomLayouts, LoadMeshAndDescriptions) {
     flags.push_back(1);
     nulls.push_back(elem_sparse ? -1.0e8f : -999.0f);
   }
-  EXPECT_EQ(ctx.m_nullflags, flags);
-  EXPECT_EQ(ctx.m_nulldatas, nulls);
-  EXPECT_EQ(ctx.m_filesize, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(ctx.variables.m_nullflags, flags);
+  EXPECT_EQ(ctx.variables.m_nulldatas, nulls);
+  EXPECT_EQ(ctx.state().m_filesize, static_cast<int64_t>(bytes.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, GeomLayouts,
@@ -192,8 +183,8 @@ TEST(GeomRunLog, LinesAndOrder) {
   layout.markers = true;
   const std::string bytes = ucd_binary_bytes(f, layout);
   write_file(first_file(dir), bytes);
-  FilterContext ctx = context_in(dir);
-  ASSERT_EQ(read_ucdbin_geom(ctx), 0);
+  UcdPass ctx = ucd_pass_in(dir.path());
+  ASSERT_EQ(ctx.read_geom(), 0);
   const std::string expected =
       " |||| headder           :          7\n"
       " |||| filename          : " +
@@ -254,11 +245,11 @@ TEST(GeomNodeIds, TranslatedToNodeNumbers) {
   f.node_ids = {10, 20, 30};
   f.connectivity = {30, 10, 20};
   save_ucd_binary(first_file(dir), f, UcdLayout());
-  FilterContext ctx = context_in(dir);
-  ASSERT_EQ(read_ucdbin_geom(ctx), 0) << logs.error_log();
-  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{3, 1, 2}));
-  EXPECT_EQ(ctx.Fparam.nodesearch, 0);
-  EXPECT_EQ(ctx.m_ids, f.node_ids);
+  UcdPass ctx = ucd_pass_in(dir.path());
+  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{3, 1, 2}));
+  EXPECT_EQ(ctx.mesh.nodesearch, 0);
+  EXPECT_EQ(ctx.mesh.m_ids, f.node_ids);
   const std::string log = logs.run_log();
   EXPECT_NE(log.find(" |||| max ->     1.00,     1.00,     0.00\n"), std::string::npos);
   EXPECT_NE(log.find("      mids[         0]        : 10\n      Fparam.nodesearch : 1\n"),
@@ -272,20 +263,20 @@ TEST(GeomNodeIds, LaterNodeWinsAmongEqualIds) {
   f.node_ids = {7, 9, 7};
   f.connectivity = {7, 9, 7};
   save_ucd_binary(first_file(dir), f, UcdLayout());
-  FilterContext ctx = context_in(dir);
-  ASSERT_EQ(read_ucdbin_geom(ctx), 0) << logs.error_log();
-  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{3, 2, 3}));
+  UcdPass ctx = ucd_pass_in(dir.path());
+  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{3, 2, 3}));
 }
 
 TEST(GeomNodeIds, OrderedIdsWithTheParameterSetAreStillTranslated) {
   TempDir dir;
   LogsIn logs(dir.path());
   save_ucd_binary(first_file(dir), triangle(), UcdLayout());
-  FilterContext ctx = context_in(dir);
-  ctx.Fparam.nodesearch = 1;
-  ASSERT_EQ(read_ucdbin_geom(ctx), 0);
-  EXPECT_EQ(ctx.m_connections, (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(ctx.Fparam.nodesearch, 0);
+  UcdPass ctx = ucd_pass_in(dir.path());
+  ctx.param.nodesearch = 1;
+  ASSERT_EQ(ctx.read_geom(), 0);
+  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(ctx.mesh.nodesearch, 0);
   EXPECT_EQ(logs.run_log().find("mids["), std::string::npos);
 }
 
@@ -296,8 +287,8 @@ TEST(GeomNodeIds, IdThatNoNodeCarriesNamesTheElement) {
   f.node_ids = {10, 20, 30, 40, 50, 60};
   f.connectivity = {10, 20, 30, 40, 20, 30, 50, 60, 45};
   save_ucd_binary(first_file(dir), f, UcdLayout());
-  FilterContext ctx = context_in(dir);
-  EXPECT_EQ(read_ucdbin_geom(ctx), 255);
+  UcdPass ctx = ucd_pass_in(dir.path());
+  EXPECT_EQ(ctx.read_geom(), 255);
   EXPECT_EQ(logs.error_log(),
             " can not read " + first_file(dir) +
                 ": element 2 (id 102) uses the node id 45, which no node carries.\n");
@@ -310,8 +301,8 @@ TEST(GeomNodeIds, NodeNumberOutsideTheMeshIsAnError) {
     UcdFixture f = triangle();
     f.connectivity = {1, bad, 3};
     save_ucd_binary(first_file(dir), f, UcdLayout());
-    FilterContext ctx = context_in(dir);
-    EXPECT_EQ(read_ucdbin_geom(ctx), 255);
+    UcdPass ctx = ucd_pass_in(dir.path());
+    EXPECT_EQ(ctx.read_geom(), 255);
     const std::string errors = logs.error_log();
     EXPECT_NE(errors.find("element 1 uses the node number " + std::to_string(bad)),
               std::string::npos)
@@ -336,18 +327,18 @@ TEST(GeomElements, TetrahedraAndHexahedra) {
     f.connectivity.insert(f.connectivity.end(), cell.begin(), cell.end());
   }
   save_ucd_binary(first_file(dir), f, UcdLayout());
-  FilterContext ctx = context_in(dir);
-  ctx.m_types[4] = 5;  // counts of an earlier read are added to
-  ASSERT_EQ(read_ucdbin_geom(ctx), 0) << logs.error_log();
-  EXPECT_EQ(ctx.m_element_type, 4);
-  EXPECT_EQ(ctx.m_elemcoms, 4);
-  EXPECT_EQ(ctx.Fparam.mult_element_type, 1);
-  EXPECT_EQ(ctx.m_connectsize, 4 * 2 + 8 * 3);
-  EXPECT_EQ(ctx.m_types[4], 5 + 2);
-  EXPECT_EQ(ctx.m_types[7], 3);
-  EXPECT_EQ(ctx.m_connections, f.connectivity);
-  EXPECT_EQ(ctx.m_nnodekinds, 0);
-  EXPECT_EQ(ctx.m_nkinds, 0);
+  UcdPass ctx = ucd_pass_in(dir.path());
+  ctx.mesh.m_types[4] = 5;  // counts of an earlier read are added to
+  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+  EXPECT_EQ(ctx.mesh.m_element_type, 4);
+  EXPECT_EQ(ctx.mesh.m_elemcoms, 4);
+  EXPECT_EQ(ctx.mesh.mult_element_type, 1);
+  EXPECT_EQ(ctx.mesh.m_connectsize, 4 * 2 + 8 * 3);
+  EXPECT_EQ(ctx.mesh.m_types[4], 5 + 2);
+  EXPECT_EQ(ctx.mesh.m_types[7], 3);
+  EXPECT_EQ(ctx.mesh.m_connections, f.connectivity);
+  EXPECT_EQ(ctx.variables.m_nnodekinds, 0);
+  EXPECT_EQ(ctx.variables.m_nkinds, 0);
   const std::string log = logs.run_log();
   EXPECT_NE(log.find(" |||| Tetra   (type 4)  :          7\n"), std::string::npos);
   EXPECT_NE(log.find(" |||| Hexa    (type 7)  :          3\n"), std::string::npos);
@@ -357,11 +348,11 @@ TEST(GeomElements, SingleTypeMeshIsNotMixed) {
   TempDir dir;
   LogsIn logs(dir.path());
   save_ucd_binary(first_file(dir), triangle(), UcdLayout());
-  FilterContext ctx = context_in(dir);
-  ctx.Fparam.mult_element_type = 1;
-  ASSERT_EQ(read_ucdbin_geom(ctx), 0);
-  EXPECT_EQ(ctx.Fparam.mult_element_type, 0);
-  EXPECT_TRUE(ctx.m_conn_offsets.empty());
+  UcdPass ctx = ucd_pass_in(dir.path());
+  ctx.mesh.mult_element_type = 1;
+  ASSERT_EQ(ctx.read_geom(), 0);
+  EXPECT_EQ(ctx.mesh.mult_element_type, 0);
+  EXPECT_TRUE(ctx.mesh.m_conn_offsets.empty());
 }
 
 TEST(GeomElements, UnacceptedCellTypesAreRejected) {
@@ -376,8 +367,8 @@ TEST(GeomElements, UnacceptedCellTypesAreRejected) {
       f.types[position] = static_cast<int8_t>(code);
       f.connectivity.assign(2 * 20, 1);
       save_ucd_binary(first_file(dir), f, UcdLayout());
-      FilterContext ctx = context_in(dir);
-      EXPECT_EQ(read_ucdbin_geom(ctx), 255);
+      UcdPass ctx = ucd_pass_in(dir.path());
+      EXPECT_EQ(ctx.read_geom(), 255);
       EXPECT_EQ(logs.error_log(), " Unkown element type : " + std::to_string(code) + "\n");
     }
   }
@@ -396,14 +387,14 @@ TEST(GeomSections, EmptyNodeSectionReadsNoDatatype) {
       std::memcpy(&bytes[at], &count, 4);
     }
     write_file(first_file(dir), bytes);
-    FilterContext ctx = context_in(dir);
-    ASSERT_EQ(read_ucdbin_geom(ctx), 0) << logs.error_log();
-    EXPECT_EQ(ctx.m_nnodecomponents, 0);
-    EXPECT_EQ(ctx.m_nnodekinds, 0);
-    EXPECT_EQ(ctx.m_nelemkinds, 6);
-    EXPECT_EQ(ctx.m_nkinds, 6);
-    EXPECT_EQ(ctx.m_veclens, (std::vector<int32_t>{6}));
-    EXPECT_EQ(ctx.m_datatype, 2);
+    UcdPass ctx = ucd_pass_in(dir.path());
+    ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+    EXPECT_EQ(ctx.variables.m_nnodecomponents, 0);
+    EXPECT_EQ(ctx.variables.m_nnodekinds, 0);
+    EXPECT_EQ(ctx.variables.m_nelemkinds, 6);
+    EXPECT_EQ(ctx.variables.m_nkinds, 6);
+    EXPECT_EQ(ctx.variables.m_veclens, (std::vector<int32_t>{6}));
+    EXPECT_EQ(ctx.state().m_datatype, 2);
   }
 }
 
@@ -428,15 +419,15 @@ TEST(GeomBox, FirstExtremeNodeWinsForAnyThreadCount) {
       f.coords[3 * 500 + 2] = std::nanf("");
       f.node_data.components.clear();
       save_ucd_binary(first_file(dir), f, UcdLayout());
-      FilterContext ctx = context_in(dir);
+      UcdPass ctx = ucd_pass_in(dir.path());
       omp_set_num_threads(threads);
-      ASSERT_EQ(read_ucdbin_geom(ctx), 0) << logs.error_log();
-      EXPECT_EQ(ctx.m_min[0], 0.0f);
-      EXPECT_EQ(std::signbit(ctx.m_min[0]), !positive_first) << threads;
-      EXPECT_EQ(ctx.m_max[0], 1000.0f);
-      EXPECT_EQ(ctx.m_min[1], -7.0f);
-      EXPECT_EQ(ctx.m_min[2], 2.0f);
-      EXPECT_EQ(ctx.m_max[2], 2.0f);
+      ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+      EXPECT_EQ(ctx.mesh.m_min[0], 0.0f);
+      EXPECT_EQ(std::signbit(ctx.mesh.m_min[0]), !positive_first) << threads;
+      EXPECT_EQ(ctx.mesh.m_max[0], 1000.0f);
+      EXPECT_EQ(ctx.mesh.m_min[1], -7.0f);
+      EXPECT_EQ(ctx.mesh.m_min[2], 2.0f);
+      EXPECT_EQ(ctx.mesh.m_max[2], 2.0f);
     }
   }
   omp_set_num_threads(default_threads);
@@ -472,8 +463,8 @@ TEST_P(GeomBadCounts, GiveOneClearError) {
   ASSERT_LE(c.offset + 4, bytes.size());
   std::memcpy(&bytes[c.offset], &c.value, 4);
   write_file(first_file(dir), bytes);
-  FilterContext ctx = context_in(dir);
-  EXPECT_EQ(read_ucdbin_geom(ctx), 255);
+  UcdPass ctx = ucd_pass_in(dir.path());
+  EXPECT_EQ(ctx.read_geom(), 255);
   const std::string errors = logs.error_log();
   EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
   EXPECT_NE(errors.find(first_file(dir)), std::string::npos) << errors;
@@ -512,8 +503,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GeomBadFiles, MissingFile) {
   TempDir dir;
   LogsIn logs(dir.path());
-  FilterContext ctx = context_in(dir);
-  EXPECT_EQ(read_ucdbin_geom(ctx), 255);
+  UcdPass ctx = ucd_pass_in(dir.path());
+  EXPECT_EQ(ctx.read_geom(), 255);
   EXPECT_EQ(logs.error_log(), " can not open " + first_file(dir) + " .\n");
 }
 
@@ -521,12 +512,12 @@ TEST(GeomBadFiles, FileNameFollowsTheStepFormat) {
   TempDir dir;
   LogsIn logs(dir.path());
   save_ucd_binary(dir / "run-7.dat", triangle(), UcdLayout());
-  FilterContext ctx = context_in(dir);
-  ctx.Fparam.in_prefix = "run-";
-  ctx.Fparam.in_suffix = ".dat";
-  ctx.Fparam.format = "%d";
-  ctx.Fparam.start_step = 7;
-  EXPECT_EQ(read_ucdbin_geom(ctx), 0) << logs.error_log();
+  UcdPass ctx = ucd_pass_in(dir.path());
+  ctx.param.in_prefix = "run-";
+  ctx.param.in_suffix = ".dat";
+  ctx.param.format = "%d";
+  ctx.param.start_step = 7;
+  EXPECT_EQ(ctx.read_geom(), 0) << logs.error_log();
 }
 
 // AVS/Express binary files are another format: the reader must refuse
@@ -539,8 +530,8 @@ TEST(GeomBadFiles, OtherBinaryUcdFormatsAreRefused) {
     TempDir dir;
     LogsIn logs(dir.path());
     write_file(first_file(dir), read_file(sample));
-    FilterContext ctx = context_in(dir);
-    EXPECT_EQ(read_ucdbin_geom(ctx), 255) << name;
+    UcdPass ctx = ucd_pass_in(dir.path());
+    EXPECT_EQ(ctx.read_geom(), 255) << name;
     EXPECT_NE(logs.error_log(), "") << name;
   }
 }

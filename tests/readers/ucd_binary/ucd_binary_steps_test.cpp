@@ -1,5 +1,5 @@
-// read_ucdbin_data (the variables of a step), write_ucdbin (the
-// single-type subset) and both readers' answers to truncated files.
+// read_ucdbin_data (the variables of a step) and both readers' answers to
+// truncated files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,55 +10,14 @@
 #include <tuple>
 #include <vector>
 
-#include "decompose/node_sets.h"
+#include "mesh/incidence.h"
+#include "ucd_pass.h"
 #include "test_support.h"
-#include "readers/ucd_binary/ucd_binary.h"
 #include "ucd_binary_fixture.h"
 
 namespace {
 
 const float kSparseNull = -1.0e8f;
-
-FilterContext context_in(const TempDir& dir) {
-  FilterContext ctx;
-  ctx.Fparam.in_dir = dir.path();
-  ctx.Fparam.in_prefix = "case";
-  ctx.Fparam.in_suffix = ".bin";
-  return ctx;
-}
-
-std::string step_file(const TempDir& dir, int step) {
-  char name[32];
-  std::snprintf(name, sizeof name, "case%05d.bin", step);
-  return dir / name;
-}
-
-// What the driver sets up between the geometry and the steps.
-void prepare_steps(FilterContext& ctx, int32_t nsteps) {
-  ctx.m_nsteps = nsteps;
-  const size_t rows = static_cast<size_t>(nsteps) * ctx.m_nkinds;
-  ctx.m_value_min.assign(rows, 0);
-  ctx.m_value_max.assign(rows, 0);
-  ctx.mt_nulldata.assign(rows, 0);
-  ctx.mt_nullflag.assign(rows, 0);
-  ctx.m_values.assign(static_cast<size_t>(ctx.m_nnodes) * ctx.m_nkinds, 0);
-  if (ctx.m_nelemcomponents > 0) {
-    ctx.m_elem_in_node_count.assign(ctx.m_nnodes, 0);
-    ctx.m_elem_in_node_start.assign(ctx.m_nnodes, 0);
-    ASSERT_EQ(set_element_in_node(ctx), 0);
-  }
-}
-
-UcdFixtureComponent component(const std::string& name, int32_t veclen, int32_t null_flag,
-                              float null_data) {
-  UcdFixtureComponent c;
-  c.name = name;
-  c.unit = "u";
-  c.veclen = veclen;
-  c.null_flag = null_flag;
-  c.null_data = null_data;
-  return c;
-}
 
 // Six nodes; tetrahedron A (id 11) on nodes 1-4, tetrahedron B (id 12) on
 // nodes 2-5; node 6 belongs to no element.
@@ -87,7 +46,7 @@ float element_value(int j, int e, float shift) { return (e == 0 ? 1.0f : 3.0f) +
 // list nodes 2 and 5 and element 12 only.
 void add_step_data(UcdFixture& f, int node_dt, int elem_dt, float shift) {
   f.node_data.datatype = node_dt;
-  f.node_data.components = {component("p", 1, 0, 0), component("v", 2, 1, -5)};
+  f.node_data.components = {fixture_component("p", 1, 0, 0), fixture_component("v", 2, 1, -5)};
   for (int c = 0; c < 2; ++c) {
     UcdFixtureComponent& comp = f.node_data.components[c];
     const std::vector<int32_t> nodes =
@@ -98,7 +57,7 @@ void add_step_data(UcdFixture& f, int node_dt, int elem_dt, float shift) {
     }
   }
   f.element_data.datatype = elem_dt;
-  f.element_data.components = {component("s", 1, 1, -999), component("t", 2, 0, 0)};
+  f.element_data.components = {fixture_component("s", 1, 1, -999), fixture_component("t", 2, 0, 0)};
   for (UcdFixtureComponent& comp : f.element_data.components) {
     const std::vector<int> elements = elem_dt >= 3 ? std::vector<int>{1} : std::vector<int>{0, 1};
     if (elem_dt >= 3) comp.ids = {12};
@@ -151,42 +110,42 @@ TEST_P(DataLayouts, FullFileThenDataFile) {
   layout.markers = markers;
   UcdFixture first = two_tets();
   add_step_data(first, node_dt, elem_dt, 0);
-  save_ucd_binary(step_file(dir, 0), first, layout);
+  save_ucd_binary(ucd_step_file(dir.path(), 0), first, layout);
   UcdFixture second = two_tets();
   add_step_data(second, node_dt, elem_dt, 0.5f);
   UcdLayout data_layout = layout;
   data_layout.data_file = true;
-  save_ucd_binary(step_file(dir, 1), second, data_layout);
+  save_ucd_binary(ucd_step_file(dir.path(), 1), second, data_layout);
 
-  FilterContext ctx = context_in(dir);
-  ctx.Fparam.blocksize = blocksize;
-  ctx.Fparam.end_step = 1;
-  ASSERT_EQ(read_ucdbin_geom(ctx), 0) << logs.error_log();
-  ASSERT_EQ(ctx.m_nkinds, 6);
-  prepare_steps(ctx, 2);
+  UcdPass ctx = ucd_pass_in(dir.path());
+  ctx.param.blocksize = blocksize;
+  ctx.param.end_step = 1;
+  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+  ASSERT_EQ(ctx.variables.m_nkinds, 6);
+  ASSERT_TRUE(ctx.prepare_steps(2));
 
-  ASSERT_EQ(read_ucdbin_data(ctx, 0), 0) << logs.error_log();
-  EXPECT_EQ(ctx.m_values, expected_values(node_dt, elem_dt, 0));
-  ASSERT_EQ(read_ucdbin_data(ctx, 1), 0) << logs.error_log();
-  EXPECT_EQ(ctx.m_values, expected_values(node_dt, elem_dt, 0.5f));
+  ASSERT_EQ(ctx.read_data(0), 0) << logs.error_log();
+  EXPECT_EQ(ctx.variables.m_values, expected_values(node_dt, elem_dt, 0));
+  ASSERT_EQ(ctx.read_data(1), 0) << logs.error_log();
+  EXPECT_EQ(ctx.variables.m_values, expected_values(node_dt, elem_dt, 0.5f));
   EXPECT_EQ(logs.error_log(), "");
-  EXPECT_EQ(ctx.m_coords, first.coords);
+  EXPECT_EQ(ctx.mesh.m_coords, first.coords);
 
   // Ranges of step 1, row 1; kind 0 ("p") has no null flag.
   const std::vector<float> values = expected_values(node_dt, elem_dt, 0.5f);
   for (int k = 0; k < 6; ++k) {
-    const bool has_null = ctx.m_nullflags[k] != 0;
+    const bool has_null = ctx.variables.m_nullflags[k] != 0;
     float low = FLT_MAX, high = -FLT_MAX;
     for (int n = 0; n < 6; ++n) {
       const float v = values[n * 6 + k];
-      if (has_null && v == ctx.m_nulldatas[k]) continue;
+      if (has_null && v == ctx.variables.m_nulldatas[k]) continue;
       low = std::min(low, v);
       high = std::max(high, v);
     }
-    EXPECT_EQ(ctx.m_value_min[6 + k], low) << k;
-    EXPECT_EQ(ctx.m_value_max[6 + k], high) << k;
-    EXPECT_EQ(ctx.mt_nullflag[6 + k], ctx.m_nullflags[k]);
-    EXPECT_EQ(ctx.mt_nulldata[6 + k], ctx.m_nulldatas[k]);
+    EXPECT_EQ(ctx.variables.m_value_min[6 + k], low) << k;
+    EXPECT_EQ(ctx.variables.m_value_max[6 + k], high) << k;
+    EXPECT_EQ(ctx.variables.mt_nullflag[6 + k], ctx.variables.m_nullflags[k]);
+    EXPECT_EQ(ctx.variables.mt_nulldata[6 + k], ctx.variables.m_nulldatas[k]);
   }
 }
 
@@ -199,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(AllDatatypes, DataLayouts,
 struct NodeOnly {
   TempDir dir;
   LogsIn logs{dir.path()};
-  FilterContext ctx = context_in(dir);
+  UcdPass ctx = ucd_pass_in(dir.path());
 
   int read(const std::vector<UcdFixtureComponent>& components, int datatype = 1) {
     UcdFixture f = two_tets();
@@ -211,44 +170,38 @@ struct NodeOnly {
     f.connectivity = {1, 2, 3};
     f.node_data.datatype = datatype;
     f.node_data.components = components;
-    save_ucd_binary(step_file(dir, 0), f, UcdLayout());
-    if (read_ucdbin_geom(ctx) != 0) return 255;
-    prepare_steps(ctx, 1);
-    return read_ucdbin_data(ctx, 0);
+    save_ucd_binary(ucd_step_file(dir.path(), 0), f, UcdLayout());
+    if (ctx.read_geom() != 0 || !ctx.prepare_steps(1)) return 255;
+    return ctx.read_data(0);
   }
 };
 
-UcdFixtureComponent with_values(UcdFixtureComponent c, std::vector<float> values) {
-  c.values = std::move(values);
-  return c;
-}
-
 TEST(DataRanges, NullValuesAreLeftOut) {
   NodeOnly run;
-  ASSERT_EQ(run.read({with_values(component("a", 1, 1, -999), {-999, 2, 5}),
-                      with_values(component("b", 1, 1, -999), {-999, -999, -999}),
-                      with_values(component("c", 1, 1, 0), {-3, -1, -2}),
-                      with_values(component("d", 1, 0, 4), {4, -1, 7})}),
+  ASSERT_EQ(run.read({with_values(fixture_component("a", 1, 1, -999), {-999, 2, 5}),
+                      with_values(fixture_component("b", 1, 1, -999), {-999, -999, -999}),
+                      with_values(fixture_component("c", 1, 1, 0), {-3, -1, -2}),
+                      with_values(fixture_component("d", 1, 0, 4), {4, -1, 7})}),
             0)
       << run.logs.error_log();
-  const FilterContext& ctx = run.ctx;
-  EXPECT_EQ(ctx.m_value_min, (std::vector<float>{2, FLT_MAX, -3, -1}));
-  EXPECT_EQ(ctx.m_value_max, (std::vector<float>{5, -FLT_MAX, -1, 7}));
-  EXPECT_EQ(ctx.mt_nullflag, (std::vector<int32_t>{1, 1, 1, 0}));
-  EXPECT_EQ(ctx.mt_nulldata, (std::vector<float>{-999, -999, 0, 4}));
+  const UcdPass& ctx = run.ctx;
+  EXPECT_EQ(ctx.variables.m_value_min, (std::vector<float>{2, FLT_MAX, -3, -1}));
+  EXPECT_EQ(ctx.variables.m_value_max, (std::vector<float>{5, -FLT_MAX, -1, 7}));
+  EXPECT_EQ(ctx.variables.mt_nullflag, (std::vector<int32_t>{1, 1, 1, 0}));
+  EXPECT_EQ(ctx.variables.mt_nulldata, (std::vector<float>{-999, -999, 0, 4}));
 }
 
 TEST(DataSparse, UnlistedNodesKeepTheSparseNull) {
   for (int datatype : {3, 4}) {
     NodeOnly run;
-    UcdFixtureComponent c = component("q", 2, 0, 0);
+    UcdFixtureComponent c = fixture_component("q", 2, 0, 0);
     c.ids = {3};
     c.values = {7, 8};
     ASSERT_EQ(run.read({c}, datatype), 0) << run.logs.error_log();
-    EXPECT_EQ(run.ctx.m_values,
+    EXPECT_EQ(run.ctx.variables.m_values,
               (std::vector<float>{kSparseNull, kSparseNull, kSparseNull, kSparseNull, 7, 8}));
-    EXPECT_EQ(run.ctx.m_nullflags, (std::vector<int32_t>{1, 1}));
-    EXPECT_EQ(run.ctx.m_value_min, (std::vector<float>{7, 8}));
+    EXPECT_EQ(run.ctx.variables.m_nullflags, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(run.ctx.variables.m_value_min, (std::vector<float>{7, 8}));
   }
 }
 
@@ -256,11 +209,11 @@ TEST(DataSparse, NodeOutsideTheMeshIsAnError) {
   for (int datatype : {3, 4}) {
     for (int32_t id : {0, 4, -1}) {
       NodeOnly run;
-      UcdFixtureComponent c = component("q", 1, 0, 0);
+      UcdFixtureComponent c = fixture_component("q", 1, 0, 0);
       c.ids = {1, id};
       c.values = {7, 8};
       EXPECT_EQ(run.read({c}, datatype), 255);
-      EXPECT_EQ(run.logs.error_log(), " can not read " + step_file(run.dir, 0) +
+      EXPECT_EQ(run.logs.error_log(), " can not read " + ucd_step_file(run.dir.path(), 0) +
                                           ": the node data name the node " + std::to_string(id) +
                                           ", which is not in 1..3.\n");
     }
@@ -268,34 +221,33 @@ TEST(DataSparse, NodeOutsideTheMeshIsAnError) {
 }
 
 // Step 0 of two_tets with the element section replaced.
-int read_elements(const TempDir& dir, FilterContext& ctx, UcdFixture f) {
-  save_ucd_binary(step_file(dir, 0), f, UcdLayout());
-  if (read_ucdbin_geom(ctx) != 0) return 255;
-  prepare_steps(ctx, 1);
-  return read_ucdbin_data(ctx, 0);
+int read_elements(const TempDir& dir, UcdPass& ctx, UcdFixture f) {
+  save_ucd_binary(ucd_step_file(dir.path(), 0), f, UcdLayout());
+  if (ctx.read_geom() != 0 || !ctx.prepare_steps(1)) return 255;
+  return ctx.read_data(0);
 }
 
 TEST(DataAveraging, MeanOfTheElementsAtEachNode) {
   TempDir dir;
   LogsIn logs(dir.path());
   UcdFixture f = two_tets();
-  f.element_data.components = {with_values(component("s", 1, 0, -7), {1, 3})};
-  FilterContext ctx = context_in(dir);
+  f.element_data.components = {with_values(fixture_component("s", 1, 0, -7), {1, 3})};
+  UcdPass ctx = ucd_pass_in(dir.path());
   ASSERT_EQ(read_elements(dir, ctx, f), 0) << logs.error_log();
   // Node 6 has no element: it gets the null value, even without a null flag.
-  EXPECT_EQ(ctx.m_values, (std::vector<float>{1, 2, 2, 2, 3, -7}));
+  EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{1, 2, 2, 2, 3, -7}));
 }
 
 TEST(DataAveraging, NullElementsAreLeftOut) {
   TempDir dir;
   LogsIn logs(dir.path());
   UcdFixture f = two_tets();
-  f.element_data.components = {with_values(component("s", 1, 1, -1), {-1, 4})};
-  FilterContext ctx = context_in(dir);
+  f.element_data.components = {with_values(fixture_component("s", 1, 1, -1), {-1, 4})};
+  UcdPass ctx = ucd_pass_in(dir.path());
   ASSERT_EQ(read_elements(dir, ctx, f), 0) << logs.error_log();
-  EXPECT_EQ(ctx.m_values, (std::vector<float>{-1, 4, 4, 4, 4, -1}));
-  EXPECT_EQ(ctx.m_value_min[0], 4);
-  EXPECT_EQ(ctx.m_value_max[0], 4);
+  EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{-1, 4, 4, 4, 4, -1}));
+  EXPECT_EQ(ctx.variables.m_value_min[0], 4);
+  EXPECT_EQ(ctx.variables.m_value_max[0], 4);
 }
 
 TEST(DataSparse, FirstElementWithTheIdTakesTheValues) {
@@ -304,13 +256,13 @@ TEST(DataSparse, FirstElementWithTheIdTakesTheValues) {
   UcdFixture f = two_tets();
   f.element_ids = {11, 11};
   f.element_data.datatype = 3;
-  UcdFixtureComponent c = component("s", 1, 0, 0);
+  UcdFixtureComponent c = fixture_component("s", 1, 0, 0);
   c.ids = {11};
   c.values = {5};
   f.element_data.components = {c};
-  FilterContext ctx = context_in(dir);
+  UcdPass ctx = ucd_pass_in(dir.path());
   ASSERT_EQ(read_elements(dir, ctx, f), 0) << logs.error_log();
-  EXPECT_EQ(ctx.m_values, (std::vector<float>{5, 5, 5, 5, kSparseNull, kSparseNull}));
+  EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{5, 5, 5, 5, kSparseNull, kSparseNull}));
 }
 
 TEST(DataSparse, ElementIdThatNoElementCarriesIsAnError) {
@@ -319,14 +271,14 @@ TEST(DataSparse, ElementIdThatNoElementCarriesIsAnError) {
     LogsIn logs(dir.path());
     UcdFixture f = two_tets();
     f.element_data.datatype = datatype;
-    UcdFixtureComponent c = component("s", 1, 0, 0);
+    UcdFixtureComponent c = fixture_component("s", 1, 0, 0);
     c.ids = {12, 99};
     c.values = {5, 6};
     f.element_data.components = {c};
-    FilterContext ctx = context_in(dir);
+    UcdPass ctx = ucd_pass_in(dir.path());
     EXPECT_EQ(read_elements(dir, ctx, f), 255);
     EXPECT_EQ(logs.error_log(),
-              " can not read " + step_file(dir, 0) +
+              " can not read " + ucd_step_file(dir.path(), 0) +
                   ": the element data name the element id 99, which no element carries.\n");
   }
 }
@@ -335,19 +287,18 @@ TEST(DataSparse, ElementIdThatNoElementCarriesIsAnError) {
 struct TwoSteps {
   TempDir dir;
   LogsIn logs{dir.path()};
-  FilterContext ctx = context_in(dir);
+  UcdPass ctx = ucd_pass_in(dir.path());
   UcdFixture first = two_tets();
 
   TwoSteps() { add_step_data(first, 1, 2, 0); }
 
   int read(const UcdFixture& second, const UcdLayout& second_layout) {
-    save_ucd_binary(step_file(dir, 0), first, UcdLayout());
-    save_ucd_binary(step_file(dir, 1), second, second_layout);
-    ctx.Fparam.end_step = 1;
-    if (read_ucdbin_geom(ctx) != 0) return 255;
-    prepare_steps(ctx, 2);
-    if (read_ucdbin_data(ctx, 0) != 0) return 255;
-    return read_ucdbin_data(ctx, 1);
+    save_ucd_binary(ucd_step_file(dir.path(), 0), first, UcdLayout());
+    save_ucd_binary(ucd_step_file(dir.path(), 1), second, second_layout);
+    ctx.param.end_step = 1;
+    if (ctx.read_geom() != 0 || !ctx.prepare_steps(2)) return 255;
+    if (ctx.read_data(0) != 0) return 255;
+    return ctx.read_data(1);
   }
 };
 
@@ -356,9 +307,9 @@ TEST(DataFileKind, FileOfTheFirstSizeIsFull) {
   UcdFixture second = run.first;
   for (float& x : second.coords) x += 10;
   ASSERT_EQ(run.read(second, UcdLayout()), 0) << run.logs.error_log();
-  EXPECT_EQ(run.ctx.m_coords, second.coords);
-  EXPECT_EQ(run.ctx.m_min[0], 10);
-  EXPECT_EQ(run.ctx.m_max[2], 15);
+  EXPECT_EQ(run.ctx.mesh.m_coords, second.coords);
+  EXPECT_EQ(run.ctx.mesh.m_min[0], 10);
+  EXPECT_EQ(run.ctx.mesh.m_max[2], 15);
 }
 
 TEST(DataFileKind, OtherMarkerConventionIsFull) {
@@ -368,8 +319,8 @@ TEST(DataFileKind, OtherMarkerConventionIsFull) {
   UcdLayout markers;
   markers.markers = true;
   ASSERT_EQ(run.read(second, markers), 0) << run.logs.error_log();
-  EXPECT_EQ(run.ctx.m_coords, second.coords);
-  EXPECT_EQ(run.ctx.m_min[0], -4);
+  EXPECT_EQ(run.ctx.mesh.m_coords, second.coords);
+  EXPECT_EQ(run.ctx.mesh.m_min[0], -4);
 }
 
 TEST(DataFileKind, SmallerFileIsData) {
@@ -379,8 +330,8 @@ TEST(DataFileKind, SmallerFileIsData) {
   UcdLayout data;
   data.data_file = true;
   ASSERT_EQ(run.read(second, data), 0) << run.logs.error_log();
-  EXPECT_EQ(run.ctx.m_coords, run.first.coords);
-  EXPECT_EQ(run.ctx.m_values, expected_values(4, 3, 2));
+  EXPECT_EQ(run.ctx.mesh.m_coords, run.first.coords);
+  EXPECT_EQ(run.ctx.variables.m_values, expected_values(4, 3, 2));
 }
 
 TEST(DataFileKind, ReorderedIdsInAFullFileSetNodesearch) {
@@ -388,7 +339,7 @@ TEST(DataFileKind, ReorderedIdsInAFullFileSetNodesearch) {
   UcdFixture second = run.first;
   second.node_ids = {1, 2, 3, 4, 6, 5};
   ASSERT_EQ(run.read(second, UcdLayout()), 0) << run.logs.error_log();
-  EXPECT_EQ(run.ctx.Fparam.nodesearch, 1);
+  EXPECT_EQ(run.ctx.mesh.nodesearch, 1);
   EXPECT_NE(run.logs.run_log().find("   Fparam.nodesearch : 1\n"), std::string::npos);
 }
 
@@ -455,17 +406,23 @@ TEST(DataMismatch, FullFileWithAnotherMeshIsAnError) {
   }
 }
 
-TEST(DataBadCalls, MissingFileAndUnpreparedArrays) {
+TEST(DataBadCalls, MissingFile) {
   TwoSteps run;
   UcdLayout data;
   data.data_file = true;
   ASSERT_EQ(run.read(run.first, data), 0);
-  EXPECT_EQ(read_ucdbin_data(run.ctx, 2), 255);
-  EXPECT_EQ(run.logs.error_log(), " can not open " + step_file(run.dir, 2) + ".\n");
-  run.ctx.m_values.clear();
-  EXPECT_EQ(read_ucdbin_data(run.ctx, 1), 255);
-  EXPECT_NE(run.logs.error_log().find("the value arrays of step 1 are not prepared"),
-            std::string::npos);
+  EXPECT_EQ(run.ctx.read_data(2), 255);
+  EXPECT_EQ(run.logs.error_log(), " can not open " + ucd_step_file(run.dir.path(), 2) + ".\n");
+}
+
+TEST(DataBadCallsDeathTest, UnpreparedArrays) {
+  if (!kAssertsOn) GTEST_SKIP() << "asserts are off in this build";
+  TwoSteps run;
+  UcdLayout data;
+  data.data_file = true;
+  ASSERT_EQ(run.read(run.first, data), 0);
+  run.ctx.variables.m_values.clear();
+  EXPECT_DEATH(run.ctx.read_data(1), "step_arrays_ready");
 }
 
 TEST(DataRunLog, LinesOfADataFile) {
@@ -478,20 +435,20 @@ TEST(DataRunLog, LinesOfADataFile) {
   f.materials = {1};
   f.types = {2};
   f.connectivity = {1, 2, 3};
-  f.node_data.components = {with_values(component("temp", 1, 0, 0), {1, 2, 3})};
-  save_ucd_binary(step_file(dir, 0), f, UcdLayout());
+  f.node_data.components = {with_values(fixture_component("temp", 1, 0, 0), {1, 2, 3})};
+  save_ucd_binary(ucd_step_file(dir.path(), 0), f, UcdLayout());
   f.step_no = 1;
   f.step_time = 2.5f;
   UcdLayout data;
   data.data_file = true;
   const std::string bytes = ucd_binary_bytes(f, data);
-  write_file(step_file(dir, 1), bytes);
-  FilterContext ctx = context_in(dir);
-  ctx.Fparam.end_step = 1;
-  ASSERT_EQ(read_ucdbin_geom(ctx), 0);
-  prepare_steps(ctx, 2);
+  write_file(ucd_step_file(dir.path(), 1), bytes);
+  UcdPass ctx = ucd_pass_in(dir.path());
+  ctx.param.end_step = 1;
+  ASSERT_EQ(ctx.read_geom(), 0);
+  ASSERT_TRUE(ctx.prepare_steps(2));
   const size_t before = logs.run_log().size();
-  ASSERT_EQ(read_ucdbin_data(ctx, 1), 0) << logs.error_log();
+  ASSERT_EQ(ctx.read_data(1), 0) << logs.error_log();
   int32_t first;
   std::memcpy(&first, bytes.data(), 4);
   char header[64];
@@ -499,9 +456,9 @@ TEST(DataRunLog, LinesOfADataFile) {
   char sizes[160];
   std::snprintf(sizes, sizeof sizes,
                 " |||+ f_size            : %10lld\n |||+ m_filesize        : %10lld\n",
-                static_cast<long long>(bytes.size()), static_cast<long long>(ctx.m_filesize));
+                static_cast<long long>(bytes.size()), static_cast<long long>(ctx.state().m_filesize));
   const std::string expected = std::string(header) +
-                               " |||+ filename          : " + step_file(dir, 1) +
+                               " |||+ filename          : " + ucd_step_file(dir.path(), 1) +
                                "\n"
                                " |||+ m_headfoot        :          0\n"
                                " |||+ headfoot          :          0\n" +
@@ -520,141 +477,6 @@ TEST(DataRunLog, LinesOfADataFile) {
                                " |||+ m_nelements       :          1\n"
                                " |||+ m_nelemkinds      :          0\n";
   EXPECT_EQ(logs.run_log().substr(before), expected);
-}
-
-// ---- write_ucdbin ----
-
-// Tetrahedron, hexahedron, tetrahedron on 12 nodes; the hexahedron uses
-// nodes 3 5 7 9 11 2 4 12, so its subset numbers them 2 4 5 6 7 1 3 8.
-struct MixedMesh {
-  TempDir dir;
-  LogsIn logs{dir.path()};
-  FilterContext ctx = context_in(dir);
-  UcdFixture mesh;
-  const std::vector<int32_t> hex_nodes = {3, 5, 7, 9, 11, 2, 4, 12};
-  const std::vector<int32_t> subset = {2, 3, 4, 5, 7, 9, 11, 12};  // ascending, from 1
-
-  MixedMesh() {
-    mesh.title = "mixed";
-    mesh.step_time = 1.5f;
-    for (int n = 1; n <= 12; ++n) {
-      mesh.node_ids.push_back(n);
-      mesh.coords.insert(mesh.coords.end(), {n * 1.0f, n * 2.0f, -n * 1.0f});
-    }
-    mesh.element_ids = {21, 22, 23};
-    mesh.materials = {4, 5, 6};
-    mesh.types = {4, 7, 4};
-    mesh.connectivity = {1, 6, 8, 10};
-    mesh.connectivity.insert(mesh.connectivity.end(), hex_nodes.begin(), hex_nodes.end());
-    mesh.connectivity.insert(mesh.connectivity.end(), {1, 2, 3, 4});
-    mesh.node_data.components = {component("p", 1, 0, 0), component("v", 3, 1, -9)};
-    for (int n = 0; n < 12; ++n) {
-      mesh.node_data.components[0].values.push_back(n * 0.5f);
-      for (int j = 0; j < 3; ++j) mesh.node_data.components[1].values.push_back(n + j * 0.25f);
-    }
-    mesh.element_data.components = {with_values(component("s", 1, 1, -7), {1, 2, 3})};
-    save_ucd_binary(step_file(dir, 0), mesh, UcdLayout());
-    ctx.Fparam.out_dir = dir.path();
-    ctx.Fparam.out_prefix = "out";
-    ctx.Fparam.in_suffix = ".bin";
-  }
-
-  // Reads the mesh and step 0 and numbers the hexahedron's nodes.
-  void load() {
-    ASSERT_EQ(read_ucdbin_geom(ctx), 0) << logs.error_log();
-    prepare_steps(ctx, 1);
-    ASSERT_EQ(read_ucdbin_data(ctx, 0), 0) << logs.error_log();
-    ctx.m_subvolume_nodes.clear();
-    ctx.m_nodes_trans.assign(12, 0);
-    for (size_t i = 0; i < subset.size(); ++i) {
-      ctx.m_subvolume_nodes.push_back(subset[i] - 1);
-      ctx.m_nodes_trans[subset[i] - 1] = static_cast<int32_t>(i + 1);
-    }
-  }
-
-  // The file the subset must give, written by the test's own writer.
-  UcdFixture expected_subset() const {
-    UcdFixture f;
-    f.title = "mixed";
-    f.step_no = 0;
-    f.step_time = 1.5f;
-    for (size_t i = 0; i < subset.size(); ++i) {
-      f.node_ids.push_back(static_cast<int32_t>(i + 1));
-      const int32_t n = subset[i] - 1;
-      f.coords.insert(f.coords.end(), &mesh.coords[3 * n], &mesh.coords[3 * n] + 3);
-    }
-    f.element_ids = {1};
-    f.materials = {5};
-    f.types = {7};
-    f.connectivity = {2, 4, 5, 6, 7, 1, 3, 8};
-    if (ctx.m_nkinds == 0) return f;
-    f.node_data.components = {component("p", 1, 0, 0), component("v", 3, 1, -9),
-                              component("s", 1, 1, -7)};
-    for (size_t i = 0; i < subset.size(); ++i) {
-      const int32_t n = subset[i] - 1;
-      f.node_data.components[0].values.push_back(ctx.m_values[n * 5]);
-      for (int j = 0; j < 3; ++j)
-        f.node_data.components[1].values.push_back(ctx.m_values[n * 5 + 1 + j]);
-      f.node_data.components[2].values.push_back(ctx.m_values[n * 5 + 4]);
-    }
-    return f;
-  }
-};
-
-TEST(WriteUcdbin, SubsetFileAndItsReadBack) {
-  MixedMesh run;
-  run.load();
-  ASSERT_EQ(write_ucdbin(run.ctx, 0, 7, 1, 8, 0), 0) << run.logs.error_log();
-  const std::string path = run.dir / "07-out00000.bin";
-  const UcdFixture expected = run.expected_subset();
-  EXPECT_EQ(read_file(path), ucd_binary_bytes(expected, UcdLayout()));
-  EXPECT_NE(run.logs.run_log().find(" |||| filename          : " + path + "\n"), std::string::npos);
-
-  // The split's passes read the file back under in_prefix "07-out".
-  FilterContext back;
-  back.Fparam.in_dir = run.dir.path();
-  back.Fparam.in_prefix = "07-out";
-  back.Fparam.in_suffix = ".bin";
-  ASSERT_EQ(read_ucdbin_geom(back), 0) << run.logs.error_log();
-  EXPECT_EQ(back.m_headfoot, 0);
-  EXPECT_EQ(back.m_desctype, 1);
-  EXPECT_EQ(back.m_ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(back.Fparam.mult_element_type, 0);
-  EXPECT_EQ(back.m_element_type, 7);
-  EXPECT_EQ(back.m_datatype, 1);
-  EXPECT_EQ(back.m_nnodekinds, 5);
-  EXPECT_EQ(back.m_nelemcomponents, 0);
-  prepare_steps(back, 1);
-  ASSERT_EQ(read_ucdbin_data(back, 0), 0) << run.logs.error_log();
-  std::vector<float> values;
-  for (size_t i = 0; i < run.subset.size(); ++i) {
-    const int32_t n = run.subset[i] - 1;
-    values.insert(values.end(), &run.ctx.m_values[n * 5], &run.ctx.m_values[n * 5] + 5);
-  }
-  EXPECT_EQ(back.m_values, values);
-}
-
-TEST(WriteUcdbin, WithoutComponentsTheNodeSectionIsOnlyItsCount) {
-  MixedMesh run;
-  run.mesh.node_data.components.clear();
-  run.mesh.element_data.components.clear();
-  save_ucd_binary(step_file(run.dir, 0), run.mesh, UcdLayout());
-  run.load();
-  ASSERT_EQ(write_ucdbin(run.ctx, 0, 7, 1, 8, 0), 0) << run.logs.error_log();
-  const UcdFixture expected = run.expected_subset();
-  EXPECT_EQ(read_file(run.dir / "07-out00000.bin"), ucd_binary_bytes(expected, UcdLayout()));
-}
-
-TEST(WriteUcdbin, InconsistentSubsetWritesNothing) {
-  MixedMesh run;
-  run.load();
-  run.ctx.m_nodes_trans[11] = 0;  // node 12 of the hexahedron left out
-  EXPECT_EQ(write_ucdbin(run.ctx, 0, 7, 1, 8, 0), 255);
-  EXPECT_NE(run.logs.error_log().find("element 2 has no node number in the subset of type 7"),
-            std::string::npos);
-  EXPECT_EQ(write_ucdbin(run.ctx, 0, 4, 2, 8, 0), 255);  // the tetrahedra are not numbered
-  EXPECT_FALSE(file_exists(run.dir / "07-out00000.bin"));
-  EXPECT_FALSE(file_exists(run.dir / "04-out00000.bin"));
 }
 
 // ---- truncated files ----
@@ -702,26 +524,26 @@ TEST_P(Truncated, EveryCutIsReported) {
     errors = now;
   };
   for (size_t cut : cut_points(ends)) {
-    write_file(step_file(dir, 0), full.substr(0, cut));
-    FilterContext ctx = context_in(dir);
-    EXPECT_EQ(read_ucdbin_geom(ctx), 255) << "geometry cut at " << cut;
+    write_file(ucd_step_file(dir.path(), 0), full.substr(0, cut));
+    UcdPass ctx = ucd_pass_in(dir.path());
+    EXPECT_EQ(ctx.read_geom(), 255) << "geometry cut at " << cut;
     expect_new_error("geometry", cut);
   }
 
   // Steps of a mesh read from the whole first file.
-  write_file(step_file(dir, 0), full);
-  FilterContext ctx = context_in(dir);
-  ctx.Fparam.end_step = 1;
-  ASSERT_EQ(read_ucdbin_geom(ctx), 0) << logs.error_log();
-  prepare_steps(ctx, 2);
+  write_file(ucd_step_file(dir.path(), 0), full);
+  UcdPass ctx = ucd_pass_in(dir.path());
+  ctx.param.end_step = 1;
+  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+  ASSERT_TRUE(ctx.prepare_steps(2));
   for (size_t cut : cut_points(data_ends)) {
-    write_file(step_file(dir, 1), data.substr(0, cut));
-    EXPECT_EQ(read_ucdbin_data(ctx, 1), 255) << "data file cut at " << cut;
+    write_file(ucd_step_file(dir.path(), 1), data.substr(0, cut));
+    EXPECT_EQ(ctx.read_data(1), 255) << "data file cut at " << cut;
     expect_new_error("data file", cut);
   }
   for (size_t cut : cut_points(ends)) {
-    write_file(step_file(dir, 0), full.substr(0, cut));
-    EXPECT_EQ(read_ucdbin_data(ctx, 0), 255) << "full file cut at " << cut;
+    write_file(ucd_step_file(dir.path(), 0), full.substr(0, cut));
+    EXPECT_EQ(ctx.read_data(0), 255) << "full file cut at " << cut;
     expect_new_error("full file", cut);
   }
 }

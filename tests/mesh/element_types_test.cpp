@@ -1,4 +1,4 @@
-#include "mesh/conversion_state.h"
+#include "mesh/element_types.h"
 
 #include <gtest/gtest.h>
 
@@ -6,46 +6,24 @@
 
 namespace {
 
-TEST(ConversionState, NodeCountTables) {
+TEST(ElementTypes, NodeCountTables) {
   EXPECT_EQ(std::vector<int32_t>(kUcdNodeCounts, kUcdNodeCounts + 16),
             (std::vector<int32_t>{1, 2, 3, 4, 4, 5, 6, 8, 3, 6, 8, 10, 13, 15, 20, 0}));
 }
 
-TEST(ConversionState, TypeIndexToCode) {
+TEST(ElementTypes, TypeIndexToCode) {
   for (int t = 0; t <= 14; ++t) EXPECT_EQ(element_code_of_type_index(t), t);
   EXPECT_EQ(element_code_of_type_index(15), 0);
 }
 
-TEST(ConversionState, ResetEmptiesEveryArrayAndKeepsTheRun) {
-  FilterContext ctx;
-  reset_state(ctx);  // nothing to free
-  ctx.m_nnodes = 3;
-  ctx.m_coords.assign(9, 1.0f);
-  ctx.m_values.assign(3, 2.0f);
-  ctx.m_octree.resize(9);
-  ctx.m_value_files.resize(2);
-  ctx.Fparam.out_prefix = "kept";
-  reset_state(ctx);
-  EXPECT_EQ(ctx.m_nnodes, 0);
-  EXPECT_EQ(ctx.m_coords.capacity(), 0u);
-  EXPECT_EQ(ctx.m_values.capacity(), 0u);
-  EXPECT_EQ(ctx.m_octree.capacity(), 0u);
-  EXPECT_TRUE(ctx.m_value_files.empty());
-  // What lives across passes stays.
-  EXPECT_EQ(ctx.Fparam.out_prefix, "kept");
-  // A second pass allocates afresh.
-  ctx.m_coords.assign(6, 0.5f);
-  EXPECT_EQ(ctx.m_coords.size(), 6u);
-}
-
-TEST(ConversionState, TypeCountLines) {
+TEST(ElementTypes, TypeCountLines) {
   TempDir dir;
   LogsIn logs(dir.path());
-  FilterContext ctx;
-  ctx.m_types[kTetrahedron] = 12;
-  ctx.m_types[kHexahedron2] = 3;
-  ctx.m_types[kPoint] = 99;  // counted, not logged
-  log_element_type_counts(ctx.m_types);
+  int64_t types[16] = {};
+  types[kTetrahedron] = 12;
+  types[kHexahedron2] = 3;
+  types[kPoint] = 99;  // counted, not logged
+  log_element_type_counts(types);
   EXPECT_EQ(logs.run_log(),
             " |||| Trai    (type 2)  :          0\n"
             " |||| Quad    (type 3)  :          0\n"
@@ -61,7 +39,7 @@ TEST(ConversionState, TypeCountLines) {
             " |||| Hexa2   (type14)  :          3\n");
 }
 
-TEST(ConversionState, SixteenByteTexts) {
+TEST(ElementTypes, SixteenByteTexts) {
   Text16 full;
   for (size_t i = 0; i < full.size(); ++i) full[i] = static_cast<char>('a' + i);
   EXPECT_EQ(text16_string(full), "abcdefghijklmnop");

@@ -1,0 +1,73 @@
+#include "mesh/incidence.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "io/allocation.h"
+#include "io/filter_message.h"
+#include "mesh/connectivity.h"
+
+namespace {
+
+const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
+int set_element_in_node(Mesh& mesh) {
+  if (prepare_connectivity(mesh) != 0) return 255;
+  const int64_t nnodes = std::max<int64_t>(mesh.m_nnodes, 0);
+  const int64_t nelements = mesh.m_nelements;
+  std::vector<int32_t> fill;
+  if (!allocate_array(mesh.m_elem_in_node_count, nnodes, "m_elem_in_node_count") ||
+      !allocate_array(mesh.m_elem_in_node_start, nnodes, "m_elem_in_node_start") ||
+      !allocate_array(mesh.m_elem_in_node, element_conn_start(mesh, nelements), "m_elem_in_node") ||
+      !allocate_array(fill, nnodes, "m_elem_in_node")) {
+    return 255;
+  }
+  const int32_t* conn = mesh.m_connections.data();
+  int32_t* count = mesh.m_elem_in_node_count.data();
+  int64_t too_many = -1;  // a node with more incidences than int32 counts
+#pragma omp parallel for schedule(static)
+  for (int64_t e = 0; e < nelements; ++e) {
+    const int32_t* corner = conn + element_conn_start(mesh, e);
+    for (int32_t j = 0; j < element_node_count(mesh, e); ++j) {
+      int32_t before;
+#pragma omp atomic capture
+      before = count[corner[j] - 1]++;
+      if (before == kInt32Max) {
+#pragma omp atomic write
+        too_many = corner[j];
+      }
+    }
+  }
+  if (too_many >= 0) {
+    filter_message(kErrorLog, "node %lld is a corner of more than 2147483647 elements.\n",
+                   static_cast<long long>(too_many));
+    return 255;
+  }
+  int64_t running = 0;
+  for (int64_t v = 0; v < nnodes; ++v) {
+    mesh.m_elem_in_node_start[v] = running;
+    running += count[v];
+  }
+  // Every corner takes the next free place in its node's run, in no fixed
+  // order across threads; sorting each run then lists its elements in
+  // ascending order, exactly as one pass in element order would.
+  const int64_t* start = mesh.m_elem_in_node_start.data();
+  int32_t* elems = mesh.m_elem_in_node.data();
+#pragma omp parallel for schedule(static)
+  for (int64_t e = 0; e < nelements; ++e) {
+    const int32_t* corner = conn + element_conn_start(mesh, e);
+    for (int32_t j = 0; j < element_node_count(mesh, e); ++j) {
+      const int32_t node = corner[j] - 1;
+      int32_t at;
+#pragma omp atomic capture
+      at = fill[node]++;
+      elems[start[node] + at] = static_cast<int32_t>(e + 1);
+    }
+  }
+#pragma omp parallel for schedule(static)
+  for (int64_t v = 0; v < nnodes; ++v) std::sort(elems + start[v], elems + start[v] + count[v]);
+  return 0;
+}

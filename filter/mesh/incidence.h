@@ -1,0 +1,11 @@
+// The elements that meet at each node of a mesh, for averaging element
+// values onto the nodes.
+#pragma once
+
+#include "mesh/mesh.h"
+
+// Fills m_elem_in_node_count (one per node), m_elem_in_node_start (the
+// exclusive prefix sums, one per node) and m_elem_in_node (element numbers
+// from 1, ascending within each node's run; an element that lists a node
+// twice appears twice). 0, or 255 on bad connectivity.
+int set_element_in_node(Mesh& mesh);

@@ -1,0 +1,45 @@
+// AVS UCD binary data sets: one file per step, optionally with 4-byte
+// record markers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "mesh/parameters.h"
+#include "readers/reader.h"
+#include "readers/ucd_binary/ucd_binary_records.h"
+
+// What the first step's file tells about the others.
+struct UcdBinaryState : UcdTitle {
+  int32_t m_headfoot = 0;  // 1: the first file has record markers
+  int32_t m_desctype = 0;  // the node layout
+  int32_t m_datatype = 0;  // of the last data section with components
+  int64_t m_filesize = 0;  // the first file's size: a later file of this size is a full file
+};
+
+class UcdBinaryReader : public Reader {
+ public:
+  UcdBinaryReader(const FilterParam& param, UcdStepFiles files);
+
+  bool read_mesh(Mesh& mesh, Variables& variables) override;
+  bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
+
+  // The mesh and the component descriptions from the file of start_step.
+  // 0 or 255.
+  int read_ucdbin_geom(Mesh& mesh, Variables& variables);
+  // The node and element variables of `step` into m_values (element values
+  // averaged onto nodes) with the step's value ranges; a full step file
+  // reads the nodes again. 0 or 255.
+  int read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables);
+
+  const UcdBinaryState& state() const { return state_; }
+
+ private:
+  const FilterParam& param_;
+  UcdStepFiles files_;
+  UcdBinaryState state_;
+};
+
+// The data set of in_dir, in_prefix and in_suffix.
+std::unique_ptr<Reader> make_ucd_binary_reader(const FilterParam& param);

@@ -1,0 +1,155 @@
+// write_ucdbin: one element type of a mixed mesh with the values of a step,
+// as a UCD binary file the passes of the split read back.
+#include "split/ucd_binary_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "ucd_binary_fixture.h"
+#include "ucd_pass.h"
+
+namespace {
+
+// Tetrahedron, hexahedron, tetrahedron on 12 nodes; the hexahedron uses
+// nodes 3 5 7 9 11 2 4 12, so its subset numbers them 2 4 5 6 7 1 3 8.
+struct MixedMesh {
+  TempDir dir;
+  LogsIn logs{dir.path()};
+  UcdPass ctx = ucd_pass_in(dir.path());
+  UcdFixture mesh;
+  const std::vector<int32_t> hex_nodes = {3, 5, 7, 9, 11, 2, 4, 12};
+  const std::vector<int32_t> subset = {2, 3, 4, 5, 7, 9, 11, 12};  // ascending, from 1
+
+  MixedMesh() {
+    mesh.title = "mixed";
+    mesh.step_time = 1.5f;
+    for (int n = 1; n <= 12; ++n) {
+      mesh.node_ids.push_back(n);
+      mesh.coords.insert(mesh.coords.end(), {n * 1.0f, n * 2.0f, -n * 1.0f});
+    }
+    mesh.element_ids = {21, 22, 23};
+    mesh.materials = {4, 5, 6};
+    mesh.types = {4, 7, 4};
+    mesh.connectivity = {1, 6, 8, 10};
+    mesh.connectivity.insert(mesh.connectivity.end(), hex_nodes.begin(), hex_nodes.end());
+    mesh.connectivity.insert(mesh.connectivity.end(), {1, 2, 3, 4});
+    mesh.node_data.components = {fixture_component("p", 1, 0, 0), fixture_component("v", 3, 1, -9)};
+    for (int n = 0; n < 12; ++n) {
+      mesh.node_data.components[0].values.push_back(n * 0.5f);
+      for (int j = 0; j < 3; ++j) mesh.node_data.components[1].values.push_back(n + j * 0.25f);
+    }
+    mesh.element_data.components = {with_values(fixture_component("s", 1, 1, -7), {1, 2, 3})};
+    save_ucd_binary(ucd_step_file(dir.path(), 0), mesh, UcdLayout());
+    ctx.param.out_dir = dir.path();
+    ctx.param.out_prefix = "out";
+    ctx.param.in_suffix = ".bin";
+  }
+
+  // Reads the mesh and step 0 and numbers the hexahedron's nodes.
+  void load() {
+    ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+    ASSERT_TRUE(ctx.prepare_steps(1));
+    ASSERT_EQ(ctx.read_data(0), 0) << logs.error_log();
+    ctx.dec.m_subvolume_nodes.clear();
+    ctx.nodes_trans.assign(12, 0);
+    for (size_t i = 0; i < subset.size(); ++i) {
+      ctx.dec.m_subvolume_nodes.push_back(subset[i] - 1);
+      ctx.nodes_trans[subset[i] - 1] = static_cast<int32_t>(i + 1);
+    }
+  }
+
+  // The records as the split hands them to write_ucdbin.
+  UcdSubsetSource source() const {
+    return UcdSubsetSource{ctx.mesh, ctx.variables, ctx.dec.m_subvolume_nodes, ctx.nodes_trans,
+                           ctx.state()};
+  }
+
+  // The file the subset must give, written by the test's own writer.
+  UcdFixture expected_subset() const {
+    UcdFixture f;
+    f.title = "mixed";
+    f.step_no = 0;
+    f.step_time = 1.5f;
+    for (size_t i = 0; i < subset.size(); ++i) {
+      f.node_ids.push_back(static_cast<int32_t>(i + 1));
+      const int32_t n = subset[i] - 1;
+      f.coords.insert(f.coords.end(), &mesh.coords[3 * n], &mesh.coords[3 * n] + 3);
+    }
+    f.element_ids = {1};
+    f.materials = {5};
+    f.types = {7};
+    f.connectivity = {2, 4, 5, 6, 7, 1, 3, 8};
+    if (ctx.variables.m_nkinds == 0) return f;
+    f.node_data.components = {fixture_component("p", 1, 0, 0), fixture_component("v", 3, 1, -9),
+                              fixture_component("s", 1, 1, -7)};
+    for (size_t i = 0; i < subset.size(); ++i) {
+      const int32_t n = subset[i] - 1;
+      f.node_data.components[0].values.push_back(ctx.variables.m_values[n * 5]);
+      for (int j = 0; j < 3; ++j)
+        f.node_data.components[1].values.push_back(ctx.variables.m_values[n * 5 + 1 + j]);
+      f.node_data.components[2].values.push_back(ctx.variables.m_values[n * 5 + 4]);
+    }
+    return f;
+  }
+};
+
+TEST(WriteUcdbin, SubsetFileAndItsReadBack) {
+  MixedMesh run;
+  run.load();
+  ASSERT_EQ(write_ucdbin(run.source(), run.ctx.param, 0, 7, 1, 8, 0), 0) << run.logs.error_log();
+  const std::string path = run.dir / "07-out00000.bin";
+  const UcdFixture expected = run.expected_subset();
+  EXPECT_EQ(read_file(path), ucd_binary_bytes(expected, UcdLayout()));
+  EXPECT_NE(run.logs.run_log().find(" |||| filename          : " + path + "\n"), std::string::npos);
+
+  // The split's passes read the file back under in_prefix "07-out".
+  UcdPass back;
+  back.param.in_dir = run.dir.path();
+  back.param.in_prefix = "07-out";
+  back.param.in_suffix = ".bin";
+  ASSERT_EQ(back.read_geom(), 0) << run.logs.error_log();
+  EXPECT_EQ(back.state().m_headfoot, 0);
+  EXPECT_EQ(back.state().m_desctype, 1);
+  EXPECT_EQ(back.mesh.m_ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(back.mesh.mult_element_type, 0);
+  EXPECT_EQ(back.mesh.m_element_type, 7);
+  EXPECT_EQ(back.state().m_datatype, 1);
+  EXPECT_EQ(back.variables.m_nnodekinds, 5);
+  EXPECT_EQ(back.variables.m_nelemcomponents, 0);
+  ASSERT_TRUE(back.prepare_steps(1));
+  ASSERT_EQ(back.read_data(0), 0) << run.logs.error_log();
+  std::vector<float> values;
+  for (size_t i = 0; i < run.subset.size(); ++i) {
+    const int32_t n = run.subset[i] - 1;
+    values.insert(values.end(), &run.ctx.variables.m_values[n * 5], &run.ctx.variables.m_values[n * 5] + 5);
+  }
+  EXPECT_EQ(back.variables.m_values, values);
+}
+
+TEST(WriteUcdbin, WithoutComponentsTheNodeSectionIsOnlyItsCount) {
+  MixedMesh run;
+  run.mesh.node_data.components.clear();
+  run.mesh.element_data.components.clear();
+  save_ucd_binary(ucd_step_file(run.dir.path(), 0), run.mesh, UcdLayout());
+  run.load();
+  ASSERT_EQ(write_ucdbin(run.source(), run.ctx.param, 0, 7, 1, 8, 0), 0) << run.logs.error_log();
+  const UcdFixture expected = run.expected_subset();
+  EXPECT_EQ(read_file(run.dir / "07-out00000.bin"), ucd_binary_bytes(expected, UcdLayout()));
+}
+
+TEST(WriteUcdbin, InconsistentSubsetWritesNothing) {
+  MixedMesh run;
+  run.load();
+  run.ctx.nodes_trans[11] = 0;  // node 12 of the hexahedron left out
+  EXPECT_EQ(write_ucdbin(run.source(), run.ctx.param, 0, 7, 1, 8, 0), 255);
+  EXPECT_NE(run.logs.error_log().find("element 2 has no node number in the subset of type 7"),
+            std::string::npos);
+  EXPECT_EQ(write_ucdbin(run.source(), run.ctx.param, 0, 4, 2, 8, 0), 255);  // the tetrahedra are not numbered
+  EXPECT_FALSE(file_exists(run.dir / "07-out00000.bin"));
+  EXPECT_FALSE(file_exists(run.dir / "04-out00000.bin"));
+}
+
+}  // namespace
