@@ -89,3 +89,57 @@ int write_qvi_value(const PassOutput& out) {
     return 255;
   return 0;
 }
+
+namespace {
+
+const int64_t kHeaderBytes = 60;
+// Sub-volumes an index file may count: the leaves of the deepest octree.
+const int64_t kMaxVolumes = int64_t{1} << 24;
+
+bool bad_index_file(const std::string& path, const char* problem) {
+  filter_message(kErrorLog, "%s is not an index file: %s.\n", path.c_str(), problem);
+  return false;
+}
+
+}  // namespace
+
+bool read_index_file(const std::string& path, IndexFileContents& c) {
+  BinaryReader in;
+  if (!in.open(path)) {
+    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+    return false;
+  }
+  if (in.size() < kHeaderBytes) return bad_index_file(path, "it is shorter than its header");
+  int32_t header[9];
+  if (!in.read(header, sizeof header, "the header") || !in.read(c.min, sizeof c.min, "the box") ||
+      !in.read(c.max, sizeof c.max, "the box"))
+    return false;
+  c.nnodes = header[0];
+  c.nelements = header[1];
+  c.element_type = header[2];
+  c.layout = header[3];
+  c.out_num = header[4];
+  c.nkinds = header[5];
+  c.start_step = header[6];
+  c.end_step = header[7];
+  c.nvolumes = header[8];
+  if (c.nvolumes < 1 || c.nvolumes > kMaxVolumes) return bad_index_file(path, "its sub-volume count is out of range");
+  if (c.nkinds < 0 || c.end_step < c.start_step) return bad_index_file(path, "its kind count or step range is out of range");
+  const int64_t volume_bytes = 32 * static_cast<int64_t>(c.nvolumes);
+  if (in.size() < kHeaderBytes + volume_bytes) return bad_index_file(path, "it ends inside its sub-volume part");
+  c.nodes.resize(static_cast<size_t>(c.nvolumes));
+  c.elements.resize(static_cast<size_t>(c.nvolumes));
+  c.boxes.resize(6 * static_cast<size_t>(c.nvolumes));
+  if (!in.read(c.nodes.data(), 4 * c.nodes.size(), "the node counts") ||
+      !in.read(c.elements.data(), 4 * c.elements.size(), "the element counts") ||
+      !in.read(c.boxes.data(), 4 * c.boxes.size(), "the sub-volume boxes"))
+    return false;
+  const int64_t steps = static_cast<int64_t>(c.end_step) - c.start_step + 1;
+  const int64_t range_bytes = 8 * steps * c.nkinds;
+  const int64_t rest = in.size() - kHeaderBytes - volume_bytes;
+  c.ranges.clear();
+  if (rest == 0) return true;
+  if (rest != range_bytes) return bad_index_file(path, "its value ranges are incomplete");
+  c.ranges.resize(static_cast<size_t>(2 * steps * c.nkinds));
+  return in.read(c.ranges.data(), 4 * c.ranges.size(), "the value ranges");
+}
