@@ -10,8 +10,8 @@
 // m_elems_per_subvolume, the element lists (m_subvolume_elist with
 // m_subvolume_elist_start) and m_cell_origin. Fails when m_nelements is not
 // the grid's cell count. 0 or 255.
-int distribution_structure(const Mesh& mesh, Decomposition& dec);
+[[nodiscard]] int distribution_structure(const Mesh& mesh, Decomposition& dec);
 
 // Unstructured meshes, single or mixed element types: the same arrays
 // except m_cell_origin. Checks the connectivity first. 0 or 255.
-int distribution_unstructure(Mesh& mesh, Decomposition& dec);
+[[nodiscard]] int distribution_unstructure(Mesh& mesh, Decomposition& dec);

@@ -17,22 +17,22 @@
 // no mark per mesh node is needed. The cost follows the connectivity of
 // each sub-volume, not the mesh size.
 // 0, or 255 after the messages of bad input or a failed growth.
-int count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, int64_t& rank_elems);
+[[nodiscard]] int count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, int64_t& rank_elems);
 
 // Resizes m_subvolume_nodes, then m_subvolume_trans, to exactly n entries
 // (keeping their contents) and sets prov_len to n. 0, or 255 after
 // "can not allocate memory(m_subvolume_nodes).\n" or the same for
 // m_subvolume_trans.
-int realloc_work(Decomposition& dec, int64_t n);
+[[nodiscard]] int realloc_work(Decomposition& dec, int64_t n);
 
 // nodes_trans[m_subvolume_nodes[offset + i]] = m_subvolume_trans[offset + i]
 // for i < count: the local number of every node of one sub-volume.
 // 0, or 255 when the entries are not in the lists.
-int set_node_in_subvolume(const Decomposition& dec, int64_t count, int64_t offset,
+[[nodiscard]] int set_node_in_subvolume(const Decomposition& dec, int64_t count, int64_t offset,
                           std::vector<int32_t>& nodes_trans);
 
 // The node set of the elements of type code `type` (the element-type
 // split), written at node_offset like a sub-volume's, growing the lists
 // when needed; logs the five "||<> ..." lines. 0 or 255.
-int count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems, int64_t& nnodes,
+[[nodiscard]] int count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems, int64_t& nnodes,
                       int64_t& nconns, int64_t node_offset);

@@ -21,7 +21,7 @@ int64_t octree_node_count(int64_t n_layer);
 // children 8i+1 .. 8i+8, the leaves are the last 8^n_layer nodes. `total`
 // receives the node count before anything is allocated. Returns 0, or 255
 // after "can not allocate memory(tree).\n" (or a message on a depth above 8).
-int create_tree_struct(int64_t n_layer, const float min[3], const float max[3], int64_t& total,
+[[nodiscard]] int create_tree_struct(int64_t n_layer, const float min[3], const float max[3], int64_t& total,
                        std::vector<tree_node>& tree);
 
 // Midpoint of an axis of a node's box: the sum rounded to float32, halved.

@@ -18,7 +18,7 @@ void report_allocation_failure(const char* name);
 // false after the allocation message of `name`. The old entries are given
 // back first, so the peak is the new array alone.
 template <class T>
-bool allocate_array(std::vector<T>& array, int64_t count, const char* name) {
+[[nodiscard]] bool allocate_array(std::vector<T>& array, int64_t count, const char* name) {
   array = std::vector<T>();
   try {
     array.reserve(static_cast<size_t>(count < 0 ? 0 : count));
@@ -35,7 +35,7 @@ bool allocate_array(std::vector<T>& array, int64_t count, const char* name) {
 // before anything reads it: its pages are first touched by the threads that
 // fill it, not zeroed first by one. False after the allocation message.
 template <class T>
-bool allocate_scratch(std::unique_ptr<T[]>& scratch, int64_t count, const char* name) {
+[[nodiscard]] bool allocate_scratch(std::unique_ptr<T[]>& scratch, int64_t count, const char* name) {
   try {
     scratch.reset(new T[static_cast<size_t>(count < 0 ? 0 : count)]);
   } catch (const std::exception&) {

@@ -16,14 +16,14 @@ class BinaryReader {
 
   // Opens the file for reading; false when it cannot be opened (the caller
   // writes its own message).
-  bool open(const std::string& path);
+  [[nodiscard]] bool open(const std::string& path);
   void close();
   bool is_open() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
 
   // Reads exactly `bytes` bytes. A file that ends first logs
   // "can not read <file>: the file ends before <what>." and returns false.
-  bool read(void* data, size_t bytes, const char* what);
+  [[nodiscard]] bool read(void* data, size_t bytes, const char* what);
   template <class T>
   bool read_value(T& value, const char* what) {
     return read(&value, sizeof value, what);
@@ -31,8 +31,8 @@ class BinaryReader {
   // Reads up to `bytes` bytes and returns how many there were.
   size_t read_up_to(void* data, size_t bytes);
   // Moves `bytes` forward; fails like read when the file ends first.
-  bool skip(int64_t bytes, const char* what);
-  bool seek(int64_t position);
+  [[nodiscard]] bool skip(int64_t bytes, const char* what);
+  [[nodiscard]] bool seek(int64_t position);
   int64_t tell() const;
   // Size of the file when it was opened.
   int64_t size() const { return size_; }
@@ -55,16 +55,16 @@ class BinaryWriter {
 
   // Creates (or, with append, extends) the file; logs "can not open %s.\n"
   // and returns false when that fails.
-  bool open(const std::string& path, bool append = false);
+  [[nodiscard]] bool open(const std::string& path, bool append = false);
   // Writes all bytes; logs "can not write %s.\n" and returns false when the
   // file does not take them (disk full, I/O error).
-  bool write(const void* data, size_t bytes);
+  [[nodiscard]] bool write(const void* data, size_t bytes);
   template <class T>
   bool write_value(const T& value) {
     return write(&value, sizeof value);
   }
   // Closes the file, checking that everything buffered reached it.
-  bool close();
+  [[nodiscard]] bool close();
   const std::string& path() const { return path_; }
 
  private:

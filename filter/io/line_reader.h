@@ -19,7 +19,7 @@ class LineReader {
   ~LineReader() { close(); }
 
   // False when the file cannot be opened (the caller writes its message).
-  bool open(const std::string& path);
+  [[nodiscard]] bool open(const std::string& path);
   void close();
   bool is_open() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
@@ -35,7 +35,7 @@ class LineReader {
   void rewind();
 
  private:
-  bool fill();
+  [[nodiscard]] bool fill();
 
   FILE* file_ = nullptr;
   std::string path_;

@@ -10,7 +10,7 @@
 // it. Checks every type code and the total against m_connectsize.
 // Single-type meshes need no table and leave it empty. Returns 0, or 255
 // after its message.
-int build_conn_offsets(Mesh& mesh);
+[[nodiscard]] int build_conn_offsets(Mesh& mesh);
 
 // First connectivity entry and node count of element e.
 inline int64_t element_conn_start(const Mesh& mesh, int64_t e) {
@@ -25,13 +25,13 @@ inline int32_t element_node_count(const Mesh& mesh, int64_t e) {
 // Checks that every connectivity entry of every element is a node number
 // 1..m_nnodes, so later stages may index with it. A bad entry is reported
 // with the first element that holds it; returns 0 or 255.
-int check_connections(const Mesh& mesh);
+[[nodiscard]] int check_connections(const Mesh& mesh);
 
 // Makes the connectivity safe to index with: checks the element count (0 to
 // 2^31 - 1) and, for a mixed mesh, the type table, builds the element
 // starts of a mixed mesh when they are missing and checks every entry.
 // 0 or 255 after a message.
-int prepare_connectivity(Mesh& mesh);
+[[nodiscard]] int prepare_connectivity(Mesh& mesh);
 
 // True when m_elemtypes holds a type for each element; logs otherwise.
-bool element_types_fit(const Mesh& mesh);
+[[nodiscard]] bool element_types_fit(const Mesh& mesh);

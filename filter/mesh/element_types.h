@@ -28,7 +28,7 @@ enum ElementCode : int8_t {
 extern const int32_t kUcdNodeCounts[16];
 
 // Element type code of element-type index t (0 to 15) of a mixed run.
-int element_code_of_type_index(int type_index);
+[[nodiscard]] int element_code_of_type_index(int type_index);
 
 // The twelve "|||| Trai    (type 2)  : ..." lines of the per-type counts.
 void log_element_type_counts(const int64_t types[16]);

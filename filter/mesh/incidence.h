@@ -8,4 +8,4 @@
 // exclusive prefix sums, one per node) and m_elem_in_node (element numbers
 // from 1, ascending within each node's run; an element that lists a node
 // twice appears twice). 0, or 255 on bad connectivity.
-int set_element_in_node(Mesh& mesh);
+[[nodiscard]] int set_element_in_node(Mesh& mesh);

@@ -7,4 +7,4 @@
 // of the first node with that id, 0 when no node has it (the decomposition
 // rejects 0). Clears mesh.nodesearch. False after "can not allocate
 // memory(m_connections).\n" and the caller's "connect_osrt error.\n".
-bool node_search(Mesh& mesh);
+[[nodiscard]] bool node_search(Mesh& mesh);

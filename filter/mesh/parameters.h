@@ -47,7 +47,7 @@ struct FilterParam {
 // True when `format` turns one int into text and can do nothing else: one
 // d, i, o, u, x or X conversion with optional flags, width and precision,
 // any number of "%%", no other conversion.
-bool is_step_format(const std::string& format);
+[[nodiscard]] bool is_step_format(const std::string& format);
 
 // The step number as the `format` setting writes it inside input file names.
 std::string step_text(const FilterParam& param, int64_t step);

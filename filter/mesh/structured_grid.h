@@ -16,18 +16,18 @@ struct GridShape {
 };
 // Checks the dimensions (at least 1 each, at most 2^31 - 1 nodes, no more
 // than m_nnodes and the coordinates hold). 0 or 255 after a message.
-int grid_shape(const Mesh& mesh, GridShape& grid);
+[[nodiscard]] int grid_shape(const Mesh& mesh, GridShape& grid);
 
 // What a grid reader does not fill: the element type (quadrilaterals or
 // hexahedra), the node coordinates sized and zeroed, and the component
 // tables of m_ncomponents components and m_nkinds kinds, set by set_etc.
 // False after the message of a failed allocation.
-bool prepare_structured_grid(Mesh& mesh, Variables& variables);
+[[nodiscard]] bool prepare_structured_grid(Mesh& mesh, Variables& variables);
 
 // Gives every component of a grid the vector length `veclen`, no null
 // value and the name "VARIABLES" with the unit "variables" (16 characters
 // each, blank padded). The tables must hold m_ncomponents entries. 0.
-int set_etc(Variables& variables, int64_t veclen);
+[[nodiscard]] int set_etc(Variables& variables, int64_t veclen);
 
 // Every node at its grid indices (i, j, k), and the index box as m_min /
 // m_max: a grid decomposed in index space is distributed with these.

@@ -7,4 +7,4 @@
 
 // One run of the driver over the data set of `reader` (one block of a
 // multi-block data set). False after the failure's lines in the error log.
-bool filter_convert(const FilterParam& param, Reader& reader);
+[[nodiscard]] bool filter_convert(const FilterParam& param, Reader& reader);

@@ -5,4 +5,4 @@
 // Returns the process exit status: -1 for a wrong command line or a bad
 // parameter file, otherwise the status of the conversion (failures of a
 // conversion are reported in the error log).
-int filter_main(int argc, char** argv);
+[[nodiscard]] int filter_main(int argc, char** argv);

@@ -5,4 +5,4 @@
 
 // Reads the parameter file into `param` and reports every setting to the
 // run log. Returns 0, or 255 after its message.
-int read_filter_param(const char* path, FilterParam& param);
+[[nodiscard]] int read_filter_param(const char* path, FilterParam& param);

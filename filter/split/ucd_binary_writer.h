@@ -26,5 +26,5 @@ struct UcdSubsetSource {
 // `step` to "out_dir/TT-out_prefix<step><in_suffix>": no record markers,
 // node layout 1, node ids 1..n, all kinds as node data of datatype 1 and no
 // element data. 0 or 255.
-int write_ucdbin(const UcdSubsetSource& source, const FilterParam& param, int32_t step, int32_t type,
+[[nodiscard]] int write_ucdbin(const UcdSubsetSource& source, const FilterParam& param, int32_t step, int32_t type,
                  int64_t nelements, int64_t nnodes, int64_t node_offset);

@@ -15,11 +15,11 @@ struct GeometryBuffers {
 // Fills the buffers of sub-volume v (sized here; false after
 // "can not allocate memory(m_subvolume_connect).\n"). `nodes_trans` must
 // hold the sub-volume's local numbering (set_node_in_subvolume).
-bool set_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32_t>& nodes_trans,
+[[nodiscard]] bool set_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32_t>& nodes_trans,
               GeometryBuffers& buffers);
 
 // Writes the coordinate and the connectivity file of sub-volume v (layout
 // 0). A sub-volume without nodes gets two empty files. 0, or 255 after its
 // message.
-int write_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32_t>& nodes_trans,
+[[nodiscard]] int write_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32_t>& nodes_trans,
                GeometryBuffers& buffers);

@@ -10,10 +10,10 @@
 // Creates the index file and writes the mesh totals, the layout, the step
 // range and the counts and box of every sub-volume. 0, or 255 after its
 // message.
-int write_qvi(const PassOutput& out, const float min[3], const float max[3]);
+[[nodiscard]] int write_qvi(const PassOutput& out, const float min[3], const float max[3]);
 
 // Appends the minimum and maximum of every kind in every step. 0 or 255.
-int write_qvi_value(const PassOutput& out);
+[[nodiscard]] int write_qvi_value(const PassOutput& out);
 
 // What an index file holds, as write_qvi and write_qvi_value lay it out.
 struct IndexFileContents {
@@ -39,4 +39,4 @@ struct IndexFileContents {
 // Reads an index file. False after a message naming the file when it is
 // not one: too short for its header or sub-volume part, counts out of
 // range, or value ranges that are neither absent nor complete.
-bool read_index_file(const std::string& path, IndexFileContents& contents);
+[[nodiscard]] bool read_index_file(const std::string& path, IndexFileContents& contents);

@@ -8,5 +8,5 @@
 
 // Writes the descriptor of sub-volume `number` (from 1) of `nvolumes` at
 // `step`. 0, or 255 after "can not open %s.\n".
-int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
+[[nodiscard]] int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
                      int64_t ncells, int64_t nnodes);

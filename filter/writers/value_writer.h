@@ -17,19 +17,19 @@ KindRange selected_kinds(const Variables& variables, int64_t component);
 // variable-major when it is negative, the kinds of that component
 // node-major, or all kinds node-major when it is m_ncomponents or more.
 // 0, or 255 when the write fails.
-int write_values(const Variables& variables, const Decomposition& dec, BinaryWriter& file,
+[[nodiscard]] int write_values(const Variables& variables, const Decomposition& dec, BinaryWriter& file,
                  int64_t component, int64_t n, int64_t offset);
 
 // Layout 0: the value file of sub-volume `number` (from 1) of `nvolumes`
 // at `step`, empty for a sub-volume without nodes. 0, or 255 after its
 // message.
-int write_kvsml_value(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
+[[nodiscard]] int write_kvsml_value(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
                       int64_t n, int64_t offset);
 
 // Layout 1: appends the record to the file of group `group` + 1. 0 or 255.
-int write_value_per_vol(const PassOutput& out, int32_t group, int64_t n, int64_t offset);
+[[nodiscard]] int write_value_per_vol(const PassOutput& out, int32_t group, int64_t n, int64_t offset);
 
 // Layout 2: fills `record` (n × m_nkinds, sized and zeroed by the caller)
 // with the variable-major record; positions of kinds outside a selected
 // component stay 0. Always 0.
-int set_value(const PassOutput& out, int64_t n, int64_t offset, float* record);
+[[nodiscard]] int set_value(const PassOutput& out, int64_t n, int64_t offset, float* record);

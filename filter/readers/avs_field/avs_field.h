@@ -67,24 +67,24 @@ class AvsFieldReader : public Reader {
   // sets the cell model of the grid (node and cell counts, element type,
   // m_nkinds = veclen). When in_prefix is empty the table must cover the
   // steps start_step to end_step.
-  int read_filter_fld(Mesh& mesh, Variables& variables);
+  [[nodiscard]] int read_filter_fld(Mesh& mesh, Variables& variables);
   // Fills m_coords (3 x m_nnodes, allocated and zeroed by the caller):
   // computed for a uniform grid (whose extent it completes), read from the
   // coordinate files of step 0 otherwise or, when the description names
   // none, from geom_file.
-  int read_struct_grid(Mesh& mesh);
+  [[nodiscard]] int read_struct_grid(Mesh& mesh);
   // Coordinates from the coordinate files of step 0; sets m_min and m_max.
-  int read_fld_coords(Mesh& mesh);
+  [[nodiscard]] int read_fld_coords(Mesh& mesh);
   // Coordinates from the EnSight Gold structured geometry file geom_file;
   // sets m_min and m_max.
-  int read_geom_file(Mesh& mesh);
+  [[nodiscard]] int read_geom_file(Mesh& mesh);
   // Loads step offset s (step - start_step) from the files of the step
   // table into m_values, with its ranges in m_value_min/max; files whose
   // entry says close=0 stay open for the next step.
-  int read_fld_values(int s, const Mesh& mesh, Variables& variables);
+  [[nodiscard]] int read_fld_values(int s, const Mesh& mesh, Variables& variables);
   // Loads step `step` from the EnSight Gold per-node variable file
   // in_dir/in_prefix + step + in_suffix (one value per node, so veclen 1).
-  int read_step_file_values(int step, const Mesh& mesh, Variables& variables);
+  [[nodiscard]] int read_step_file_values(int step, const Mesh& mesh, Variables& variables);
 
   const FieldDescription& description() const { return fld_; }
   // The file of value kind `kind` kept open for the next step, or null.
@@ -116,5 +116,5 @@ int64_t field_data_size(FieldData type);
 // stored at out[i * out_stride]. When fewer values are there (the file ends,
 // or the type is unknown) logs "read error <read> != <count> ." and returns
 // false.
-bool read_field_data(BinaryReader& in, FieldData type, int64_t count, int64_t stride, int64_t block,
+[[nodiscard]] bool read_field_data(BinaryReader& in, FieldData type, int64_t count, int64_t stride, int64_t block,
                      float* out, int64_t out_stride);

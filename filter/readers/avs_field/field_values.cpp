@@ -238,8 +238,8 @@ int AvsFieldReader::read_step_file_values(int step, const Mesh& mesh, Variables&
   // Three 80-byte text records and an int32 part number. A file shorter than
   // that has no values: the read below reports 0 of them.
   const int64_t kHeader = 80 + 80 + 4 + 80;
-  in.seek(std::min(kHeader, in.size()));
-  if (!read_field_data(in, FieldData::kFloat, mesh.m_nnodes, 1, p.blocksize, variables.m_values.data(),
+  if (!in.seek(std::min(kHeader, in.size())) ||
+      !read_field_data(in, FieldData::kFloat, mesh.m_nnodes, 1, p.blocksize, variables.m_values.data(),
                        1)) {
     return 255;
   }

@@ -17,10 +17,10 @@ class StlReader : public Reader {
 
   // The facet corners of in_dir/geom_file into mesh.m_coords (9 per facet)
   // and the facet count. 0 or 255.
-  int stl_ascii_read_geom(Mesh& mesh);
-  int stl_bin_read_geom(Mesh& mesh);
+  [[nodiscard]] int stl_ascii_read_geom(Mesh& mesh);
+  [[nodiscard]] int stl_bin_read_geom(Mesh& mesh);
   // Turns the facets read into a triangle mesh. 0 or 255.
-  int setup_stl_geom(Mesh& mesh, Variables& variables);
+  [[nodiscard]] int setup_stl_geom(Mesh& mesh, Variables& variables);
 
   int32_t facet_count() const { return m_nfacets; }
 

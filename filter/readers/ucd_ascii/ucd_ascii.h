@@ -29,22 +29,22 @@ class UcdAsciiReader : public Reader {
   // Opens the file and reads the step count and the mode line (or
   // recognises the classic layout, which behaves as mode 2). Rejects step
   // lists of binary files, which start with a mode line.
-  int read_ucd_inp_file();
+  [[nodiscard]] int read_ucd_inp_file();
   // Reads on to the line that holds "step<step>" (classic file: back to its
   // start). A step that is not found is an error.
-  int find_ucd_inp_step(int32_t step);
+  [[nodiscard]] int find_ucd_inp_step(int32_t step);
   // The mesh part of a block: nodes, elements, their connectivity as node
   // ids (mesh.nodesearch set when the ids are not 1..N).
-  int read_ucd_ascii_geom(Mesh& mesh);
+  [[nodiscard]] int read_ucd_ascii_geom(Mesh& mesh);
   // Passes over the mesh part of a block, which must have the counts of the
   // mesh read.
-  int skip_ucd_ascii_geom(const Mesh& mesh);
+  [[nodiscard]] int skip_ucd_ascii_geom(const Mesh& mesh);
   // The variable part of a block: component tables, node ids and element
   // ids. `step` -1 establishes the variable layout without storing values;
   // a step of 0 or more fills m_values (element values averaged onto the
   // nodes) and the step's value ranges, and must have the layout of the -1
   // call.
-  int read_ucd_ascii_value(int32_t step, Mesh& mesh, Variables& variables);
+  [[nodiscard]] int read_ucd_ascii_value(int32_t step, Mesh& mesh, Variables& variables);
   // Back to the start of the file, so that the step loop finds step 1 again.
   void rewind_ucd_inp_file();
 

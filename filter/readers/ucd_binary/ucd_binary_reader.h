@@ -27,11 +27,11 @@ class UcdBinaryReader : public Reader {
 
   // The mesh and the component descriptions from the file of start_step.
   // 0 or 255.
-  int read_ucdbin_geom(Mesh& mesh, Variables& variables);
+  [[nodiscard]] int read_ucdbin_geom(Mesh& mesh, Variables& variables);
   // The node and element variables of `step` into m_values (element values
   // averaged onto nodes) with the step's value ranges; a full step file
   // reads the nodes again. 0 or 255.
-  int read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables);
+  [[nodiscard]] int read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables);
 
   const UcdBinaryState& state() const { return state_; }
 

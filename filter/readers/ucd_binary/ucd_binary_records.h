@@ -39,7 +39,7 @@ std::string ucd_step_file_name(const UcdStepFiles& files, const FilterParam& par
 
 // Reads the first integer and rewinds. 7, the length of the keyword
 // record, means the file has record markers.
-bool ucd_read_first_integer(UcdFile& file, int32_t& first);
+[[nodiscard]] bool ucd_read_first_integer(UcdFile& file, int32_t& first);
 
 // The title and the step time of the last header read (records 3 and 5).
 struct UcdTitle {
@@ -50,25 +50,25 @@ struct UcdTitle {
 // Reads records 1 to 5 (keyword, version, title, step_no, step_time), keeps the title and the
 // step time, and logs keyword, version, step_no and step_time, each line beginning with
 // `log_prefix`.
-bool ucd_read_step_header(UcdFile& file, const char* log_prefix, UcdTitle& title);
+[[nodiscard]] bool ucd_read_step_header(UcdFile& file, const char* log_prefix, UcdTitle& title);
 
 // One logical record of exactly `bytes` bytes.
-bool ucd_read_record(UcdFile& file, void* data, size_t bytes, const char* what);
+[[nodiscard]] bool ucd_read_record(UcdFile& file, void* data, size_t bytes, const char* what);
 template <class T>
-bool ucd_read_value(UcdFile& file, T& value, const char* what) {
+[[nodiscard]] bool ucd_read_value(UcdFile& file, T& value, const char* what) {
   return ucd_read_record(file, &value, sizeof value, what);
 }
 
 // Passes over `count` logical records of `bytes` bytes each.
-bool ucd_skip_records(UcdFile& file, int64_t count, int64_t bytes, const char* what);
+[[nodiscard]] bool ucd_skip_records(UcdFile& file, int64_t count, int64_t bytes, const char* what);
 
 // Rejects a count read from the file that is negative, or that needs more
 // than the rest of the file when every item takes at least `bytes_each`
 // bytes; the message names the file and `what` is counted.
-bool ucd_check_count(UcdFile& file, int64_t count, int64_t bytes_each, const char* what);
+[[nodiscard]] bool ucd_check_count(UcdFile& file, int64_t count, int64_t bytes_each, const char* what);
 
 // The length markers around a record, when the file has them.
-bool ucd_read_marker(UcdFile& file, const char* what);
+[[nodiscard]] bool ucd_read_marker(UcdFile& file, const char* what);
 // Entries of `entry_bytes` per block of a read through a buffer: a
 // cache-sized block, at most chunk_entries 4-byte entries, at least one
 // entry, at most `count`.
@@ -79,7 +79,7 @@ int64_t ucd_block_entries(const UcdFile& file, int64_t count, size_t entry_bytes
 // appended to reserved memory, so the array is written once, not zeroed
 // first. `count` must have been checked against the file.
 template <class T>
-bool ucd_read_new_array(UcdFile& file, std::vector<T>& array, int64_t count, const char* what,
+[[nodiscard]] bool ucd_read_new_array(UcdFile& file, std::vector<T>& array, int64_t count, const char* what,
                         const char* name) {
   std::vector<T> fresh;
   std::vector<T> block;
@@ -105,7 +105,7 @@ bool ucd_read_new_array(UcdFile& file, std::vector<T>& array, int64_t count, con
 
 // One record of `count` entries of `entry_bytes`, read straight into
 // `data` in chunks of chunk_entries.
-bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes, const char* what);
+[[nodiscard]] bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes, const char* what);
 
 // Receives the entries of a block read: entry i (from 0) of the block is
 // entry first + i of the whole run and starts at data + i * stride. Returns
@@ -115,12 +115,12 @@ using UcdEntries =
 // Reads `count` entries of `entry_bytes` in large blocks and hands each
 // block to `take`. With `record_each` every entry is a record of its own
 // (markers around each entry), otherwise all entries form one record.
-bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool record_each,
+[[nodiscard]] bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool record_each,
                       const char* what, const UcdEntries& take);
 
 // The count K of one sparse component (datatype 3 or 4) of `veclen`
 // values per entry, checked against the rest of the file.
-bool ucd_read_sparse_count(UcdFile& file, const char* section, int32_t datatype, int32_t veclen,
+[[nodiscard]] bool ucd_read_sparse_count(UcdFile& file, const char* section, int32_t datatype, int32_t veclen,
                            int64_t& count);
 
 // Byte length of record 8 (the nodes) and of records 6 to 13 (the whole
@@ -131,7 +131,7 @@ int64_t ucd_geom_size(int32_t desc_type, int64_t nnodes, int64_t nelements, int6
 
 // Record 8: node ids and interleaved x, y, z, for desc_type 1 one record
 // per node, otherwise four arrays. `nnodes` must have been checked.
-bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* ids, float* coords);
+[[nodiscard]] bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* ids, float* coords);
 
 
 // One component of a node or element data section.
@@ -148,14 +148,14 @@ constexpr float kUcdSparseNull = -1.0e8f;
 
 // The section's component count; 0 or less means the section ends there
 // and gives 0. `section` names the section in messages ("node data").
-bool ucd_read_component_count(UcdFile& file, const char* section, int32_t& ncomponents);
+[[nodiscard]] bool ucd_read_component_count(UcdFile& file, const char* section, int32_t& ncomponents);
 // The section's datatype; anything but 1 to 4 is an error.
-bool ucd_read_datatype(UcdFile& file, const char* section, int32_t& datatype);
+[[nodiscard]] bool ucd_read_datatype(UcdFile& file, const char* section, int32_t& datatype);
 // The descriptions of `ncomponents` components (44 bytes each for
 // datatypes 1 and 2, 36 for 3 and 4, which take null flag 1 and null value
 // kUcdSparseNull). `nkinds` receives the sum of the vector lengths; a
 // vector length below 1 or a sum beyond int32 is an error.
-bool ucd_read_descriptions(UcdFile& file, const char* section, int32_t datatype,
+[[nodiscard]] bool ucd_read_descriptions(UcdFile& file, const char* section, int32_t datatype,
                            int32_t ncomponents, std::vector<UcdComponent>& components,
                            int32_t& nkinds);
 // Copies names, units and vector lengths to the component tables from

@@ -355,7 +355,8 @@ bool reread_geometry(Mesh& mesh, const UcdBinaryState& state, UcdFile& file) {
 }
 
 // The arrays the caller sizes before the steps are read.
-bool step_arrays_ready(const Mesh& mesh, const Variables& variables, int64_t step_offset) {
+[[maybe_unused]] bool step_arrays_ready(const Mesh& mesh, const Variables& variables,
+                                        int64_t step_offset) {
   const size_t kinds = static_cast<size_t>(variables.m_nkinds);
   const size_t rows = static_cast<size_t>(step_offset + 1);
   bool ready = step_offset >= 0 && step_offset < variables.m_nsteps &&
