@@ -20,17 +20,21 @@ bool fail(const char* line) {
   return false;
 }
 
-// The local numbers of the sub-volume's nodes in the table of all nodes.
-bool number_nodes(const PassOutput& out, const SubVolume& v, std::vector<int32_t>& nodes_trans) {
-  if (set_node_in_subvolume(out.dec, v.nodes, v.node_offset, nodes_trans) != 0)
-    return fail("set_node_in_subvolume error.\n");
+// Calls write(v, nodes_trans) for every sub-volume v in ascending order,
+// with the local numbers of v's nodes in the table of all nodes; stops at
+// the first write that fails.
+template <class Write>
+bool write_numbered_subvolumes(const PassOutput& out, Write write) {
+  std::vector<int32_t> nodes_trans;
+  if (!allocate_array(nodes_trans, out.mesh.m_nnodes, "m_nodes_trans")) return false;
+  SubVolumeWalk walk(out.dec);
+  for (int32_t s = 0; s < out.dec.m_nvolumes; ++s) {
+    const SubVolume v = walk.next();
+    if (set_node_in_subvolume(out.dec, v.nodes, v.node_offset, nodes_trans) != 0)
+      return fail("set_node_in_subvolume error.\n");
+    if (!write(v, nodes_trans)) return false;
+  }
   return true;
-}
-
-// The table of local numbers, one entry per mesh node, while the geometry
-// is written.
-bool allocate_numbering(const PassOutput& out, std::vector<int32_t>& nodes_trans) {
-  return allocate_array(nodes_trans, out.mesh.m_nnodes, "m_nodes_trans");
 }
 
 bool write_buffer(BinaryWriter& file, const std::vector<float>& values) {
@@ -43,20 +47,15 @@ bool write_buffer(BinaryWriter& file, const std::vector<uint32_t>& values) {
 
 class PerSubvolumeLayout : public OutputLayout {
  public:
-  explicit PerSubvolumeLayout(int64_t out_num) : out_num_(out_num) {}
-  int64_t out_num() const override { return out_num_; }
+  using OutputLayout::OutputLayout;
 
   bool write_geometry(const PassOutput& out) override {
     filter_message(kRunLog, "|||| output (file_type=0) start.\n");
-    std::vector<int32_t> nodes_trans;
     GeometryBuffers buffers;
-    if (!allocate_numbering(out, nodes_trans)) return false;
-    SubVolumeWalk walk(out.dec);
-    for (int32_t s = 0; s < out.dec.m_nvolumes; ++s) {
-      SubVolume v = walk.next();
-      if (!number_nodes(out, v, nodes_trans)) return false;
-      if (write_geom(out, v, nodes_trans, buffers) != 0) return fail("write_geom error.\n");
-    }
+    const bool written = write_numbered_subvolumes(out, [&](const SubVolume& v, const std::vector<int32_t>& trans) {
+      return write_geom(out, v, trans, buffers) == 0 || fail("write_geom error.\n");
+    });
+    if (!written) return false;
     filter_message(kRunLog, "|||| output (file_type=0) end.\n");
     return true;
   }
@@ -78,19 +77,17 @@ class PerSubvolumeLayout : public OutputLayout {
     }
     return true;
   }
-
- private:
-  int64_t out_num_;
 };
 
 // Layout 1: the sub-volumes are dealt to the out_num group files like
 // cards, and each file receives a contiguous range in sub-volume order.
 class GroupedLayout : public OutputLayout {
  public:
-  int64_t out_num() const override { return static_cast<int64_t>(first_.size()); }
+  using OutputLayout::OutputLayout;
 
-  bool build_groups(int64_t out_num, int32_t nvolumes) {
-    if (out_num == 0) out_num = nvolumes;
+  bool build_groups(int32_t nvolumes) {
+    if (out_num_ == 0) out_num_ = nvolumes;
+    const int64_t out_num = out_num_;
     const char* failure = "m_vol_num";
     if (!allocate_array(first_, out_num, failure) || !allocate_array(last_, out_num, failure)) return false;
     const int64_t per_file = nvolumes / out_num;
@@ -105,27 +102,27 @@ class GroupedLayout : public OutputLayout {
     return true;
   }
 
+  // Each group file opens with its range; the sub-volumes of a group are
+  // consecutive, so the files follow one another in sub-volume order.
   bool write_geometry(const PassOutput& out) override {
     filter_message(kRunLog, "|||| output (file_type=1) start.\n");
-    std::vector<int32_t> nodes_trans;
     GeometryBuffers buffers;
-    if (!allocate_numbering(out, nodes_trans)) return false;
-    SubVolumeWalk walk(out.dec);
-    for (int64_t g = 0; g < out_num(); ++g) {
-      BinaryWriter file;
-      const int32_t range[2] = {first_[g], last_[g]};
-      if (!file.open(out.names.path(out.names.group_name(g + 1, out_num()))) ||
-          !file.write(range, sizeof range))
-        return false;
-      for (int32_t s = range[0]; s <= range[1]; ++s) {
-        SubVolume v = walk.next();
-        if (!number_nodes(out, v, nodes_trans)) return false;
-        if (v.nodes < 1) continue;
-        if (!set_geom(out, v, nodes_trans, buffers) || !write_buffer(file, buffers.connect) ||
-            !write_buffer(file, buffers.coord))
-          return false;
+    BinaryWriter file;
+    int64_t group = -1;
+    const bool written = write_numbered_subvolumes(out, [&](const SubVolume& v, const std::vector<int32_t>& trans) {
+      // Groups that hold no sub-volume (more groups than sub-volumes) come
+      // after all others.
+      while (group + 1 < out_num_ && v.index == first_[group + 1]) {
+        if (group >= 0 && !file.close()) return false;
+        if (!open_group(out, ++group, file)) return false;
       }
-      if (!file.close()) return false;
+      if (v.nodes < 1) return true;
+      return set_geom(out, v, trans, buffers) && write_buffer(file, buffers.connect) &&
+             write_buffer(file, buffers.coord);
+    });
+    if (!written || (group >= 0 && !file.close())) return false;
+    while (group + 1 < out_num_) {
+      if (!open_group(out, ++group, file) || !file.close()) return false;
     }
     filter_message(kRunLog, "|||| output (file_type=1) end.\n");
     return true;
@@ -133,7 +130,7 @@ class GroupedLayout : public OutputLayout {
 
   bool write_step(const PassOutput& out, int32_t) override {
     SubVolumeWalk walk(out.dec);
-    for (int64_t g = 0; g < out_num(); ++g) {
+    for (int64_t g = 0; g < out_num_; ++g) {
       for (int32_t s = first_[g]; s <= last_[g]; ++s) {
         SubVolume v = walk.next();
         if (write_value_per_vol(out, static_cast<int32_t>(g), v.nodes, v.node_offset) != 0)
@@ -144,14 +141,19 @@ class GroupedLayout : public OutputLayout {
   }
 
  private:
+  bool open_group(const PassOutput& out, int64_t group, BinaryWriter& file) const {
+    const int32_t range[2] = {first_[group], last_[group]};
+    return file.open(out.names.path(out.names.group_name(group + 1, out_num_))) &&
+           file.write(range, sizeof range);
+  }
+
   std::vector<int32_t> first_;  // m_file_vol_first: first sub-volume of each group
   std::vector<int32_t> last_;   // m_file_vol_last
 };
 
 class JoinedLayout : public OutputLayout {
  public:
-  explicit JoinedLayout(int64_t out_num) : out_num_(out_num) {}
-  int64_t out_num() const override { return out_num_; }
+  using OutputLayout::OutputLayout;
 
   bool write_geometry(const PassOutput& out) override {
     filter_message(kRunLog, "|||| output (file_type=2) start.\n");
@@ -160,19 +162,13 @@ class JoinedLayout : public OutputLayout {
     if (!coord.open(out.names.path(out.names.joined_coord_name())) ||
         !connect.open(out.names.path(out.names.joined_connect_name())))
       return false;
-    std::vector<int32_t> nodes_trans;
     GeometryBuffers buffers;
-    if (!allocate_numbering(out, nodes_trans)) return false;
-    SubVolumeWalk walk(out.dec);
-    for (int32_t s = 0; s < out.dec.m_nvolumes; ++s) {
-      SubVolume v = walk.next();
-      if (!number_nodes(out, v, nodes_trans)) return false;
-      if (v.nodes < 1) continue;
-      if (!set_geom(out, v, nodes_trans, buffers) || !write_buffer(coord, buffers.coord) ||
-          !write_buffer(connect, buffers.connect))
-        return false;
-    }
-    if (!coord.close() || !connect.close()) return false;
+    const bool written = write_numbered_subvolumes(out, [&](const SubVolume& v, const std::vector<int32_t>& trans) {
+      if (v.nodes < 1) return true;
+      return set_geom(out, v, trans, buffers) && write_buffer(coord, buffers.coord) &&
+             write_buffer(connect, buffers.connect);
+    });
+    if (!written || !coord.close() || !connect.close()) return false;
     filter_message(kRunLog, "|||| output (file_type=2) end.\n");
     return true;
   }
@@ -197,21 +193,14 @@ class JoinedLayout : public OutputLayout {
     }
     return file.close();
   }
-
- private:
-  int64_t out_num_;
 };
 
 // A file_type that names no layout writes no geometry and no values.
 class NoLayout : public OutputLayout {
  public:
-  explicit NoLayout(int64_t out_num) : out_num_(out_num) {}
-  int64_t out_num() const override { return out_num_; }
+  using OutputLayout::OutputLayout;
   bool write_geometry(const PassOutput&) override { return true; }
   bool write_step(const PassOutput&, int32_t) override { return true; }
-
- private:
-  int64_t out_num_;
 };
 
 }  // namespace
@@ -225,8 +214,8 @@ std::unique_ptr<OutputLayout> make_output_layout(int8_t file_type, int64_t out_n
         filter_message(kErrorLog, "file_number %lld is negative.\n", static_cast<long long>(out_num));
         return nullptr;
       }
-      auto grouped = std::make_unique<GroupedLayout>();
-      if (!grouped->build_groups(out_num, nvolumes)) return nullptr;
+      auto grouped = std::make_unique<GroupedLayout>(out_num);
+      if (!grouped->build_groups(nvolumes)) return nullptr;
       return grouped;
     }
     case 2:

@@ -14,13 +14,17 @@
 
 class OutputLayout {
  public:
+  explicit OutputLayout(int64_t out_num) : out_num_(out_num) {}
   virtual ~OutputLayout() = default;
   // The file_number that the index file records.
-  virtual int64_t out_num() const = 0;
+  int64_t out_num() const { return out_num_; }
   // The geometry of every sub-volume, with its run-log lines.
   [[nodiscard]] virtual bool write_geometry(const PassOutput& out) = 0;
   // The values of every sub-volume at `step` (in variables.m_values).
   [[nodiscard]] virtual bool write_step(const PassOutput& out, int32_t step) = 0;
+
+ protected:
+  int64_t out_num_;
 };
 
 // The layout that `file_type` chooses for `nvolumes` sub-volumes. Null
