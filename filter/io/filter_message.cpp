@@ -15,8 +15,8 @@ namespace {
 // The system always runs as one process, number 0.
 const int kProcessNumber = 0;
 
-// Both the file name and the message fit a 256-byte buffer; longer texts are
-// cut to 255 characters.
+// A message fits a 256-byte buffer; a longer one is cut to 255 characters.
+// Log names may be as long as the system allows.
 const size_t kTextBuffer = 256;
 
 // A log stays open while its name stays the same: a run writes many
@@ -49,8 +49,9 @@ int filter_message(int kind, const char* format, ...) {
   const bool error_log = kind == kErrorLog;
   const char* base = std::getenv(error_log ? "FILTER_ERRFILE" : "FILTER_LOGFILE");
   if (base == nullptr) base = error_log ? "./morv_filter.err" : "./morv_filter.log";
-  char name[kTextBuffer];
-  std::snprintf(name, sizeof name, "%s.%04d", base, kProcessNumber);
+  char number[16];
+  std::snprintf(number, sizeof number, ".%04d", kProcessNumber);
+  const std::string name = std::string(base) + number;
 
   char message[kTextBuffer];
   va_list args;
@@ -61,8 +62,10 @@ int filter_message(int kind, const char* format, ...) {
   int length = std::snprintf(record, sizeof record, "%s %s", "", message);
 
   std::lock_guard<std::mutex> lock(log_mutex);
-  int fd = log_descriptor(open_logs[error_log ? 0 : 1], name);
-  if (fd < 0) return 0;
-  // A log that cannot take the record loses it, as one that cannot be opened.
-  return write(fd, record, static_cast<size_t>(length)) == length ? 0 : -1;
+  int fd = log_descriptor(open_logs[error_log ? 0 : 1], name.c_str());
+  if (fd >= 0 && write(fd, record, static_cast<size_t>(length)) == length) return 0;
+  // A failure must not pass unseen: an error line the error log cannot
+  // take goes to standard error. A lost run-log record is only progress.
+  if (error_log && write(STDERR_FILENO, record, static_cast<size_t>(length)) < 0) return -1;
+  return fd < 0 ? 0 : -1;
 }

@@ -7,7 +7,8 @@ enum { kErrorLog = 0, kRunLog = 1 };
 // message, at most 255 characters of it) to the error log (kind 0) or the
 // run log (kind 1). The log names come from FILTER_ERRFILE / FILTER_LOGFILE,
 // read on every call, followed by ".0000". Each record is on disk when the
-// call returns; calls from several threads never mix their records.
-// Returns 0 when the log cannot be opened (the message is dropped),
-// otherwise the result of closing it.
+// call returns; calls from several threads never mix their records. A
+// record the error log cannot take goes to standard error instead.
+// Returns 0 when the record was written or the log cannot be opened, -1
+// when the write failed.
 int filter_message(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mesh/mesh.h"
@@ -62,6 +63,14 @@ class Reader {
   // mesh's incidence lists, which the caller builds when there are element
   // components. A format whose step files repeat the nodes may move them.
   [[nodiscard]] virtual bool read_step(int32_t step, Mesh& mesh, Variables& variables) = 0;
+
+  // The files that `step` will read, so that the driver can check that every
+  // step of the range has its input before it writes anything. Empty for a
+  // format whose steps come from a file already open.
+  virtual std::vector<std::string> step_files(int32_t step) const {
+    (void)step;
+    return {};
+  }
 
   // The step's files are written: a reader of temporary inputs may remove
   // the step's file.

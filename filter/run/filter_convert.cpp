@@ -1,7 +1,9 @@
 #include "run/filter_convert.h"
 
 #include <omp.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +22,8 @@
 #include "mesh/node_search.h"
 #include "mesh/structured_grid.h"
 #include "mesh/variables.h"
+#include "run/index_file_guard.h"
+#include "run/output_space.h"
 #include "writers/index_file.h"
 #include "writers/layouts.h"
 #include "writers/pass_output.h"
@@ -106,6 +110,40 @@ bool decompose(Reader& reader, Mesh& mesh, Decomposition& dec) {
   return true;
 }
 
+// Every step's input is there, before anything is written: a step range
+// that reaches past the data set must not leave half an output set.
+bool step_inputs_exist(const FilterParam& param, const Reader& reader) {
+  for (int64_t s = param.start_step; s <= param.end_step; ++s) {
+    for (const std::string& path : reader.step_files(static_cast<int32_t>(s))) {
+      struct stat info;
+      if (stat(path.c_str(), &info) != 0) {
+        filter_message(kErrorLog, "can not open %s: the input of step %lld is missing.\n", path.c_str(),
+                       static_cast<long long>(s));
+        return false;
+      }
+      if (!S_ISREG(info.st_mode)) {
+        filter_message(kErrorLog, "can not read %s: the input of step %lld is not a regular file.\n",
+                       path.c_str(), static_cast<long long>(s));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A selected component must lie within the kinds the value files hold (a
+// grid gives every component the grid's vector length).
+bool component_fits(const Variables& variables, int64_t component) {
+  const KindRange kinds = variables.component_kinds(component);
+  if (kinds.first + kinds.count <= variables.m_nkinds) return true;
+  filter_message(kErrorLog,
+                 "component = %lld: its kinds %lld to %lld are not among the %d kinds of the data "
+                 "set.\n",
+                 static_cast<long long>(component), static_cast<long long>(kinds.first),
+                 static_cast<long long>(kinds.first + kinds.count - 1), variables.m_nkinds);
+  return false;
+}
+
 bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& dec) {
   if (!layout.write_geometry(out)) return false;
   // The values need the node lists only.
@@ -163,8 +201,10 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
   variables.m_nsteps = static_cast<int32_t>(param.end_step - param.start_step + 1);
   log_counts(variables, dec.m_nvolumes);
 
+  if (!step_inputs_exist(param, reader)) return false;
   if (!mesh.struct_grid && mesh.nodesearch == 1 && !node_search(mesh)) return false;
   if (mesh.struct_grid && !set_up_grid(reader, mesh, variables)) return false;
+  if (!component_fits(variables, param.component)) return false;
   log_statistics(mesh, dec.m_nvolumes, variables.m_nsteps);
 
   if (create_tree_struct(dec.n_layer, mesh.m_min, mesh.m_max, dec.m_octree_nodes, dec.m_octree) != 0)
@@ -176,8 +216,17 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
   const PassOutput out{mesh,        variables,       dec,           OutputNames{param.out_dir, prefix},
                        param.component, param.file_type, layout->out_num(), param.start_step,
                        param.end_step};
-  return write_geometry(*layout, out, dec) &&
-         convert_steps(param, reader, *layout, mesh, variables, out);
+  if (!output_fits(param.out_dir, layout->plan(out))) return false;
+
+  // An index file of an earlier run must not vouch for this one's files;
+  // this run's index file is complete only at the end.
+  std::remove(out.names.path(out.names.index_name()).c_str());
+  IndexFileGuard index_part(out.names.path(out.names.index_part_name()));
+  if (!write_geometry(*layout, out, dec) ||
+      !convert_steps(param, reader, *layout, mesh, variables, out))
+    return false;
+  index_part.release();
+  return true;
 }
 
 }  // namespace

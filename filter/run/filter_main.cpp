@@ -10,12 +10,12 @@
 int filter_main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage:%s [paramfile].\n", argv[0]);
-    return -1;
+    return kUsageError;
   }
   FilterParam param;
   if (read_filter_param(argv[1], param) != 0) {
     filter_message(kErrorLog, "read_filter_param error.\n");
-    return -1;
+    return kUsageError;
   }
   filter_message(kRunLog, "#### %s endian\n", "Little");
 
@@ -25,12 +25,12 @@ int filter_main(int argc, char** argv) {
                    param.input_format == 4   ? "PLOT3D"
                    : param.input_format == 5 ? "VTK"
                                              : "unknown");
-    return 0;
+    return kConversionFailed;
   }
-  if (!reader->prepare()) return 0;
+  if (!reader->prepare()) return kConversionFailed;
   for (int32_t block = 0; block < reader->block_count(); ++block) {
     reader->select_block(block);
-    if (!filter_convert(param, *reader)) return 0;
+    if (!filter_convert(param, *reader)) return kConversionFailed;
   }
   return 0;
 }

@@ -2,7 +2,10 @@
 // input format.
 #pragma once
 
-// Returns the process exit status: -1 for a wrong command line or a bad
-// parameter file, otherwise the status of the conversion (failures of a
-// conversion are reported in the error log).
+// Exit statuses: 0 a conversion that succeeded, kConversionFailed one that
+// failed after the parameter file was read (its lines are in the error
+// log), kUsageError a wrong command line or a bad parameter file.
+const int kConversionFailed = 1;
+const int kUsageError = 255;
+
 [[nodiscard]] int filter_main(int argc, char** argv);

@@ -1,5 +1,6 @@
 #include "writers/index_file.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "io/binary_file.h"
@@ -61,7 +62,8 @@ int write_qvi(const PassOutput& out, const float min[3], const float max[3]) {
   }
 
   BinaryWriter file;
-  if (!file.open(out.names.path(out.names.index_name())) || !file.write(bytes.data(), bytes.size()) || !file.close())
+  if (!file.open(out.names.path(out.names.index_part_name())) ||
+      !file.write(bytes.data(), bytes.size()) || !file.close())
     return 255;
   return 0;
 }
@@ -84,9 +86,16 @@ int write_qvi_value(const PassOutput& out) {
     }
   }
   BinaryWriter file;
-  if (!file.open(out.names.path(out.names.index_name()), true) ||
-      !file.write(ranges.data(), ranges.size() * sizeof(float)) || !file.close())
+  const std::string part = out.names.path(out.names.index_part_name());
+  if (!file.open(part, true) || !file.write(ranges.data(), ranges.size() * sizeof(float)) ||
+      !file.close())
     return 255;
+  // Only a complete index file carries the final name.
+  const std::string name = out.names.path(out.names.index_name());
+  if (std::rename(part.c_str(), name.c_str()) != 0) {
+    filter_message(kErrorLog, "can not rename %s to %s.\n", part.c_str(), name.c_str());
+    return 255;
+  }
   return 0;
 }
 

@@ -7,12 +7,13 @@
 
 #include "writers/pass_output.h"
 
-// Creates the index file and writes the mesh totals, the layout, the step
-// range and the counts and box of every sub-volume. 0, or 255 after its
-// message.
+// Creates the index file under its part name and writes the mesh totals,
+// the layout, the step range and the counts and box of every sub-volume.
+// 0, or 255 after its message.
 [[nodiscard]] int write_qvi(const PassOutput& out, const float min[3], const float max[3]);
 
-// Appends the minimum and maximum of every kind in every step. 0 or 255.
+// Appends the minimum and maximum of every kind in every step, then gives
+// the file its final name. 0 or 255.
 [[nodiscard]] int write_qvi_value(const PassOutput& out);
 
 // What an index file holds, as write_qvi and write_qvi_value lay it out.

@@ -26,7 +26,8 @@ const char* cell_type_name(int element_type) {
 int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
                      int64_t ncells, int64_t nnodes) {
   const OutputNames& names = out.names;
-  std::string veclen = out.component < 0 ? std::to_string(out.variables.m_nkinds) : "1";
+  // The number of values per node that the value file holds.
+  const std::string veclen = std::to_string(out.variables.component_kinds(out.component).count);
 
   std::string xml;
   xml += "<?xml version=\"1.0\" ?>\n";

@@ -45,6 +45,38 @@ bool write_buffer(BinaryWriter& file, const std::vector<uint32_t>& values) {
   return file.write(values.data(), values.size() * sizeof(uint32_t));
 }
 
+// The sizes every layout's plan is made of.
+struct OutputTotals {
+  int64_t volumes;
+  int64_t steps;
+  int64_t geometry_bytes;  // coordinates and connectivity of every sub-volume
+  int64_t value_bytes;     // one step's values of every sub-volume, in the component's order
+  int64_t record_bytes;    // one step's layout-2 records: every kind
+  int64_t index_bytes;
+};
+
+OutputTotals output_totals(const PassOutput& out) {
+  OutputTotals t;
+  const Decomposition& dec = out.dec;
+  t.volumes = dec.m_nvolumes;
+  t.steps = out.end_step - out.start_step + 1;
+  int64_t nodes = 0;
+  int64_t conns = 0;
+  for (int32_t s = 0; s < dec.m_nvolumes; ++s) {
+    nodes += dec.m_nodes_per_subvolume[s];
+    conns += dec.m_conns_per_subvolume[s];
+  }
+  const int64_t nkinds = out.variables.m_nkinds;
+  t.geometry_bytes = 12 * nodes + 4 * conns;
+  t.value_bytes = 4 * nodes * out.variables.component_kinds(out.component).count;
+  t.record_bytes = 4 * nodes * nkinds;
+  t.index_bytes = 60 + 32 * t.volumes + 8 * t.steps * nkinds;
+  return t;
+}
+
+// A descriptor is some 900 bytes; this bounds it.
+const int64_t kDescriptorBytes = 1024;
+
 class PerSubvolumeLayout : public OutputLayout {
  public:
   using OutputLayout::OutputLayout;
@@ -76,6 +108,12 @@ class PerSubvolumeLayout : public OutputLayout {
         return fail("write_kvsml_value error.\n");
     }
     return true;
+  }
+
+  OutputPlan plan(const PassOutput& out) const override {
+    const OutputTotals t = output_totals(out);
+    return {2 * t.volumes * (1 + t.steps) + 1,
+            t.geometry_bytes + t.steps * (t.value_bytes + t.volumes * kDescriptorBytes) + t.index_bytes};
   }
 };
 
@@ -140,6 +178,11 @@ class GroupedLayout : public OutputLayout {
     return true;
   }
 
+  OutputPlan plan(const PassOutput& out) const override {
+    const OutputTotals t = output_totals(out);
+    return {out_num_ + 1, 8 * out_num_ + t.geometry_bytes + t.steps * t.value_bytes + t.index_bytes};
+  }
+
  private:
   bool open_group(const PassOutput& out, int64_t group, BinaryWriter& file) const {
     const int32_t range[2] = {first_[group], last_[group]};
@@ -193,6 +236,11 @@ class JoinedLayout : public OutputLayout {
     }
     return file.close();
   }
+
+  OutputPlan plan(const PassOutput& out) const override {
+    const OutputTotals t = output_totals(out);
+    return {2 + t.steps + 1, t.geometry_bytes + t.steps * t.record_bytes + t.index_bytes};
+  }
 };
 
 // A file_type that names no layout writes no geometry and no values.
@@ -201,6 +249,7 @@ class NoLayout : public OutputLayout {
   using OutputLayout::OutputLayout;
   bool write_geometry(const PassOutput&) override { return true; }
   bool write_step(const PassOutput&, int32_t) override { return true; }
+  OutputPlan plan(const PassOutput& out) const override { return {1, output_totals(out).index_bytes}; }
 };
 
 }  // namespace

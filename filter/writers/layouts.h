@@ -12,6 +12,13 @@
 
 #include "writers/pass_output.h"
 
+// The files and bytes that the output of a pass takes: geometry, every
+// step's values and descriptors, the index file.
+struct OutputPlan {
+  int64_t files = 0;
+  int64_t bytes = 0;
+};
+
 class OutputLayout {
  public:
   explicit OutputLayout(int64_t out_num) : out_num_(out_num) {}
@@ -22,6 +29,9 @@ class OutputLayout {
   [[nodiscard]] virtual bool write_geometry(const PassOutput& out) = 0;
   // The values of every sub-volume at `step` (in variables.m_values).
   [[nodiscard]] virtual bool write_step(const PassOutput& out, int32_t step) = 0;
+  // What write_geometry and write_step of every step will write, with the
+  // index file.
+  virtual OutputPlan plan(const PassOutput& out) const = 0;
 
  protected:
   int64_t out_num_;

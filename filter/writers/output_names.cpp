@@ -49,3 +49,5 @@ std::string OutputNames::step_value_name(int32_t step) const {
 }
 
 std::string OutputNames::index_name() const { return prefix + ".qvi"; }
+
+std::string OutputNames::index_part_name() const { return prefix + ".qvi.part"; }

@@ -27,6 +27,8 @@ struct OutputNames {
   std::string joined_coord_name() const;
   std::string joined_connect_name() const;
   std::string step_value_name(int32_t step) const;
-  // The index file.
+  // The index file, and the name it is written under until its value
+  // ranges complete it.
   std::string index_name() const;
+  std::string index_part_name() const;
 };

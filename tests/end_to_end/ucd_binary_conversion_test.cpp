@@ -187,7 +187,9 @@ TEST(Conversion, ComponentSelection) {
     EXPECT_EQ(read_array<float>(dir / "out/run_00000_0000001_0000008_value.dat"), c.first_record)
         << c.component;
     std::string descriptor = read_file(dir / "out/run_00000_0000001_0000008.kvsml");
-    const char* veclen = std::string(c.component) == "component=-1" ? "veclen=\"2\"" : "veclen=\"1\"";
+    // Both components are scalars: past the last one, the file holds both.
+    const std::string name = c.component;
+    const char* veclen = name == "component=-1" || name == "component=2" ? "veclen=\"2\"" : "veclen=\"1\"";
     EXPECT_NE(descriptor.find(veclen), std::string::npos) << c.component;
   }
 }
@@ -302,7 +304,7 @@ TEST(Conversion, MissingOutputDirectoryStopsTheRun) {
   TempDir dir;
   save_steps(dir, 0, 0);
   RunResult run = run_with_params(dir.path(), params({"file_type=0", "out_dir=absent", "end_step=0"}));
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.error_log,
             " can not open absent/run_0000001_0000008_coord.dat.\n write_geom error.\n");
 }
@@ -317,7 +319,7 @@ TEST(Conversion, FullDiskStopsTheRun) {
       {"file_type=0", "run_0000001_0000008_coord.dat", " write_geom error.\n"},
       {"file_type=0", "run_00000_0000006_0000008_value.dat", " write_kvsml_value error.\n"},
       {"file_type=1", "run_0000002_0000003.dat", ""},
-      {"file_type=2", "run.qvi", " write_qvi error.\n"},
+      {"file_type=2", "run.qvi.part", " write_qvi error.\n"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -325,8 +327,10 @@ TEST(Conversion, FullDiskStopsTheRun) {
     mkdir((dir / "out").c_str(), 0755);
     ASSERT_EQ(symlink("/dev/full", (dir / "out/" + c.full_file).c_str()), 0);
     RunResult run = run_with_params(dir.path(), params({c.layout, "end_step=0", "file_number=3"}));
+    EXPECT_EQ(run.status, 1) << c.full_file;
     EXPECT_EQ(run.error_log, " can not write out/" + std::string(c.full_file) + ".\n" + c.failure)
         << c.full_file;
+    EXPECT_FALSE(file_exists(dir / "out/run.qvi")) << c.full_file;
     EXPECT_EQ(run.run_log.find(":::: time_step 0 end."), std::string::npos) << c.full_file;
   }
 }

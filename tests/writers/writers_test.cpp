@@ -126,6 +126,8 @@ TEST(WriteKvsmlXmls, DescriptorTextAndNames) {
 }
 
 TEST(WriteKvsmlXmls, CellTypeLineAndVectorLength) {
+  // Two components, a vector of length 3 and a scalar: the vector length is
+  // the number of values per node that the value file holds.
   const struct {
     int element_type;
     int64_t component;
@@ -133,8 +135,9 @@ TEST(WriteKvsmlXmls, CellTypeLineAndVectorLength) {
     const char* value_line;
   } cases[] = {
       {2, -1, "cell_type=\"triangle\"", "<Value veclen=\"4\">"},
-      {3, 0, "cell_type=\"quadratic\"", "<Value veclen=\"1\">"},
-      {11, 5, "cell_type=\"quadratic tetrahedra\"", "<Value veclen=\"1\">"},
+      {3, 0, "cell_type=\"quadratic\"", "<Value veclen=\"3\">"},
+      {4, 1, "cell_type=\"tetrahedra\"", "<Value veclen=\"1\">"},
+      {11, 5, "cell_type=\"quadratic tetrahedra\"", "<Value veclen=\"4\">"},
       {13, -1, "cell_type=\"unknown\"", "<Value veclen=\"4\">"},
       {14, -1, "cell_type=\"quadratic hexahedra\"", "<Value veclen=\"4\">"},
   };
@@ -145,6 +148,8 @@ TEST(WriteKvsmlXmls, CellTypeLineAndVectorLength) {
     ctx.param.component = c.component;
     ctx.mesh.m_element_type = static_cast<int8_t>(c.element_type);
     ctx.variables.m_nkinds = 4;
+    ctx.variables.m_ncomponents = 2;
+    ctx.variables.m_veclens = {3, 1};
     ASSERT_EQ(write_kvsml_xmls(ctx.output(), 0, 1, 1, 0, 0), 0);
     std::string text = read_file(dir / "_00000_0000001_0000001.kvsml");
     EXPECT_NE(text.find(c.cell_line), std::string::npos) << c.element_type;

@@ -62,6 +62,7 @@ class AvsFieldReader : public Reader {
   bool read_mesh(Mesh& mesh, Variables& variables) override;
   bool read_grid_coordinates(Mesh& mesh) override;
   bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
+  std::vector<std::string> step_files(int32_t step) const override;
 
   // Reads in_dir/field_file into the description and its step table, and
   // sets the cell model of the grid (node and cell counts, element type,

@@ -280,6 +280,18 @@ bool AvsFieldReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
   return false;
 }
 
+std::vector<std::string> AvsFieldReader::step_files(int32_t step) const {
+  const FilterParam& p = param_;
+  if (!p.in_prefix.empty()) return {p.in_dir + "/" + p.in_prefix + step_text(p, step) + p.in_suffix};
+  std::vector<std::string> files;
+  const size_t s = static_cast<size_t>(step - p.start_step);
+  if (s >= fld_.stepf.size()) return files;
+  for (const fld_file& entry : fld_.stepf[s].value) {
+    if (!entry.fname.empty()) files.push_back(p.in_dir + "/" + entry.fname);
+  }
+  return files;
+}
+
 std::unique_ptr<Reader> make_avs_field_reader(const FilterParam& param) {
   return std::make_unique<AvsFieldReader>(param);
 }

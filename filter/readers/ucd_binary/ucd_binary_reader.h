@@ -24,6 +24,7 @@ class UcdBinaryReader : public Reader {
 
   bool read_mesh(Mesh& mesh, Variables& variables) override;
   bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
+  std::vector<std::string> step_files(int32_t step) const override;
 
   // The mesh and the component descriptions from the file of start_step.
   // 0 or 255.

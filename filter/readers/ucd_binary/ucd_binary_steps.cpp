@@ -425,3 +425,7 @@ bool UcdBinaryReader::read_step(int32_t step, Mesh& mesh, Variables& variables) 
   filter_message(kErrorLog, "read_ucdbin_data error.\n");
   return false;
 }
+
+std::vector<std::string> UcdBinaryReader::step_files(int32_t step) const {
+  return {ucd_step_file_name(files_, param_, step)};
+}

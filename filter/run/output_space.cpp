@@ -1,0 +1,25 @@
+#include "run/output_space.h"
+
+#include <sys/statvfs.h>
+
+#include "io/filter_message.h"
+
+bool output_fits(const std::string& dir, const OutputPlan& plan) {
+  struct statvfs fs;
+  if (statvfs(dir.c_str(), &fs) != 0 || fs.f_frsize == 0) return true;
+  const unsigned long long block = fs.f_frsize;
+  // Every file may end in a block of its own.
+  const unsigned long long blocks =
+      (static_cast<unsigned long long>(plan.bytes) + block - 1) / block +
+      static_cast<unsigned long long>(plan.files);
+  // Some file systems keep no count of inodes and report none.
+  const bool inodes_fit = fs.f_files == 0 || static_cast<unsigned long long>(plan.files) <= fs.f_favail;
+  if (inodes_fit && blocks <= fs.f_bavail) return true;
+  filter_message(kErrorLog,
+                 "the output needs %lld files and %lld bytes, but %s has room for %llu files and %llu "
+                 "bytes.\n",
+                 static_cast<long long>(plan.files), static_cast<long long>(plan.bytes), dir.c_str(),
+                 static_cast<unsigned long long>(fs.f_files == 0 ? plan.files : fs.f_favail),
+                 static_cast<unsigned long long>(fs.f_bavail) * block);
+  return false;
+}
