@@ -1,6 +1,10 @@
 #include "io/line_reader.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+
+#include "io/filter_message.h"
 
 namespace {
 const size_t kBlock = 1 << 16;
@@ -11,6 +15,13 @@ bool LineReader::open(const std::string& path) {
   path_ = path;
   file_ = std::fopen(path.c_str(), "r");
   if (file_ == nullptr) return false;
+  struct stat info;
+  // A directory, a device or a pipe is no text file: reading one either
+  // fails or never ends.
+  if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) {
+    close();
+    return false;
+  }
   buffer_.resize(kBlock);
   rewind();
   return true;
@@ -26,7 +37,9 @@ void LineReader::rewind() {
   begin_ = end_ = 0;
   length_ = 0;
   line_number_ = 0;
+  line_bytes_ = 0;
   line_open_ = false;
+  failed_ = false;
 }
 
 bool LineReader::fill() {
@@ -36,24 +49,57 @@ bool LineReader::fill() {
   return end_ > 0;
 }
 
-const char* LineReader::next() {
-  length_ = 0;
-  while (length_ < kCapacity - 1) {
-    if (begin_ == end_ && !fill()) break;
-    size_t room = kCapacity - 1 - length_;
-    size_t available = end_ - begin_;
-    size_t take = available < room ? available : room;
+bool LineReader::take(std::string& out, size_t room) {
+  while (room > 0) {
+    if (begin_ == end_ && !fill()) return false;
     const char* start = buffer_.data() + begin_;
-    const void* feed = std::memchr(start, '\n', take);
-    if (feed != nullptr) take = static_cast<const char*>(feed) - start + 1;
-    std::memcpy(line_ + length_, start, take);
-    length_ += take;
-    begin_ += take;
-    if (feed != nullptr) break;
+    size_t available = end_ - begin_;
+    size_t count = available < room ? available : room;
+    const void* feed = std::memchr(start, '\n', count);
+    if (feed != nullptr) count = static_cast<const char*>(feed) - start + 1;
+    out.append(start, count);
+    begin_ += count;
+    room -= count;
+    if (feed != nullptr) return true;
   }
+  return false;
+}
+
+const char* LineReader::hand_out(bool line_ends) {
+  length_ = line_.size();
   if (length_ == 0) return nullptr;
-  line_[length_] = '\0';
-  if (!line_open_) ++line_number_;
-  line_open_ = line_[length_ - 1] != '\n';
-  return line_;
+  if (!line_open_) {
+    ++line_number_;
+    line_bytes_ = 0;
+  }
+  line_bytes_ += length_;
+  line_open_ = !line_ends;
+  if (std::memchr(line_.data(), '\0', length_) != nullptr) {
+    failed_ = true;
+    filter_message(kErrorLog, "can not read %s: line %lld holds a NUL byte.\n", path_.c_str(),
+                   static_cast<long long>(line_number_));
+    return nullptr;
+  }
+  if (line_bytes_ > kMaxLineBytes) {
+    failed_ = true;
+    filter_message(kErrorLog, "can not read %s: line %lld is longer than %zu bytes.\n", path_.c_str(),
+                   static_cast<long long>(line_number_), kMaxLineBytes);
+    return nullptr;
+  }
+  return line_.c_str();
+}
+
+const char* LineReader::next() {
+  if (failed_) return nullptr;
+  line_.clear();
+  const bool line_ends = take(line_, kCapacity - 1);
+  return hand_out(line_ends || line_.empty() || line_.back() == '\n');
+}
+
+const char* LineReader::next_whole() {
+  if (failed_) return nullptr;
+  line_.clear();
+  // One byte past the bound tells a line that is too long.
+  const bool line_ends = take(line_, kMaxLineBytes + 1);
+  return hand_out(line_ends);
 }

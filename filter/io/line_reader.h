@@ -9,43 +9,61 @@
 // Hands out lines the way fgets does with a 512-byte buffer: at most 511
 // characters, up to and including the line feed; a longer line comes out in
 // pieces. Reads the file in large blocks, never a character at a time.
+//
+// Only text is handed out: a line that holds a NUL byte, or that is longer
+// than kMaxLineBytes, is the end of the reading, reported in the error log
+// with the file and the line; failed() then tells it from the end of the
+// file.
 class LineReader {
  public:
   static const size_t kCapacity = 512;
+  static const size_t kMaxLineBytes = size_t{1} << 20;
 
   LineReader() = default;
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
   ~LineReader() { close(); }
 
-  // False when the file cannot be opened (the caller writes its message).
-  [[nodiscard]] bool open(const std::string& path);
+  // False when the file cannot be opened or is not a regular file (the
+  // caller writes its message).
+  bool open(const std::string& path);
   void close();
   bool is_open() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
 
-  // The next line, NUL-terminated, or nullptr at the end of the file. The
-  // text stays valid until the next call.
+  // The next piece of a line, NUL-terminated, or nullptr at the end of the
+  // file or of the text. The text stays valid until the next call.
   const char* next();
-  // Length of the last line handed out.
+  // The whole next line, NUL-terminated, or nullptr at the end of the file
+  // or of the text.
+  const char* next_whole();
+  // Length of the last text handed out.
   size_t length() const { return length_; }
   // Number of the file line the last text came from, counted from 1.
   int64_t line_number() const { return line_number_; }
+  // True when the reading stopped at a line that is not text.
+  bool failed() const { return failed_; }
   // Back to the start of the file.
   void rewind();
 
  private:
-  [[nodiscard]] bool fill();
+  bool fill();
+  // Appends the rest of the current line, at most `room` bytes; true when
+  // its line feed was taken.
+  bool take(std::string& out, size_t room);
+  const char* hand_out(bool line_ends);
 
   FILE* file_ = nullptr;
   std::string path_;
   std::vector<char> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;
-  char line_[kCapacity] = {};
+  std::string line_;
   size_t length_ = 0;
   int64_t line_number_ = 0;
+  size_t line_bytes_ = 0;   // bytes of the current file line handed out so far
   bool line_open_ = false;  // the last piece did not end with a line feed
+  bool failed_ = false;
 };
 
 // The first piece of the next line, the rest of a longer line passed over:

@@ -122,7 +122,7 @@ int read_facet(LineReader& lines, const std::string& name, int64_t facet, float*
         break;  // the normal is not used; "outer loop", "endloop" and the rest are passed over
     }
   }
-  filter_message(kErrorLog, "Unexpected end of file\n");
+  if (!lines.failed()) filter_message(kErrorLog, "Unexpected end of file\n");
   return 255;
 }
 
@@ -132,9 +132,13 @@ int read_facets(Mesh& mesh, int32_t& nfacets, LineReader& lines, const std::stri
                 int64_t& stored) {
   int64_t facets = 0;
   const char* rest = nullptr;
+  bool endsolid = false;
   while (const char* line = next_line_start(lines)) {
     const StlLine kind = classify(line, rest);
-    if (kind == kEndsolid) break;
+    if (kind == kEndsolid) {
+      endsolid = true;
+      break;
+    }
     if (kind == kOther) {
       filter_message(kErrorLog, "can not read %s: line %lld is not an STL line.\n", name.c_str(),
                      static_cast<long long>(lines.line_number()));
@@ -150,6 +154,17 @@ int read_facets(Mesh& mesh, int32_t& nfacets, LineReader& lines, const std::stri
     if (read_facet(lines, name, facets, mesh.m_coords.data() + kFacetValues * facets) != 0) return 255;
     ++facets;
     stored += kFacetValues;
+  }
+  if (lines.failed()) return 255;
+  // A file cut between two facets, or any file that is no ASCII STL, would
+  // otherwise pass for a smaller or empty surface.
+  if (!endsolid) {
+    filter_message(kErrorLog, "can not read %s: it ends before its endsolid line.\n", name.c_str());
+    return 255;
+  }
+  if (facets == 0) {
+    filter_message(kErrorLog, "can not read %s: it holds no facet.\n", name.c_str());
+    return 255;
   }
   filter_message(kRunLog, "Extracted %lld facets %d .\n", static_cast<long long>(facets), nfacets);
   // An "endsolid" before the last counted facet ends the surface: the mesh
@@ -175,7 +190,7 @@ int StlReader::stl_ascii_read_geom(Mesh& mesh) {
     return ascii_failure(0);
   }
   const int64_t counted = count_facets(lines);
-  if (!facet_count_fits(name, counted)) return ascii_failure(0);
+  if (lines.failed() || !facet_count_fits(name, counted)) return ascii_failure(0);
   m_nfacets = static_cast<int32_t>(counted);
   try {
     mesh.m_coords.assign(static_cast<size_t>(kFacetValues * counted), 0.0f);
@@ -207,6 +222,17 @@ int StlReader::stl_bin_read_geom(Mesh& mesh) {
   const size_t header_length = strnlen(header, sizeof header);
   filter_message(kRunLog, "Header : %.*s\n", static_cast<int>(header_length), header);
   filter_message(kRunLog, "Number of facets : %i \n", count);
+  // An ASCII file given as binary reads a facet count out of its text, one
+  // that the file cannot hold. (Binary files with a "solid" header exist,
+  // some with bytes after their last facet.)
+  if (std::strncmp(header, "solid", 5) == 0 &&
+      (count < 0 || file.size() < kBinaryHeader + kBinaryFacet * int64_t{count})) {
+    filter_message(kErrorLog,
+                   "can not read %s: it begins with \"solid\" and is shorter than 84 + 50 bytes per "
+                   "facet, so it is an ASCII STL file: give it as stl_ascii_file.\n",
+                   name.c_str());
+    return 255;
+  }
   if (!facet_count_fits(name, count)) return 255;
   const int64_t needed = kBinaryHeader + kBinaryFacet * count;
   if (file.size() < needed) {

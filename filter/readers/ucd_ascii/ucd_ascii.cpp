@@ -102,7 +102,7 @@ int bad_line(const InpFile& in, const Fields& f, const char* problem) {
 // ends before it.
 const char* read_line(InpFile& in, const char* what, int64_t number) {
   const char* line = next_significant(in.lines);
-  if (line == nullptr) ends_before(in, what, number);
+  if (line == nullptr && !in.lines.failed()) ends_before(in, what, number);
   return line;
 }
 
@@ -502,7 +502,8 @@ int UcdAsciiReader::find_ucd_inp_step(int32_t step) {
   while (const char* line = next_significant(in.lines)) {
     if (std::strstr(line, key.c_str()) != nullptr) return 0;
   }
-  filter_message(kErrorLog, "can not read %s: no line holds %s.\n", in.name.c_str(), key.c_str());
+  if (!in.lines.failed())
+    filter_message(kErrorLog, "can not read %s: no line holds %s.\n", in.name.c_str(), key.c_str());
   return 255;
 }
 

@@ -206,8 +206,6 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Layout{"SolidNameLongerThanALine",
                [](const std::string& t) { return "solid " + std::string(900, 'n') + t.substr(t.find('\n')); }},
-        Layout{"NoEndsolid",
-               [](const std::string& t) { return t.substr(0, t.find("endsolid")); }},
         Layout{"TextInsideAFacetIsPassedOver",
                [](const std::string& t) {
                  return each_line(t, [](const std::string& l) {
@@ -352,6 +350,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadBinary{"NoFacetCount", [](std::string b) { return b.substr(0, 82); },
                   "can not read FILE: the file ends before the facet count.\n"}),
     [](const ::testing::TestParamInfo<BadBinary>& info) { return std::string(info.param.name); });
+
+// Files that end before their endsolid line, or hold no facet, would pass
+// for a smaller or an empty surface.
+TEST_F(Stl, CutOrEmptyFilesAreErrors) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"no endsolid", ascii_stl(kTwoFacets, false), "it ends before its endsolid line"},
+      {"cut between facets", ascii_stl(kTwoFacets).substr(0, ascii_stl(kTwoFacets).find("facet", 20)),
+       "it ends before its endsolid line"},
+      {"solid alone", "solid x\n", "it ends before its endsolid line"},
+      {"empty file", "", "it ends before its endsolid line"},
+      {"no facet", "solid x\nendsolid x\n", "it holds no facet"},
+  };
+  for (const auto& c : cases) {
+    write(c.text);
+    EXPECT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 255) << c.name;
+    EXPECT_NE(error_log().find(c.message), std::string::npos) << c.name << ": " << error_log();
+  }
+}
 
 // The real files, with their facet counts.
 struct SampleStl {
