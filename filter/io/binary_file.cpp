@@ -2,7 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+
 #include "io/filter_message.h"
+
+namespace {
+
+std::atomic<int64_t> files_written{0};
+std::atomic<int64_t> bytes_written{0};
+
+}  // namespace
 
 bool BinaryReader::open(const std::string& path) {
   close();
@@ -66,12 +75,17 @@ bool BinaryWriter::open(const std::string& path, bool append) {
     filter_message(kErrorLog, "can not open %s.\n", path.c_str());
     return false;
   }
+  if (!append) ++files_written;
   return true;
 }
 
 bool BinaryWriter::write(const void* data, size_t bytes) {
   if (failed_ || file_ == nullptr) return false;
-  if (bytes == 0 || std::fwrite(data, 1, bytes, file_) == bytes) return true;
+  if (bytes == 0) return true;
+  if (std::fwrite(data, 1, bytes, file_) == bytes) {
+    bytes_written += static_cast<int64_t>(bytes);
+    return true;
+  }
   failed_ = true;
   filter_message(kErrorLog, "can not write %s.\n", path_.c_str());
   return false;
@@ -84,3 +98,5 @@ bool BinaryWriter::close() {
   if (!closed && !failed_) filter_message(kErrorLog, "can not write %s.\n", path_.c_str());
   return closed && !failed_;
 }
+
+WrittenTotals written_totals() { return {files_written.load(), bytes_written.load()}; }

@@ -72,3 +72,11 @@ class BinaryWriter {
   std::string path_;
   bool failed_ = false;
 };
+
+// Files created (not those opened for appending) and bytes written through
+// BinaryWriter since the process started.
+struct WrittenTotals {
+  int64_t files;
+  int64_t bytes;
+};
+WrittenTotals written_totals();

@@ -32,6 +32,7 @@ struct OpenLog {
 
 std::mutex log_mutex;
 OpenLog open_logs[2];
+bool echo_errors = false;
 
 // The descriptor of the named log, opened when the name changed; -1 when
 // the file cannot be opened.
@@ -63,9 +64,21 @@ int filter_message(int kind, const char* format, ...) {
 
   std::lock_guard<std::mutex> lock(log_mutex);
   int fd = log_descriptor(open_logs[error_log ? 0 : 1], name.c_str());
-  if (fd >= 0 && write(fd, record, static_cast<size_t>(length)) == length) return 0;
+  if (fd >= 0 && write(fd, record, static_cast<size_t>(length)) == length) {
+    // On a terminal the echo first clears a progress line drawn in place.
+    if (error_log && echo_errors &&
+        ((isatty(STDERR_FILENO) && write(STDERR_FILENO, "\r\033[K", 4) < 0) ||
+         write(STDERR_FILENO, message, std::strlen(message)) < 0))
+      return -1;
+    return 0;
+  }
   // A failure must not pass unseen: an error line the error log cannot
   // take goes to standard error. A lost run-log record is only progress.
   if (error_log && write(STDERR_FILENO, record, static_cast<size_t>(length)) < 0) return -1;
   return fd < 0 ? 0 : -1;
+}
+
+void set_error_echo(bool on) {
+  std::lock_guard<std::mutex> lock(log_mutex);
+  echo_errors = on;
 }

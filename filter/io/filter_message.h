@@ -12,3 +12,7 @@ enum { kErrorLog = 0, kRunLog = 1 };
 // Returns 0 when the record was written or the log cannot be opened, -1
 // when the write failed.
 int filter_message(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Every error-log record goes to standard error as well (the command line's
+// console view of a failure); off by default.
+void set_error_echo(bool on);

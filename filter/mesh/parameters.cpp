@@ -1,8 +1,25 @@
 #include "mesh/parameters.h"
 
+#include <limits.h>
+
 #include <cstring>
 
 #include "io/text_format.h"
+
+namespace {
+
+// Passes over the digits at `at`; false when their number is above PATH_MAX
+// (no step file name could be opened with such a width or precision).
+bool bounded_digits(const std::string& format, size_t& at) {
+  long long number = 0;
+  for (; at < format.size() && format[at] >= '0' && format[at] <= '9'; ++at) {
+    number = 10 * number + (format[at] - '0');
+    if (number > PATH_MAX) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool is_step_format(const std::string& format) {
   int conversions = 0;
@@ -11,10 +28,10 @@ bool is_step_format(const std::string& format) {
     ++i;
     if (i < format.size() && format[i] == '%') continue;
     while (i < format.size() && std::strchr("-+ #0'", format[i]) != nullptr) ++i;
-    while (i < format.size() && format[i] >= '0' && format[i] <= '9') ++i;
+    if (!bounded_digits(format, i)) return false;
     if (i < format.size() && format[i] == '.') {
       ++i;
-      while (i < format.size() && format[i] >= '0' && format[i] <= '9') ++i;
+      if (!bounded_digits(format, i)) return false;
     }
     if (i >= format.size() || std::strchr("diouxX", format[i]) == nullptr) return false;
     ++conversions;

@@ -42,11 +42,12 @@ struct FilterParam {
   int32_t mpi_volume_div = -1;
   int32_t mpi_step_div = -1;
   int32_t input_format = 0;
+  int8_t input_named = 0;  // 1: a key that names an input was given
 };
 
 // True when `format` turns one int into text and can do nothing else: one
-// d, i, o, u, x or X conversion with optional flags, width and precision,
-// any number of "%%", no other conversion.
+// d, i, o, u, x or X conversion with optional flags, a width and a
+// precision of at most PATH_MAX, any number of "%%", no other conversion.
 [[nodiscard]] bool is_step_format(const std::string& format);
 
 // The step number as the `format` setting writes it inside input file names.

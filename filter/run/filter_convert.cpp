@@ -171,10 +171,11 @@ bool prepare_steps(Mesh& mesh, Variables& variables) {
 }
 
 bool convert_steps(const FilterParam& param, Reader& reader, OutputLayout& layout, Mesh& mesh,
-                   Variables& variables, const PassOutput& out) {
+                   Variables& variables, const PassOutput& out, Progress& progress) {
   if (!prepare_steps(mesh, variables)) return false;
   for (int64_t s = param.start_step; s <= param.end_step; ++s) {
     const int32_t step = static_cast<int32_t>(s);
+    progress.step(out.names.prefix, s, param.start_step, param.end_step);
     filter_message(kRunLog, ":::: time_step %d start.\n", step);
     filter_message(kRunLog, "|||| read variable data start.\n");
     if (!reader.read_step(step, mesh, variables)) return false;
@@ -191,7 +192,8 @@ bool convert_steps(const FilterParam& param, Reader& reader, OutputLayout& layou
 
 // One conversion pass: read, decompose, write the geometry, convert the
 // steps, all under the output prefix `prefix`.
-bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix) {
+bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix,
+              Progress& progress) {
   Mesh mesh;
   Variables variables;
   Decomposition dec;
@@ -213,9 +215,10 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
       make_output_layout(param.file_type, param.out_num, dec.m_nvolumes);
   if (layout == nullptr || !decompose(reader, mesh, dec)) return false;
 
-  const PassOutput out{mesh,        variables,       dec,           OutputNames{param.out_dir, prefix},
-                       param.component, param.file_type, layout->out_num(), param.start_step,
-                       param.end_step};
+  PassOutput out{mesh,        variables,       dec,           OutputNames{param.out_dir, prefix},
+                 param.component, param.file_type, layout->out_num(), param.start_step,
+                 param.end_step, {}};
+  out.progress = [&progress](int64_t done, int64_t total) { progress.subvolumes(done, total); };
   if (!output_fits(param.out_dir, layout->plan(out))) return false;
 
   // An index file of an earlier run must not vouch for this one's files;
@@ -223,15 +226,16 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
   std::remove(out.names.path(out.names.index_name()).c_str());
   IndexFileGuard index_part(out.names.path(out.names.index_part_name()));
   if (!write_geometry(*layout, out, dec) ||
-      !convert_steps(param, reader, *layout, mesh, variables, out))
+      !convert_steps(param, reader, *layout, mesh, variables, out, progress))
     return false;
   index_part.release();
+  progress.index_file(out.names.path(out.names.index_name()), variables.m_nsteps, dec.m_nvolumes);
   return true;
 }
 
 }  // namespace
 
-bool filter_convert(const FilterParam& param, Reader& reader) {
+bool filter_convert(const FilterParam& param, Reader& reader, Progress& progress) {
   log_driver_start();
   if (!reader.open()) return false;
   if (!param.struct_grid && param.mult_element_type == 1) {
@@ -240,10 +244,11 @@ bool filter_convert(const FilterParam& param, Reader& reader) {
         "yet.\n");
   }
   const std::vector<int32_t> types = reader.element_types();
-  if (types.empty()) return run_pass(param, reader, param.out_prefix);
+  if (types.empty()) return run_pass(param, reader, param.out_prefix, progress);
   for (int32_t code : types) {
     reader.select_element_type(code);
-    if (!run_pass(param, reader, text_format("%02d-%s", code, param.out_prefix.c_str()))) return false;
+    if (!run_pass(param, reader, text_format("%02d-%s", code, param.out_prefix.c_str()), progress))
+      return false;
   }
   return true;
 }

@@ -1,24 +1,68 @@
 #include "run/filter_main.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "io/filter_message.h"
 #include "run/filter_convert.h"
 #include "run/parameter_file.h"
+#include "run/progress.h"
 #include "run/reader_table.h"
 
-int filter_main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage:%s [paramfile].\n", argv[0]);
-    return kUsageError;
-  }
-  FilterParam param;
-  if (read_filter_param(argv[1], param) != 0) {
-    filter_message(kErrorLog, "read_filter_param error.\n");
-    return kUsageError;
-  }
-  filter_message(kRunLog, "#### %s endian\n", "Little");
+namespace {
 
+const char kUsage[] = "usage: morv_filter [--quiet] PARAMFILE\n";
+
+void print_help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "\n"
+      "Cuts a mesh and its time steps into the sub-volumes of an octree and writes\n"
+      "their geometry, their values per step, KVSML descriptors and a .qvi index file.\n"
+      "\n"
+      "  --quiet    no progress line and no summary line\n"
+      "  --help     this text\n"
+      "  --version  the version\n"
+      "\n"
+      "PARAMFILE holds key = value lines; a line whose first non-blank character is\n"
+      "\"#\" is a comment; blanks in a value are dropped unless it is in double quotes.\n"
+      "Keys, defaults and meanings:\n",
+      stdout);
+  write_key_table(stdout);
+  std::fputs(
+      "\n"
+      "Logs: FILTER_LOGFILE (default ./morv_filter.log) and FILTER_ERRFILE (default\n"
+      "./morv_filter.err), each followed by .0000. OMP_NUM_THREADS sets the threads.\n"
+      "\n"
+      "Exit status: 0 the conversion succeeded; 1 it failed (see the error log);\n"
+      "255 a wrong command line or a bad parameter file.\n",
+      stdout);
+}
+
+// Makes `dir` and its missing parents. False after a line naming it.
+bool make_directories(const std::string& dir) {
+  std::string path;
+  size_t at = 0;
+  while (at != std::string::npos) {
+    at = dir.find('/', at + 1);
+    path = dir.substr(0, at);
+    if (path.empty() || mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) continue;
+    filter_message(kErrorLog, "can not make the output folder %s: %s.\n", dir.c_str(),
+                   std::strerror(errno));
+    return false;
+  }
+  struct stat info;
+  if (stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  filter_message(kErrorLog, "can not make the output folder %s: it is not a folder.\n", dir.c_str());
+  return false;
+}
+
+int convert(const FilterParam& param, Progress& progress) {
+  if (!make_directories(param.out_dir)) return kConversionFailed;
   std::unique_ptr<Reader> reader = make_reader(param);
   if (reader == nullptr) {
     filter_message(kErrorLog, "input format %d (%s) is not supported yet.\n", param.input_format,
@@ -30,7 +74,56 @@ int filter_main(int argc, char** argv) {
   if (!reader->prepare()) return kConversionFailed;
   for (int32_t block = 0; block < reader->block_count(); ++block) {
     reader->select_block(block);
-    if (!filter_convert(param, *reader)) return kConversionFailed;
+    if (!filter_convert(param, *reader, progress)) return kConversionFailed;
   }
   return 0;
+}
+
+}  // namespace
+
+int filter_main(int argc, char** argv) {
+  bool quiet = false;
+  const char* param_file = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") {
+      print_help();
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("morv_filter %s\n", MORV_VERSION);
+      return 0;
+    }
+    if (arg == "--quiet" && param_file == nullptr) {
+      quiet = true;
+    } else if (param_file == nullptr && (arg.empty() || arg[0] != '-')) {
+      param_file = argv[i];
+    } else {
+      std::fputs(kUsage, stderr);
+      return kUsageError;
+    }
+  }
+  if (param_file == nullptr) {
+    std::fputs(kUsage, stderr);
+    return kUsageError;
+  }
+  set_error_echo(true);
+  FilterParam param;
+  if (read_filter_param(param_file, param) != 0) {
+    filter_message(kErrorLog, "read_filter_param error.\n");
+    return kUsageError;
+  }
+  if (!param.input_named) {
+    filter_message(kErrorLog,
+                   "the parameter file names no input: give one of in_prefix or in_suffix (AVS UCD "
+                   "binary steps), ucd_inp, field_file, geom_file, stl_ascii_file, stl_bin_file, "
+                   "plot3d_config_file, vtk_file or vtk_in_prefix.\n");
+    filter_message(kErrorLog, "read_filter_param error.\n");
+    return kUsageError;
+  }
+  filter_message(kRunLog, "#### %s endian\n", "Little");
+  Progress progress(quiet);
+  const int status = convert(param, progress);
+  if (status == 0) progress.summary();
+  return status;
 }

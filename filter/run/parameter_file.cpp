@@ -1,119 +1,343 @@
 #include "run/parameter_file.h"
 
+#include <limits.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "io/filter_message.h"
-#include "io/text_format.h"
+#include "io/line_reader.h"
 
 namespace {
 
-// The atoi rule: leading white space skipped, digits up to the first other
-// character, 0 when there are none. (atoi itself has no defined result for
-// numbers out of range; this is what glibc's atoi returns for them.)
-int atoi_rule(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); }
+// A number by the atoi rule: leading white space skipped, an optional sign,
+// digits up to the first other character, 0 when there are none. False
+// when the digits do not fit 32 bits.
+bool atoi_rule(const std::string& text, int64_t& number) {
+  size_t at = 0;
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  int64_t value = 0;
+  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
+    value = 10 * value + (text[at] - '0');
+    if (value > int64_t{INT32_MAX} + 1) return false;
+  }
+  number = negative ? -value : value;
+  return number >= INT32_MIN && number <= INT32_MAX;
+}
 
-bool contains(const char* line, const char* key) { return std::strstr(line, key) != nullptr; }
+// The value of a setting line: the text after the first "=" up to the line
+// end, every blank removed (tabs stay); a value in double quotes is taken as
+// it stands between them.
+struct Value {
+  std::string text;
+  std::string raw;  // numbers are read from the text as it stands, blanks included
+  bool quoted = false;
+  bool unclosed = false;
+};
 
-// The text after the first "=" up to the line end, without blanks.
-std::string blank_free_value(const char* after_equals) {
-  std::string value;
-  for (const char* p = after_equals; *p != '\0' && *p != '\r' && *p != '\n'; ++p) {
-    if (*p != ' ') value += *p;
+Value value_of(const std::string& after_equals) {
+  Value value;
+  const size_t end = after_equals.find_first_of("\r\n");
+  const std::string rest = after_equals.substr(0, end);
+  const size_t first = rest.find_first_not_of(" \t");
+  if (first != std::string::npos && rest[first] == '"') {
+    const size_t close = rest.find('"', first + 1);
+    value.quoted = true;
+    value.unclosed = close == std::string::npos;
+    value.text = rest.substr(first + 1, close == std::string::npos ? std::string::npos : close - first - 1);
+    value.raw = value.text;
+    return value;
+  }
+  value.raw = rest;
+  for (char c : rest) {
+    if (c != ' ') value.text += c;
   }
   return value;
+}
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 struct Named {
   bool field_file = false;
   bool geom_file = false;
+  bool input = false;  // a key that names an input was given
 };
 
-// Applies one setting line. The key is found by substring search over the
-// whole line, value included, in a fixed order; the first match decides.
-void apply_setting(const char* line, FilterParam& p, Named& named) {
-  const char* equals = std::strchr(line, '=');
-  if (equals == nullptr) return;
-  const char* raw = equals + 1;
-  std::string value = blank_free_value(raw);
+// What one key does with its value; false after the message of a value
+// that does not fit.
+using Apply = bool (*)(FilterParam& p, Named& named, const char* key, const Value& value);
 
-  if (contains(line, "stl_ascii_file")) {
-    p.geom_file = value;
-    p.input_format = 2;
-  } else if (contains(line, "stl_bin_file")) {
-    p.geom_file = value;
-    p.input_format = 3;
-  } else if (contains(line, "plot3d_config_file")) {
-    p.plot3d_config_file = value;
-    p.input_format = 4;
-  } else if (contains(line, "vtk_file")) {
-    p.field_file = value;
-    p.input_format = 5;
-  } else if (contains(line, "vtk_in_prefix")) {
-    p.in_prefix = value;
-    p.input_format = 5;
-  } else if (contains(line, "vtk_in_suffix")) {
-    p.in_suffix = value;
-    p.input_format = 5;
-  } else if (contains(line, "in_prefix")) {
-    p.in_prefix = value;
-  } else if (contains(line, "in_suffix")) {
-    p.in_suffix = value;
-  } else if (contains(line, "out_prefix")) {
-    if (!value.empty() && value.back() == '.') value.pop_back();
-    p.out_prefix = value;
-  } else if (contains(line, "out_suffix")) {
-    if (!value.empty() && value.front() == '.') value.erase(0, 1);
-    p.out_suffix = value;
-  } else if (contains(line, "format")) {
-    p.format = value;
-  } else if (contains(line, "in_dir")) {
-    if (!value.empty()) p.in_dir = value;
-  } else if (contains(line, "out_dir")) {
-    if (!value.empty()) p.out_dir = value;
-  } else if (contains(line, "field_file")) {
-    p.field_file = value;
-    named.field_file = true;
-  } else if (contains(line, "geom_file")) {
-    p.geom_file = value;
-    named.geom_file = true;
-  } else if (contains(line, "ucd_inp")) {
-    p.ucd_inp = value;
-  } else if (contains(line, "start_step")) {
-    p.start_step = atoi_rule(raw);
-  } else if (contains(line, "end_step")) {
-    p.end_step = atoi_rule(raw);
-  } else if (contains(line, "n_layer") || contains(line, "layer_number")) {
-    p.n_layer = atoi_rule(raw);
-    p.n_layer_set = 1;
-  } else if (contains(line, "element_average") || contains(line, "ave_element")) {
-    p.elem_ave = atoi_rule(raw);
-  } else if (contains(line, "file_number") || contains(line, "output_number")) {
-    p.out_num = atoi_rule(raw);
-  } else if (contains(line, "file_type") || contains(line, "output_type")) {
-    p.file_type = static_cast<int8_t>(atoi_rule(raw));
-  } else if (contains(line, "component")) {
-    p.component = atoi_rule(raw);
-  } else if (contains(line, "nodesearch")) {
-    p.nodesearch = static_cast<int8_t>(atoi_rule(raw));
-  } else if (contains(line, "headfoot")) {
-    p.headfoot = static_cast<int8_t>(atoi_rule(raw));
-  } else if (contains(line, "avsucd")) {
-    p.avsucd = static_cast<int8_t>(atoi_rule(raw));
-  } else if (contains(line, "mpi_volume_div")) {
-    filter_message(kRunLog, "paramter (mpi_volume_div) is ignored.\n");
-  } else if (contains(line, "mpi_step_div")) {
-    filter_message(kRunLog, "paramter (mpi_step_div) is ignored.\n");
-  } else if (contains(line, "mpi_div")) {
-    filter_message(kRunLog, "paramter (mpi_div) is ignored.\n");
-  } else if (contains(line, "multi_element_type")) {
-    p.mult_element_type = static_cast<int8_t>(atoi_rule(raw));
-  } else if (contains(line, "temp_delete")) {
-    p.temp_delete = static_cast<int8_t>(atoi_rule(raw));
-  } else if (contains(line, "blocksize")) {
-    p.blocksize = atoi_rule(raw);
+struct KeyEntry {
+  const char* key;
+  const char* alias;  // a second name with the same effect, or null
+  Apply apply;
+  const char* default_text;
+  const char* meaning;
+};
+
+bool number_fits(const char* key, const Value& value, int64_t low, int64_t high, int64_t& number) {
+  if (atoi_rule(value.raw, number) && number >= low && number <= high) return true;
+  filter_message(kErrorLog, "%s = %s does not fit: it takes a number from %lld to %lld.\n", key,
+                 trimmed(value.raw).c_str(), static_cast<long long>(low), static_cast<long long>(high));
+  return false;
+}
+
+bool set_number(int64_t& field, const char* key, const Value& value) {
+  return number_fits(key, value, INT32_MIN, INT32_MAX, field);
+}
+
+// 8-bit settings keep the low byte of the number.
+bool set_byte(int8_t& field, const char* key, const Value& value) {
+  int64_t number = 0;
+  if (!number_fits(key, value, INT32_MIN, INT32_MAX, number)) return false;
+  field = static_cast<int8_t>(number);
+  return true;
+}
+
+bool set_input(std::string& field, Named& named, const Value& value) {
+  field = value.text;
+  named.input = true;
+  return true;
+}
+
+bool ignored(const char* key) {
+  filter_message(kRunLog, "paramter (%s) is ignored.\n", key);
+  return true;
+}
+
+// Tested in this order against the key part of a line, by substring, so
+// that a decorated key ("out_dir_of_run") still names its entry; the first
+// entry that matches decides.
+const KeyEntry kKeys[] = {
+    {"stl_ascii_file", nullptr,
+     [](FilterParam& p, Named& n, const char*, const Value& v) {
+       p.input_format = 2;
+       return set_input(p.geom_file, n, v);
+     },
+     "", "ASCII STL surface in in_dir"},
+    {"stl_bin_file", nullptr,
+     [](FilterParam& p, Named& n, const char*, const Value& v) {
+       p.input_format = 3;
+       return set_input(p.geom_file, n, v);
+     },
+     "", "binary STL surface in in_dir"},
+    {"plot3d_config_file", nullptr,
+     [](FilterParam& p, Named& n, const char*, const Value& v) {
+       p.input_format = 4;
+       return set_input(p.plot3d_config_file, n, v);
+     },
+     "", "PLOT3D configuration file in in_dir"},
+    {"vtk_file", nullptr,
+     [](FilterParam& p, Named& n, const char*, const Value& v) {
+       p.input_format = 5;
+       return set_input(p.field_file, n, v);
+     },
+     "", "VTK legacy file in in_dir, the same for every step"},
+    {"vtk_in_prefix", nullptr,
+     [](FilterParam& p, Named& n, const char*, const Value& v) {
+       p.input_format = 5;
+       return set_input(p.in_prefix, n, v);
+     },
+     "", "VTK legacy files in_dir/prefix<step as %06d>.suffix"},
+    {"vtk_in_suffix", nullptr,
+     [](FilterParam& p, Named& n, const char*, const Value& v) {
+       p.input_format = 5;
+       return set_input(p.in_suffix, n, v);
+     },
+     "", "suffix of the VTK files of vtk_in_prefix"},
+    {"in_prefix", nullptr,
+     [](FilterParam& p, Named& n, const char*, const Value& v) { return set_input(p.in_prefix, n, v); },
+     "", "step files in_dir/in_prefix<step>in_suffix (AVS UCD binary, AVS field variables)"},
+    {"in_suffix", nullptr,
+     [](FilterParam& p, Named& n, const char*, const Value& v) { return set_input(p.in_suffix, n, v); },
+     "", "suffix of the step files"},
+    {"out_prefix", nullptr,
+     [](FilterParam& p, Named&, const char*, const Value& v) {
+       p.out_prefix = v.text;
+       if (!p.out_prefix.empty() && p.out_prefix.back() == '.') p.out_prefix.pop_back();
+       return true;
+     },
+     "", "start of every output file name (a final \".\" is dropped)"},
+    {"out_suffix", nullptr,
+     [](FilterParam& p, Named&, const char*, const Value& v) {
+       p.out_suffix = v.text;
+       if (!p.out_suffix.empty() && p.out_suffix.front() == '.') p.out_suffix.erase(0, 1);
+       return true;
+     },
+     "", "reported only"},
+    {"format", nullptr,
+     [](FilterParam& p, Named&, const char*, const Value& v) {
+       p.format = v.text;
+       return true;
+     },
+     "%05d", "printf format of the step number in input file names"},
+    {"in_dir", nullptr,
+     [](FilterParam& p, Named&, const char*, const Value& v) {
+       if (!v.text.empty()) p.in_dir = v.text;
+       return true;
+     },
+     ".", "folder of the input files"},
+    {"out_dir", nullptr,
+     [](FilterParam& p, Named&, const char*, const Value& v) {
+       if (!v.text.empty()) p.out_dir = v.text;
+       return true;
+     },
+     ".", "folder of the output files, made when it is missing"},
+    {"field_file", nullptr,
+     [](FilterParam& p, Named& n, const char*, const Value& v) {
+       n.field_file = true;
+       return set_input(p.field_file, n, v);
+     },
+     "", "AVS field description file in in_dir"},
+    {"geom_file", nullptr,
+     [](FilterParam& p, Named& n, const char*, const Value& v) {
+       n.geom_file = true;
+       return set_input(p.geom_file, n, v);
+     },
+     "", "binary geometry file of an AVS field grid in in_dir"},
+    {"ucd_inp", nullptr,
+     [](FilterParam& p, Named& n, const char*, const Value& v) { return set_input(p.ucd_inp, n, v); },
+     "", "AVS UCD ASCII file (a step list or a single-step .inp) in in_dir"},
+    {"start_step", nullptr,
+     [](FilterParam& p, Named&, const char* k, const Value& v) { return set_number(p.start_step, k, v); },
+     "0", "first step"},
+    {"end_step", nullptr,
+     [](FilterParam& p, Named&, const char* k, const Value& v) { return set_number(p.end_step, k, v); },
+     "0", "last step"},
+    {"n_layer", "layer_number",
+     [](FilterParam& p, Named&, const char* k, const Value& v) {
+       p.n_layer_set = 1;
+       return set_number(p.n_layer, k, v);
+     },
+     "0", "octree depth, 0 to 8: 8^n_layer sub-volumes"},
+    {"element_average", "ave_element",
+     [](FilterParam& p, Named&, const char* k, const Value& v) { return set_number(p.elem_ave, k, v); },
+     "0", "elements wanted per sub-volume; chooses n_layer when it is not given"},
+    {"file_number", "output_number",
+     [](FilterParam& p, Named&, const char* k, const Value& v) { return set_number(p.out_num, k, v); },
+     "0", "file_type 1: number of group files (0: one per sub-volume)"},
+    {"file_type", "output_type",
+     [](FilterParam& p, Named&, const char* k, const Value& v) {
+       if (!set_byte(p.file_type, k, v)) return false;
+       if (p.file_type >= 0 && p.file_type <= 2) return true;
+       filter_message(kErrorLog, "%s = %s names no layout: it takes 0, 1 or 2.\n", k, v.text.c_str());
+       return false;
+     },
+     "0", "layout: 0 files per sub-volume, 1 group files, 2 one file per step"},
+    {"component", nullptr,
+     [](FilterParam& p, Named&, const char* k, const Value& v) { return set_number(p.component, k, v); },
+     "-1", "component written to the value files; negative: all of them"},
+    {"nodesearch", nullptr,
+     [](FilterParam& p, Named&, const char* k, const Value& v) { return set_byte(p.nodesearch, k, v); },
+     "0", "1: the connectivity holds node ids to translate"},
+    {"headfoot", nullptr,
+     [](FilterParam& p, Named&, const char* k, const Value& v) { return set_byte(p.headfoot, k, v); },
+     "0", "accepted, not used"},
+    {"avsucd", nullptr,
+     [](FilterParam& p, Named&, const char* k, const Value& v) { return set_byte(p.avsucd, k, v); },
+     "0", "accepted, not used"},
+    {"mpi_volume_div", nullptr, [](FilterParam&, Named&, const char* k, const Value&) { return ignored(k); },
+     "-1", "reported, not used"},
+    {"mpi_step_div", nullptr, [](FilterParam&, Named&, const char* k, const Value&) { return ignored(k); },
+     "-1", "reported, not used"},
+    {"mpi_div", nullptr, [](FilterParam&, Named&, const char* k, const Value&) { return ignored(k); },
+     "2", "reported, not used"},
+    {"multi_element_type", nullptr,
+     [](FilterParam& p, Named&, const char* k, const Value& v) {
+       return set_byte(p.mult_element_type, k, v);
+     },
+     "0", "1: the AVS UCD mesh mixes element types (found by itself too)"},
+    {"temp_delete", nullptr,
+     [](FilterParam& p, Named&, const char* k, const Value& v) { return set_byte(p.temp_delete, k, v); },
+     "1", "1: the per-type files of a mixed mesh are removed after use"},
+    {"blocksize", nullptr,
+     [](FilterParam& p, Named&, const char* k, const Value& v) { return set_number(p.blocksize, k, v); },
+     "1024000", "largest number of values one read of a binary reader moves"},
+};
+
+// The entry whose key (or alias) the key part contains.
+const KeyEntry* entry_of(const std::string& key_part) {
+  for (const KeyEntry& entry : kKeys) {
+    if (key_part.find(entry.key) != std::string::npos ||
+        (entry.alias != nullptr && key_part.find(entry.alias) != std::string::npos))
+      return &entry;
   }
+  return nullptr;
+}
+
+size_t edit_distance(const std::string& a, const std::string& b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+
+// A line that names no key is not applied, but named: a misspelt key would
+// otherwise be dropped without a word.
+void report_unknown(const std::string& key) {
+  const char* nearest = nullptr;
+  size_t best = std::numeric_limits<size_t>::max();
+  for (const KeyEntry& entry : kKeys) {
+    for (const char* name : {entry.key, entry.alias}) {
+      if (name == nullptr) continue;
+      const size_t distance = edit_distance(key, name);
+      if (distance < best) {
+        best = distance;
+        nearest = name;
+      }
+    }
+  }
+  std::string text = "unknown key '" + key + "' ignored";
+  if (nearest != nullptr && best <= std::max<size_t>(2, key.size() / 3))
+    text += std::string("; did you mean '") + nearest + "'?";
+  text += "\n";
+  filter_message(kRunLog, "%s", text.c_str());
+  std::fputs(text.c_str(), stderr);
+}
+
+// Applies one line. Blank lines and lines whose first non-blank character
+// is "#" are passed over.
+bool apply_line(const std::string& line, FilterParam& p, Named& named) {
+  const std::string text = trimmed(line);
+  if (text.empty() || text[0] == '#') return true;
+  const size_t equals = line.find('=');
+  if (equals == std::string::npos) {
+    report_unknown(text);
+    return true;
+  }
+  const std::string key_part = line.substr(0, equals);
+  const KeyEntry* entry = entry_of(key_part);
+  if (entry == nullptr) {
+    report_unknown(trimmed(key_part));
+    return true;
+  }
+  const Value value = value_of(line.substr(equals + 1));
+  if (value.unclosed) {
+    filter_message(kErrorLog, "%s: the value opens a quote that it does not close.\n", entry->key);
+    return false;
+  }
+  return entry->apply(p, named, entry->key, value);
 }
 
 void report(const FilterParam& p) {
@@ -146,20 +370,29 @@ void report(const FilterParam& p) {
 
 }  // namespace
 
+void write_key_table(FILE* out) {
+  for (const KeyEntry& entry : kKeys) {
+    std::string name = entry.key;
+    if (entry.alias != nullptr) name += std::string(" (") + entry.alias + ")";
+    std::fprintf(out, "  %-36s %-9s %s\n", name.c_str(), entry.default_text[0] != '\0' ? entry.default_text : "-",
+                 entry.meaning);
+  }
+}
+
 int read_filter_param(const char* path, FilterParam& param) {
   param = FilterParam();
-  FILE* file = std::fopen(path, "r");
-  if (file == nullptr) {
+  LineReader lines;
+  if (!lines.open(path)) {
     std::printf("can not open %s .\n", path);
     return 255;
   }
   Named named;
-  char line[512];
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    if (line[0] == '\n' || line[0] == '#') continue;
-    apply_setting(line, param, named);
-  }
-  std::fclose(file);
+  bool applied = true;
+  // Lines are read whole: the tail of a long line never passes for a line
+  // of its own.
+  while (const char* line = lines.next_whole()) applied = apply_line(line, param, named) && applied;
+  if (lines.failed() || !applied) return 255;
+  lines.close();
 
   param.tmp_dir = param.out_dir;
   report(param);
@@ -176,13 +409,14 @@ int read_filter_param(const char* path, FilterParam& param) {
     return 255;
   }
   // The format is applied to step numbers in file names: it must not be able
-  // to read arguments that are not there.
+  // to read arguments that are not there, nor make names no path can hold.
   if (!is_step_format(param.format)) {
     filter_message(kErrorLog,
                    "format = %s is not a step number format: it needs exactly one integer "
-                   "conversion such as %%05d.\n",
-                   param.format.c_str());
+                   "conversion such as %%05d, of a width and precision up to %d.\n",
+                   param.format.c_str(), PATH_MAX);
     return 255;
   }
+  param.input_named = named.input;
   return 0;
 }

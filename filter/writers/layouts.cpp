@@ -45,6 +45,11 @@ bool write_buffer(BinaryWriter& file, const std::vector<uint32_t>& values) {
   return file.write(values.data(), values.size() * sizeof(uint32_t));
 }
 
+// Tells the progress of a step every so many sub-volumes.
+void report_progress(const PassOutput& out, int32_t done) {
+  if (out.progress && done % 256 == 0) out.progress(done, out.dec.m_nvolumes);
+}
+
 // The sizes every layout's plan is made of.
 struct OutputTotals {
   int64_t volumes;
@@ -106,6 +111,7 @@ class PerSubvolumeLayout : public OutputLayout {
         return fail("write_kvsml_xmls error.\n");
       if (write_kvsml_value(out, step, s + 1, nvolumes, v.nodes, v.node_offset) != 0)
         return fail("write_kvsml_value error.\n");
+      report_progress(out, s + 1);
     }
     return true;
   }
@@ -173,6 +179,7 @@ class GroupedLayout : public OutputLayout {
         SubVolume v = walk.next();
         if (write_value_per_vol(out, static_cast<int32_t>(g), v.nodes, v.node_offset) != 0)
           return fail("write_value_per_vol error.\n");
+        report_progress(out, s + 1);
       }
     }
     return true;
@@ -233,6 +240,7 @@ class JoinedLayout : public OutputLayout {
       }
       if (set_value(out, v.nodes, v.node_offset, record.data()) != 0) return fail("set_value error.\n");
       if (!write_buffer(file, record)) return false;
+      report_progress(out, s + 1);
     }
     return file.close();
   }

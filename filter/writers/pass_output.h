@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "decompose/decomposition.h"
 #include "mesh/mesh.h"
@@ -19,4 +20,7 @@ struct PassOutput {
   int64_t out_num = 0;     // layout 1: the number of group files
   int64_t start_step = 0;
   int64_t end_step = 0;
+  // Told, now and then, how many sub-volumes of a step are written; may be
+  // empty.
+  std::function<void(int64_t done, int64_t total)> progress;
 };

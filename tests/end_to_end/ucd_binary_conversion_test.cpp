@@ -300,13 +300,17 @@ TEST(Conversion, SameBytesForOneThreadAndAll) {
   }
 }
 
-TEST(Conversion, MissingOutputDirectoryStopsTheRun) {
+TEST(Conversion, MissingOutputFolderIsMade) {
   TempDir dir;
   save_steps(dir, 0, 0);
-  RunResult run = run_with_params(dir.path(), params({"file_type=0", "out_dir=absent", "end_step=0"}));
+  RunResult run = run_with_params(dir.path(), params({"file_type=2", "out_dir=new/out", "end_step=0"}));
+  EXPECT_EQ(run.status, 0) << run.error_log;
+  EXPECT_TRUE(file_exists(dir / "new/out/run.qvi"));
+
+  write_file(dir / "plain", "");
+  run = run_with_params(dir.path(), params({"file_type=2", "out_dir=plain/out", "end_step=0"}));
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.error_log,
-            " can not open absent/run_0000001_0000008_coord.dat.\n write_geom error.\n");
+  EXPECT_EQ(run.error_log, " can not make the output folder plain/out: Not a directory.\n");
 }
 
 TEST(Conversion, FullDiskStopsTheRun) {

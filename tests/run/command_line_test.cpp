@@ -11,7 +11,7 @@ TEST(CommandLine, WrongArgumentCountGivesUsage) {
        {std::vector<std::string>{}, std::vector<std::string>{"a.txt", "b.txt"}}) {
     RunResult run = run_filter(dir.path(), args);
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.err, std::string("usage:") + MORV_FILTER_BIN + " [paramfile].\n");
+    EXPECT_EQ(run.err, "usage: morv_filter [--quiet] PARAMFILE\n");
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(file_exists(dir / "run.log.0000"));
     EXPECT_FALSE(file_exists(dir / "err.log.0000"));
@@ -35,7 +35,7 @@ TEST(CommandLine, BadStepFormatEndsTheRun) {
 
 TEST(CommandLine, RunLogStartsWithReportAndByteOrder) {
   TempDir dir;
-  RunResult run = run_with_params(dir.path(), {"out_prefix=x"});
+  RunResult run = run_with_params(dir.path(), {"out_prefix=x", "in_prefix=absent"});
   EXPECT_EQ(run.run_log.find(" NEW:param->input_format     : 0\n"), 0u);
   EXPECT_NE(run.run_log.find(" #### Little endian\n"), std::string::npos);
 }

@@ -83,13 +83,13 @@ const ParamCase kCases[] = {
      }},
     {"HashInColumnZeroIsComment", "#in_dir=skipped\n", 0,
      [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "."); }},
-    {"BlankBeforeHashIsSetting", " #in_dir=taken\n", 0,
-     [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "taken"); }},
-    {"ValueContainingEarlierKeyRedirects", "in_dir=/data/stl_bin_file/x\n", 0,
+    {"BlankBeforeHashIsComment", " \t#in_dir=skipped\n", 0,
+     [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "."); }},
+    {"ValueNeverRedirectsItsLine", "in_dir=/data/stl_bin_file/x\n", 0,
      [](const FilterParam& p) {
-       EXPECT_EQ(p.in_dir, ".");
-       EXPECT_EQ(p.geom_file, "/data/stl_bin_file/x");
-       EXPECT_EQ(p.input_format, 3);
+       EXPECT_EQ(p.in_dir, "/data/stl_bin_file/x");
+       EXPECT_EQ(p.geom_file, "");
+       EXPECT_EQ(p.input_format, 0);
      }},
     {"VtkPrefixSelectsVtk", "vtk_in_prefix=run_\n", 0,
      [](const FilterParam& p) {

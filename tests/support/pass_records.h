@@ -22,7 +22,7 @@ struct PassRecords {
   PassOutput output() const {
     return PassOutput{mesh,            variables,       dec,           OutputNames{param.out_dir, param.out_prefix},
                       param.component, param.file_type, param.out_num, param.start_step,
-                      param.end_step};
+                      param.end_step,   {}};
   }
 
   // The value arrays of the steps start_step to end_step, sized and zeroed

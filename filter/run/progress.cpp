@@ -1,0 +1,62 @@
+#include "run/progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "io/binary_file.h"
+
+Progress::Progress(bool quiet)
+    : quiet_(quiet),
+      terminal_(!quiet && isatty(STDERR_FILENO) != 0),
+      start_(std::chrono::steady_clock::now()),
+      last_draw_(start_) {}
+
+void Progress::draw(const std::string& text) {
+  if (!terminal_) return;
+  // \r and an erase to the line end redraw the line in place.
+  std::fprintf(stderr, "\r%s\033[K", text.c_str());
+  std::fflush(stderr);
+  drawn_ = true;
+  last_draw_ = std::chrono::steady_clock::now();
+}
+
+void Progress::step(const std::string& prefix, int64_t step, int64_t first, int64_t last) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s: step %lld (%lld of %lld)", prefix.empty() ? "morv_filter" : prefix.c_str(),
+                static_cast<long long>(step), static_cast<long long>(step - first + 1),
+                static_cast<long long>(last - first + 1));
+  step_text_ = text;
+  draw(step_text_);
+}
+
+void Progress::subvolumes(int64_t done, int64_t total) {
+  // A long step shows its sub-volumes, a few times a second at most.
+  if (!terminal_ || std::chrono::steady_clock::now() - last_draw_ < std::chrono::milliseconds(200)) return;
+  char text[64];
+  std::snprintf(text, sizeof text, ", sub-volume %lld of %lld", static_cast<long long>(done),
+                static_cast<long long>(total));
+  draw(step_text_ + text);
+}
+
+void Progress::index_file(const std::string& path, int64_t steps, int64_t subvolumes) {
+  index_files_.push_back(path);
+  steps_ = steps;
+  subvolumes_ += subvolumes;
+}
+
+void Progress::summary() {
+  if (drawn_) std::fputs("\r\033[K", stderr);
+  drawn_ = false;
+  if (quiet_) return;
+  const WrittenTotals written = written_totals();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  std::string files;
+  for (const std::string& path : index_files_) files += (files.empty() ? "" : ", ") + path;
+  std::printf("converted %lld steps of %lld sub-volumes: %lld files, %lld bytes in %.2f s; index file %s\n",
+              static_cast<long long>(steps_), static_cast<long long>(subvolumes_),
+              static_cast<long long>(written.files), static_cast<long long>(written.bytes), seconds,
+              files.c_str());
+  std::fflush(stdout);
+}
