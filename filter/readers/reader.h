@@ -6,8 +6,8 @@
 //   for each block b < block_count():
 //     select_block(b); open()                   the driver's start, once per block
 //     one pass, or one per element_types() code (select_element_type(code)):
-//       read_mesh, read_grid_coordinates (structured grids), then per step
-//       read_step(step) and step_done(step)
+//       read_mesh, check_inputs, read_grid_coordinates (structured grids),
+//       then per step read_step(step) and step_done(step)
 // Every call that fails has written its lines to the error log, the line
 // that names the failed operation included, and returns false.
 #pragma once
@@ -46,6 +46,14 @@ class Reader {
   // tables, kind counts). A structured grid's mesh gives its shape in
   // mesh.grid; its coordinates come from read_grid_coordinates.
   [[nodiscard]] virtual bool read_mesh(Mesh& mesh, Variables& variables) = 0;
+
+  // Before the driver allocates by the counts of the mesh read: the files of
+  // the data set hold what those counts say, so that a few bytes of text
+  // never ask for gigabytes.
+  [[nodiscard]] virtual bool check_inputs(const Mesh& mesh) const {
+    (void)mesh;
+    return true;
+  }
 
   // Structured grids: fills mesh.m_coords (3 * m_nnodes, sized and zeroed
   // by the caller) and sets m_min / m_max to the nodes' box. Called before

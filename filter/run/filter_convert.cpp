@@ -203,7 +203,7 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
   variables.m_nsteps = static_cast<int32_t>(param.end_step - param.start_step + 1);
   log_counts(variables, dec.m_nvolumes);
 
-  if (!step_inputs_exist(param, reader)) return false;
+  if (!reader.check_inputs(mesh) || !step_inputs_exist(param, reader)) return false;
   if (!mesh.struct_grid && mesh.nodesearch == 1 && !node_search(mesh)) return false;
   if (mesh.struct_grid && !set_up_grid(reader, mesh, variables)) return false;
   if (!component_fits(variables, param.component)) return false;

@@ -37,6 +37,7 @@ struct FieldDescription {
   int64_t dim1 = 1;
   int64_t dim2 = 1;
   int64_t dim3 = 1;
+  bool dim_given[3] = {false, false, false};  // dim1, dim2, dim3 appeared
   int64_t nspace = 1;
   int64_t veclen = 1;
   std::string data;   // at most 15 characters
@@ -60,6 +61,7 @@ class AvsFieldReader : public Reader {
   explicit AvsFieldReader(const FilterParam& param) : param_(param) {}
 
   bool read_mesh(Mesh& mesh, Variables& variables) override;
+  bool check_inputs(const Mesh& mesh) const override;
   bool read_grid_coordinates(Mesh& mesh) override;
   bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
   std::vector<std::string> step_files(int32_t step) const override;
@@ -74,6 +76,12 @@ class AvsFieldReader : public Reader {
   // coordinate files of step 0 otherwise or, when the description names
   // none, from geom_file.
   [[nodiscard]] int read_struct_grid(Mesh& mesh);
+  // The coordinate files or the geometry file hold the grid's nodes: checked
+  // before the coordinates are allocated. 0 or 255.
+  [[nodiscard]] int check_coordinate_files(const Mesh& mesh) const;
+  // Every value component of every step of the range has a file; a
+  // per-step variable file serves a veclen of 1. 0 or 255.
+  [[nodiscard]] int check_value_files() const;
   // Coordinates from the coordinate files of step 0; sets m_min and m_max.
   [[nodiscard]] int read_fld_coords(Mesh& mesh);
   // Coordinates from the EnSight Gold structured geometry file geom_file;

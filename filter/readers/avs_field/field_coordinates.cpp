@@ -114,8 +114,30 @@ int read_interleaved(const FilterParam& param, const FieldDescription& p, Mesh& 
              : 255;
 }
 
-// Coordinate component c: every stride-th value from byte `skip` on; one
-// value per node of an irregular grid, one per point of axis c otherwise.
+// Values of coordinate component c: one per node of an irregular grid, one
+// per point of axis c otherwise.
+int64_t component_count(const FieldDescription& p, const Mesh& mesh, int c, bool irregular) {
+  int64_t points[3];
+  grid_points(p, points);
+  return irregular ? mesh.m_nnodes : points[c];
+}
+
+// Bytes from the start of its file to the last value of a component.
+int64_t component_bytes(const fld_file& e, int64_t count, int64_t size) {
+  // count and stride are below 2^31, so only the byte count can overflow.
+  const int64_t elements = (count - 1) * e.stride + 1;
+  return elements > (INT64_MAX - e.skip) / size ? INT64_MAX : e.skip + elements * size;
+}
+
+// The size a geometry file of `nnodes` nodes has at least.
+int64_t geometry_file_bytes(int64_t nnodes) { return 656 + 12 * nnodes; }
+
+bool holds(const std::string& path, int64_t bytes, const char* what) {
+  BinaryReader in;
+  return open_data_file(in, path) && file_holds(in, bytes, what);
+}
+
+// Coordinate component c: every stride-th value from byte `skip` on.
 int read_component(const FilterParam& param, const FieldDescription& p, Mesh& mesh, int c,
                    FieldData type, bool irregular) {
   const fld_file& e = p.stepf[0].coord[static_cast<size_t>(c)];
@@ -125,14 +147,8 @@ int read_component(const FilterParam& param, const FieldDescription& p, Mesh& me
   }
   BinaryReader in;
   if (!open_data_file(in, param.in_dir + "/" + e.fname)) return 255;
-  int64_t points[3];
-  grid_points(p, points);
-  const int64_t count = irregular ? mesh.m_nnodes : points[c];
-  const int64_t size = field_data_size(type);
-  // count and stride are below 2^31, so only the byte count can overflow.
-  const int64_t elements = (count - 1) * e.stride + 1;
-  const int64_t bytes =
-      elements > (INT64_MAX - e.skip) / size ? INT64_MAX : e.skip + elements * size;
+  const int64_t count = component_count(p, mesh, c, irregular);
+  const int64_t bytes = component_bytes(e, count, field_data_size(type));
   const std::string what = text_format("the values of coord %d", c + 1);
   if (!file_holds(in, bytes, what.c_str()) || !in.skip(e.skip, what.c_str())) return 255;
 
@@ -149,6 +165,8 @@ int read_component(const FilterParam& param, const FieldDescription& p, Mesh& me
   }
   if (!read_field_data(in, type, count, e.stride, param.blocksize, axis.data(), 1)) return 255;
   const float* values = axis.data();
+  int64_t points[3];
+  grid_points(p, points);
   for_each_node(points, [&](int64_t n, int64_t i, int64_t j, int64_t k) {
     xyz[3 * n + c] = values[c == 0 ? i : c == 1 ? j : k];
   });
@@ -196,7 +214,7 @@ int AvsFieldReader::read_geom_file(Mesh& mesh) {
   std::memcpy(ijk, header + 644, sizeof ijk);
 
   const int64_t nnodes = mesh.m_nnodes;
-  if (!file_holds(in, 3 * 4 * nnodes, "the coordinates")) return 255;
+  if (!file_holds(in, geometry_file_bytes(nnodes) - 656, "the coordinates")) return 255;
   float* xyz = mesh.m_coords.data();
   for (int c = 0; c < 3; ++c) {
     if (!read_field_data(in, FieldData::kFloat, nnodes, 1, param_.blocksize, xyz + c, 3)) return 255;
@@ -231,4 +249,27 @@ bool AvsFieldReader::read_grid_coordinates(Mesh& mesh) {
   std::memcpy(mesh.grid.min_ext, fld_.min_ext, sizeof fld_.min_ext);
   std::memcpy(mesh.grid.max_ext, fld_.max_ext, sizeof fld_.max_ext);
   return true;
+}
+
+int AvsFieldReader::check_coordinate_files(const Mesh& mesh) const {
+  const FieldDescription& p = fld_;
+  if (contains(p.field, "uniform")) return 0;
+  if (p.coordfile[0].empty()) {
+    return holds(param_.in_dir + "/" + param_.geom_file, geometry_file_bytes(mesh.m_nnodes),
+                 "the coordinates")
+               ? 0
+               : 255;
+  }
+  if (p.stepf.empty() || p.stepf[0].coord.size() < static_cast<size_t>(p.nspace)) return 0;
+  const bool irregular = contains(p.field, "irregular");
+  const int64_t size = field_data_size(field_data_type(p.data));
+  for (int c = 0; c < p.nspace; ++c) {
+    const fld_file& e = p.stepf[0].coord[static_cast<size_t>(c)];
+    if (e.fname.empty()) continue;  // read_component names it
+    const std::string what = text_format("the values of coord %d", c + 1);
+    if (!holds(param_.in_dir + "/" + e.fname, component_bytes(e, component_count(p, mesh, c, irregular), size),
+               what.c_str()))
+      return 255;
+  }
+  return 0;
 }

@@ -165,7 +165,10 @@ void set_defaults(FieldDescription& p) {
   p.valuefile.clear();
   p.valuetype.clear();
   p.valueskip = 0;
-  for (int c = 0; c < 3; ++c) p.min_ext[c] = p.max_ext[c] = 0;
+  for (int c = 0; c < 3; ++c) {
+    p.min_ext[c] = p.max_ext[c] = 0;
+    p.dim_given[c] = false;
+  }
   p.stepf.clear();
 }
 
@@ -197,6 +200,7 @@ class DescriptionReader {
   bool table_ = false;
   int64_t step_ = 0;
   int64_t do_step_ = -1;
+  int64_t do_line_ = 0;
 };
 
 void DescriptionReader::report_line(const char* format, ...) const {
@@ -233,11 +237,20 @@ int DescriptionReader::read() {
         break;
       case LineKind::kDo:
         do_step_ = step_;
+        do_line_ = in_.line_number();
         break;
       case LineKind::kEndDo:
       case LineKind::kIgnored:
         break;
     }
+  }
+  if (in_.failed()) return 255;
+  // A repeat block cut before its EOT would stand for every later step with
+  // entries it never finished.
+  if (do_step_ >= 0 && step_ == do_step_) {
+    filter_message(kErrorLog, "can not read %s: the repeat block that begins in line %lld ends before its EOT line.\n",
+                   in_.path().c_str(), static_cast<long long>(do_line_));
+    return 255;
   }
   return 0;
 }
@@ -279,12 +292,15 @@ int DescriptionReader::apply_setting(const char* line) {
       return 0;
     case Key::kDim1:
       p_.dim1 = atoi_rule(value);
+      p_.dim_given[0] = true;
       return 0;
     case Key::kDim2:
       p_.dim2 = atoi_rule(value);
+      p_.dim_given[1] = true;
       return 0;
     case Key::kDim3:
       p_.dim3 = atoi_rule(value);
+      p_.dim_given[2] = true;
       return 0;
     case Key::kNspace:
       return apply_sizing("nspace", p_.nspace, atoi_rule(value), sized_nspace);
@@ -478,6 +494,15 @@ int set_cell_model(const FieldDescription& p, Mesh& mesh, Variables& variables) 
   if (p.ndim != 2 && p.ndim != 3) {
     filter_message(kErrorLog, "Not support dimension : %lld\n", static_cast<long long>(p.ndim));
     return 255;
+  }
+  for (int a = 0; a < p.ndim; ++a) {
+    // A description cut short would otherwise pass for a grid of one point
+    // along the axes it no longer gives.
+    if (!p.dim_given[a]) {
+      filter_message(kErrorLog, "the description gives no dim%d, which a grid of ndim %lld needs.\n", a + 1,
+                     static_cast<long long>(p.ndim));
+      return 255;
+    }
   }
   const int64_t dims[3] = {p.dim1, p.dim2, p.ndim == 3 ? p.dim3 : 1};
   int64_t nodes = 1;

@@ -248,6 +248,33 @@ int AvsFieldReader::read_step_file_values(int step, const Mesh& mesh, Variables&
   return 0;
 }
 
+// Every value component of every step of the range has a file, and a
+// per-step variable file serves one component: checked before the values
+// are allocated.
+int AvsFieldReader::check_value_files() const {
+  const FilterParam& p = param_;
+  if (!p.in_prefix.empty()) {
+    if (fld_.veclen == 1) return 0;
+    filter_message(kErrorLog, "a per-step variable file holds one value per node, but veclen is %lld.\n",
+                   static_cast<long long>(fld_.veclen));
+    return 255;
+  }
+  for (int64_t d = 0; d <= p.end_step - p.start_step && d < static_cast<int64_t>(fld_.stepf.size()); ++d) {
+    const std::vector<fld_file>& values = fld_.stepf[static_cast<size_t>(d)].value;
+    for (size_t v = 0; v < values.size(); ++v) {
+      if (!values[v].fname.empty()) continue;
+      filter_message(kErrorLog, "the description gives no file for variable %zu of step %lld.\n", v + 1,
+                     static_cast<long long>(d));
+      return 255;
+    }
+  }
+  return 0;
+}
+
+bool AvsFieldReader::check_inputs(const Mesh& mesh) const {
+  return check_value_files() == 0 && check_coordinate_files(mesh) == 0;
+}
+
 bool AvsFieldReader::read_mesh(Mesh& mesh, Variables& variables) {
   if (read_filter_fld(mesh, variables) != 0) {
     filter_message(kErrorLog, "read_filter_fld error.\n");

@@ -310,7 +310,8 @@ const BadCoordCase kBadCoords[] = {
     {"ComponentWithoutFile",
      "ndim=3\ndim1=1\ndim2=1\ndim3=1\nnspace=2\ndata=float\ncoord 1 file=c.dat\n",
      binary_of(Floats{1}), " the description gives no file for coord 2.\n filter_binary error.\n"},
-    {"UnknownDataWord", "ndim=3\nnspace=1\ndata=real\ncoord 1 file=c.dat\n", binary_of(Floats{1}),
+    {"UnknownDataWord", "ndim=3\ndim1=1\ndim2=1\ndim3=1\nnspace=1\ndata=real\ncoord 1 file=c.dat\n",
+     binary_of(Floats{1}),
      " data = real is not byte, short, integer, float or double.\n filter_binary error.\n"},
 };
 INSTANTIATE_TEST_SUITE_P(BadInput, FldBadCoords, ::testing::ValuesIn(kBadCoords),

@@ -191,7 +191,7 @@ const DescriptionCase kSettings[] = {
        EXPECT_EQ(std::vector<float>(p.min_ext, p.min_ext + 3), std::vector<float>({7, 0, 0}));
      }},
     {"RepeatingASizingSettingIsFine",
-     "ndim=3\nveclen=1\nnspace=1\nvariable 1 file=a\nEOT\nveclen=1\n", 0,
+     "ndim=3\ndim1=2\ndim2=2\ndim3=2\nveclen=1\nnspace=1\nvariable 1 file=a\nEOT\nveclen=1\n", 0,
      [](const FieldPass& ctx, const Outcome&) { EXPECT_EQ(ctx.fld().stepf.size(), 1u); }},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, FldDescription, ::testing::ValuesIn(kSettings),
@@ -284,8 +284,12 @@ const RejectCase kRejected[] = {
      " dim2 = 0: a grid needs at least one point along each axis.\n"},
     {"MoreNodesThanInt32", "ndim=3\ndim1=2000\ndim2=2000\ndim3=1000\nvariable 1 file=a\n",
      " a grid of 2000 x 2000 x 1000 points has more than 2147483647 nodes.\n"},
-    {"NoValueTableForTheSteps", "ndim=3\n",
+    {"NoValueTableForTheSteps", "ndim=3\ndim1=2\ndim2=2\ndim3=2\n",
      "steps 0 to 0 need 1 steps of values, but the step table of "},
+    {"CutAfterNdim", "ndim=3\n", "the description gives no dim1, which a grid of ndim 3 needs.\n"},
+    {"TwoDimensionsNeedDim2", "ndim=2\ndim1=4\n", "the description gives no dim2, which a grid of ndim 2 needs.\n"},
+    {"RepeatBlockCutAfterItsFile", "nstep=3\nndim=2\ndim1=2\ndim2=2\nDO\nvariable 1 file=v.dat\n",
+     "the repeat block that begins in line 5 ends before its EOT line.\n"},
 };
 INSTANTIATE_TEST_SUITE_P(BadInput, FldRejected, ::testing::ValuesIn(kRejected),
                          [](const auto& info) { return std::string(info.param.name); });

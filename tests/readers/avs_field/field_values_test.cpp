@@ -305,7 +305,7 @@ TEST(FldStepFileValues, NeedOneValueComponent) {
   LogsIn logs(dir.path());
   FieldPass ctx;
   ctx.param.in_prefix = "var_";
-  ASSERT_TRUE(read_field_description(ctx, dir.path(), "ndim=3\nveclen=2\n"));
+  ASSERT_TRUE(read_field_description(ctx, dir.path(), "ndim=3\ndim1=1\ndim2=1\ndim3=1\nveclen=2\n"));
   write_file(dir / "var_00000", ensight_variable(Floats(2, 1.0f)));
   EXPECT_EQ(ctx.reader.read_step_file_values(0, ctx.mesh, ctx.variables), 255);
   EXPECT_EQ(logs.error_log(),
