@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -52,6 +53,42 @@ std::vector<std::string> list_dir(const std::string& path) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string element_type_count_lines(const std::map<int, int64_t>& counts) {
+  static const struct {
+    int code;
+    const char* name;
+  } kLogged[] = {{2, "Trai"},   {3, "Quad"},    {4, "Tetra"},     {5, "Pyramid"},
+                 {6, "Prism"},  {7, "Hexa"},    {9, "Trai2"},     {10, "Quad2"},
+                 {11, "Tetra2"}, {12, "Pyramid2"}, {13, "Prism2"}, {14, "Hexa2"}};
+  std::string lines;
+  for (const auto& type : kLogged) {
+    const auto found = counts.find(type.code);
+    char line[64];
+    std::snprintf(line, sizeof line, " |||| %-8s(type%2d)  : %10lld\n", type.name, type.code,
+                  static_cast<long long>(found == counts.end() ? 0 : found->second));
+    lines += line;
+  }
+  return lines;
+}
+
+std::string samples_folder(const std::string& kind) {
+  const std::string shared = std::string(MORV_SHARED_DATA) + "/" + kind;
+  return list_dir(shared).empty() ? std::string(MORV_TEST_DATA) + "/" + kind : shared;
+}
+
+std::string sample_folder(const std::string& kind, const std::string& file) {
+  for (const char* root : {MORV_SHARED_DATA, MORV_TEST_DATA}) {
+    const std::string folder = std::string(root) + "/" + kind;
+    if (file_exists(folder + "/" + file)) return folder;
+  }
+  return "";
+}
+
+std::string missing_sample(const std::string& kind, const std::string& file) {
+  return file + " is neither in " + MORV_SHARED_DATA + "/" + kind + " nor bundled in " +
+         MORV_TEST_DATA + "/" + kind;
 }
 
 namespace {

@@ -1,0 +1,32 @@
+// The frame of a test that runs a reader, or another stage of a pass, in
+// this process: a fresh folder, the logs written into it, and the records
+// the stage works on.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+
+template <class Records>
+class ReaderTest : public ::testing::Test {
+ protected:
+  // dir/name, and the file written there.
+  std::string in_dir(const std::string& name) const { return dir_ / name; }
+  void write(const std::string& name, const std::string& bytes) { write_file(in_dir(name), bytes); }
+
+  std::string error_log() const { return logs_.error_log(); }
+  std::string run_log() const { return logs_.run_log(); }
+  // The error log with the folder written as DIR, for messages pinned whole.
+  std::string error_log_with_dir() const {
+    std::string log = error_log();
+    for (size_t at; (at = log.find(dir_.path())) != std::string::npos;)
+      log.replace(at, dir_.path().size(), "DIR");
+    return log;
+  }
+
+  TempDir dir_;
+  LogsIn logs_{dir_.path()};
+  Records ctx;
+};
