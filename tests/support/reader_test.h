@@ -8,6 +8,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "ucd_pass.h"
 
 template <class Records>
 class ReaderTest : public ::testing::Test {
@@ -29,4 +30,13 @@ class ReaderTest : public ::testing::Test {
   TempDir dir_;
   LogsIn logs_{dir_.path()};
   Records ctx;
+};
+
+// A pass over the AVS UCD binary data set dir/case<step>.bin.
+class UcdReaderTest : public ReaderTest<UcdPass> {
+ protected:
+  UcdReaderTest() { new_pass(); }
+  // Records and reader of a new pass over the same files.
+  void new_pass() { ctx = ucd_pass_in(dir_.path()); }
+  std::string step_file(int step) const { return ucd_step_file(dir_.path(), step); }
 };
