@@ -153,14 +153,14 @@ TEST_P(DataLayouts, FullFileThenDataFile) {
   const auto [markers, node_dt, elem_dt, blocksize] = GetParam();
   UcdLayout layout;
   layout.markers = markers;
-  UcdFixture first = two_tets();
-  add_step_data(first, node_dt, elem_dt, 0);
-  save_ucd_binary(step_file(0), first, layout);
-  UcdFixture second = two_tets();
-  add_step_data(second, node_dt, elem_dt, 0.5f);
+  UcdFixture step0 = two_tets();
+  add_step_data(step0, node_dt, elem_dt, 0);
+  save_ucd_binary(step_file(0), step0, layout);
+  UcdFixture step1 = two_tets();
+  add_step_data(step1, node_dt, elem_dt, 0.5f);
   UcdLayout data_layout = layout;
   data_layout.data_file = true;
-  save_ucd_binary(step_file(1), second, data_layout);
+  save_ucd_binary(step_file(1), step1, data_layout);
 
   ctx.param.blocksize = blocksize;
   ctx.param.end_step = 1;
@@ -173,7 +173,8 @@ TEST_P(DataLayouts, FullFileThenDataFile) {
   ASSERT_EQ(ctx.read_data(1), 0) << error_log();
   EXPECT_EQ(ctx.variables.m_values, expected_values(node_dt, elem_dt, 0.5f));
   EXPECT_EQ(error_log(), "");
-  EXPECT_EQ(ctx.mesh.m_coords, first.coords);
+  EXPECT_EQ(ctx.mesh.m_coords, step0.coords);
+
   // Ranges of step 1, row 1; kind 0 ("p") has no null flag.
   const std::vector<float> values = expected_values(node_dt, elem_dt, 0.5f);
   for (int k = 0; k < 6; ++k) {
@@ -331,7 +332,9 @@ TEST_P(DataFileKind, DecidesWhereTheMeshComesFrom) {
   }
   EXPECT_EQ(ctx.mesh.nodesearch, c.nodesearch);
   EXPECT_EQ(run_log().find("   Fparam.nodesearch : 1\n") != std::string::npos, c.nodesearch == 1);
-  if (!c.values.empty()) EXPECT_EQ(ctx.variables.m_values, c.values);
+  if (!c.values.empty()) {
+    EXPECT_EQ(ctx.variables.m_values, c.values);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
