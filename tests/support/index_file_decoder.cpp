@@ -59,6 +59,11 @@ IndexFile decode_index_file(const std::string& path) {
   return index;
 }
 
+std::vector<int32_t> header_counts(const IndexFile& index) {
+  return {index.nnodes,  index.nelements, index.element_type, index.layout,  index.out_num,
+          index.nkinds, index.start_step, index.end_step,     index.nvolumes};
+}
+
 std::vector<float> box_of(const IndexFile& index, int32_t s) {
   const auto first = index.boxes.begin() + 6 * s;
   return std::vector<float>(first, first + 6);

@@ -34,5 +34,7 @@ struct IndexFile {
 // then, when the file goes on, the value ranges of every step and kind.
 IndexFile decode_index_file(const std::string& path);
 
+// The nine counts of the header in file order: nnodes to nvolumes.
+std::vector<int32_t> header_counts(const IndexFile& index);
 // The six numbers of sub-volume s's box.
 std::vector<float> box_of(const IndexFile& index, int32_t s);
