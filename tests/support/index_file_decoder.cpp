@@ -65,6 +65,7 @@ std::vector<int32_t> header_counts(const IndexFile& index) {
 }
 
 std::vector<float> box_of(const IndexFile& index, int32_t s) {
+  if (s < 0 || index.boxes.size() < 6 * (static_cast<size_t>(s) + 1)) return {};
   const auto first = index.boxes.begin() + 6 * s;
   return std::vector<float>(first, first + 6);
 }

@@ -36,5 +36,5 @@ IndexFile decode_index_file(const std::string& path);
 
 // The nine counts of the header in file order: nnodes to nvolumes.
 std::vector<int32_t> header_counts(const IndexFile& index);
-// The six numbers of sub-volume s's box.
+// The six numbers of sub-volume s's box; none when the file has no such box.
 std::vector<float> box_of(const IndexFile& index, int32_t s);
