@@ -6,6 +6,12 @@
 
 namespace {
 
+// The int32 fields of the header in file order.
+int32_t IndexFile::*const kHeader[9] = {
+    &IndexFile::nnodes, &IndexFile::nelements,  &IndexFile::element_type,
+    &IndexFile::layout, &IndexFile::out_num,    &IndexFile::nkinds,
+    &IndexFile::start_step, &IndexFile::end_step, &IndexFile::nvolumes};
+
 // Reads `count` values of type T at `at`, moving on; false past the end.
 template <class T>
 bool take(const std::string& bytes, size_t& at, size_t count, T* out) {
@@ -30,15 +36,7 @@ IndexFile decode_index_file(const std::string& path) {
   size_t at = 0;
   if (!take(bytes, at, 9, header) || !take(bytes, at, 3, index.min) || !take(bytes, at, 3, index.max))
     return index;
-  index.nnodes = header[0];
-  index.nelements = header[1];
-  index.element_type = header[2];
-  index.layout = header[3];
-  index.out_num = header[4];
-  index.nkinds = header[5];
-  index.start_step = header[6];
-  index.end_step = header[7];
-  index.nvolumes = header[8];
+  for (int i = 0; i < 9; ++i) index.*kHeader[i] = header[i];
   if (index.nvolumes < 0) return index;
   const size_t volumes = static_cast<size_t>(index.nvolumes);
   if (!take(bytes, at, volumes, index.nodes) || !take(bytes, at, volumes, index.elements) ||
@@ -50,7 +48,7 @@ IndexFile decode_index_file(const std::string& path) {
   }
   const int64_t steps = int64_t{index.end_step} - index.start_step + 1;
   if (steps < 1 || index.nkinds < 0) return index;
-  const size_t ranges = static_cast<size_t>(steps * index.nkinds * 2);
+  const size_t ranges = 2 * static_cast<size_t>(steps * index.nkinds);
   if (!take(bytes, at, ranges, index.ranges)) {
     index.ranges.clear();
     return index;
@@ -60,8 +58,9 @@ IndexFile decode_index_file(const std::string& path) {
 }
 
 std::vector<int32_t> header_counts(const IndexFile& index) {
-  return {index.nnodes,  index.nelements, index.element_type, index.layout,  index.out_num,
-          index.nkinds, index.start_step, index.end_step,     index.nvolumes};
+  std::vector<int32_t> counts;
+  for (int32_t IndexFile::*field : kHeader) counts.push_back(index.*field);
+  return counts;
 }
 
 std::vector<float> box_of(const IndexFile& index, int32_t s) {
