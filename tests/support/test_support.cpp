@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -55,20 +54,26 @@ std::vector<std::string> list_dir(const std::string& path) {
   return names;
 }
 
+namespace {
+std::string right_aligned(long long value, size_t width) {
+  const std::string digits = std::to_string(value);
+  return std::string(width > digits.size() ? width - digits.size() : 0, ' ') + digits;
+}
+}  // namespace
+
 std::string element_type_count_lines(const std::map<int, int64_t>& counts) {
-  static const struct {
-    int code;
-    const char* name;
-  } kLogged[] = {{2, "Trai"},   {3, "Quad"},    {4, "Tetra"},     {5, "Pyramid"},
-                 {6, "Prism"},  {7, "Hexa"},    {9, "Trai2"},     {10, "Quad2"},
-                 {11, "Tetra2"}, {12, "Pyramid2"}, {13, "Prism2"}, {14, "Hexa2"}};
+  // The cell types the block lists, in code order, as the log names them.
+  const std::map<int, std::string> names = {{2, "Trai"},    {3, "Quad"},      {4, "Tetra"},
+                                            {5, "Pyramid"}, {6, "Prism"},     {7, "Hexa"},
+                                            {9, "Trai2"},   {10, "Quad2"},    {11, "Tetra2"},
+                                            {12, "Pyramid2"}, {13, "Prism2"}, {14, "Hexa2"}};
   std::string lines;
-  for (const auto& type : kLogged) {
-    const auto found = counts.find(type.code);
-    char line[64];
-    std::snprintf(line, sizeof line, " |||| %-8s(type%2d)  : %10lld\n", type.name, type.code,
-                  static_cast<long long>(found == counts.end() ? 0 : found->second));
-    lines += line;
+  for (const auto& [code, name] : names) {
+    std::string column = name;
+    column.resize(8, ' ');
+    const auto count = counts.find(code);
+    lines += " |||| " + column + "(type" + right_aligned(code, 2) + ")  : " +
+             right_aligned(count == counts.end() ? 0 : count->second, 10) + "\n";
   }
   return lines;
 }

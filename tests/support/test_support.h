@@ -50,13 +50,14 @@ std::vector<T> read_array(const std::string& path) {
   return values;
 }
 
-// The block of element-type count lines of the run log, " |||| Trai
-// (type 2)  :          0\n" to " |||| Hexa2   (type14)  : ...\n", from the
-// counts by cell code; codes not given count 0.
+// The run log's block of element-type counts, from " |||| Trai    (type 2)"
+// to " |||| Hexa2   (type14)", one line per type with its count by cell code;
+// codes not given count 0.
 std::string element_type_count_lines(const std::map<int, int64_t>& counts);
 
-// The public sample files: MORV_SHARED_DATA/<kind> when it is there, else
-// the few copies bundled in MORV_TEST_DATA/<kind>.
+// Public sample files of a kind ("stl", "ucd") are read from
+// MORV_SHARED_DATA/<kind> when it is there, else from the few copies bundled
+// in MORV_TEST_DATA/<kind>.
 // The folder of a kind's samples: the shared one when it holds any file.
 std::string samples_folder(const std::string& kind);
 // The folder that holds the sample `file`, or "" when neither has it.
