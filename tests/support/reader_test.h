@@ -19,6 +19,8 @@ class ReaderTest : public ::testing::Test {
 
   std::string error_log() const { return logs_.error_log(); }
   std::string run_log() const { return logs_.run_log(); }
+  // What the error log gained after its first `before` bytes.
+  std::string error_log_since(size_t before) const { return error_log().substr(before); }
   // The error log with the folder written as DIR, for messages pinned whole.
   std::string error_log_with_dir() const {
     std::string log = error_log();

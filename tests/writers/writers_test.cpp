@@ -305,7 +305,7 @@ TEST_F(WriteQvi, ReadIndexFileAgreesWithTheDecoderAndRefusesCutFiles) {
     const size_t before = error_log().size();
     IndexFileContents contents;
     EXPECT_FALSE(read_index_file(index_path(), contents)) << cut;
-    const std::string error = error_log().substr(before);
+    const std::string error = error_log_since(before);
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
     EXPECT_NE(error.find(index_path()), std::string::npos) << error;
   }

@@ -358,7 +358,7 @@ TEST_F(GeomElements, UnacceptedCellTypesAreRejected) {
       new_pass();
       const size_t before = error_log().size();
       EXPECT_EQ(ctx.read_geom(), 255);
-      EXPECT_EQ(error_log().substr(before), " Unkown element type : " + std::to_string(code) + "\n");
+      EXPECT_EQ(error_log_since(before), " Unkown element type : " + std::to_string(code) + "\n");
     }
   }
 }

@@ -132,9 +132,6 @@ class Data : public UcdReaderTest {
     return ctx.read_data(1);
   }
 
-  // What a read adds to the error log.
-  std::string new_errors(size_t before) const { return error_log().substr(before); }
-
   UcdFixture first = first_step();
 
  private:
@@ -238,8 +235,9 @@ TEST_F(DataSparse, NodeOutsideTheMeshIsAnError) {
       c.values = {7, 8};
       const size_t before = error_log().size();
       EXPECT_EQ(read_node_data({c}, datatype), 255);
-      EXPECT_EQ(new_errors(before), " can not read " + step_file(0) + ": the node data name the node " +
-                                        std::to_string(id) + ", which is not in 1..3.\n");
+      EXPECT_EQ(error_log_since(before), " can not read " + step_file(0) +
+                                             ": the node data name the node " + std::to_string(id) +
+                                             ", which is not in 1..3.\n");
     }
   }
 }
@@ -286,7 +284,7 @@ TEST_F(DataSparse, ElementIdThatNoElementCarriesIsAnError) {
     f.element_data.components = {c};
     const size_t before = error_log().size();
     EXPECT_EQ(read_first_step(f), 255);
-    EXPECT_EQ(new_errors(before),
+    EXPECT_EQ(error_log_since(before),
               " can not read " + step_file(0) +
                   ": the element data name the element id 99, which no element carries.\n");
   }
@@ -370,7 +368,7 @@ class DataMismatch : public Data {
     change.apply(second);
     const size_t before = error_log().size();
     EXPECT_EQ(read_two_steps(second, layout), 255) << change.name;
-    const std::string errors = new_errors(before);
+    const std::string errors = error_log_since(before);
     EXPECT_NE(errors.find(change.message), std::string::npos) << change.name << ": " << errors;
   }
 };
