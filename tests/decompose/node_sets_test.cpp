@@ -13,6 +13,7 @@
 #include "mesh/incidence.h"
 #include "decompose/octree.h"
 #include "pass_records.h"
+#include "reader_test.h"
 #include "test_support.h"
 
 namespace {
@@ -550,45 +551,6 @@ TEST(NodeSets, SharedNodesAreListedInEachSubVolume) {
   EXPECT_EQ(ctx.dec.m_subvolume_trans.size(), 8u);
 }
 
-TEST(NodeSets, BadConnectivityIsReportedBeforeUse) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  PassRecords ctx;
-  one_element_mesh(ctx, 6, kTriangle, {1, 2, 3, 4, 7, 5});
-  prepare_distribution(ctx, 1);
-  prepare_node_sets(ctx, ctx.mesh.m_nnodes);
-  int64_t rank_nodes = 0, rank_elems = 0;
-  EXPECT_EQ(count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems), 255);
-  EXPECT_EQ(logs.error_log(), " element 2 uses the node number 7, which is not in 1..6.\n");
-}
-
-TEST(NodeSets, CellsReachingOutsideTheGridAreReported) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  PassRecords ctx;
-  std::mt19937 random(1);
-  grid(ctx, random, 3, 3, 3, 3, false);
-  prepare_distribution(ctx, 1);
-  ASSERT_EQ(distribute(ctx), 0);
-  prepare_node_sets(ctx, ctx.mesh.m_nnodes);
-  ctx.dec.m_cell_origin[6] = 15;  // its far corner would be node 15 + 13
-  int64_t rank_nodes = 0, rank_elems = 0;
-  EXPECT_EQ(count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems), 255);
-  EXPECT_EQ(logs.error_log(), " cell 7 starts at node 15, which puts corners outside the 27 grid nodes.\n");
-}
-
-TEST(NodeSets, MissingElementListsAreReported) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  PassRecords ctx;
-  one_element_mesh(ctx, 6, kTriangle, {1, 2, 3, 4, 6, 5});
-  prepare_distribution(ctx, 1);
-  prepare_node_sets(ctx, ctx.mesh.m_nnodes);
-  int64_t rank_nodes = 0, rank_elems = 0;
-  EXPECT_EQ(count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems), 255);
-  EXPECT_EQ(logs.error_log(), " the element lists of the 8 sub-volumes do not fit the 2 elements.\n");
-}
-
 TEST(NodeSets, ReallocWorkResizesBothListsExactly) {
   PassRecords ctx;
   ctx.dec.m_subvolume_nodes = {4, 5, 6};
@@ -604,30 +566,6 @@ TEST(NodeSets, ReallocWorkResizesBothListsExactly) {
   EXPECT_EQ(ctx.dec.m_subvolume_nodes, (std::vector<int32_t>{4, 5}));
   EXPECT_EQ(ctx.dec.m_subvolume_trans, (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(ctx.dec.m_subvolume_trans.capacity(), 2u);
-}
-
-TEST(NodeSets, ReallocWorkReportsTheListThatFailed) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  PassRecords ctx;
-  ctx.dec.prov_len = 0;
-  EXPECT_EQ(realloc_work(ctx.dec, int64_t{1} << 62), 255);
-  EXPECT_EQ(logs.error_log(), " can not allocate memory(m_subvolume_nodes).\n");
-  EXPECT_EQ(ctx.dec.prov_len, 0);
-}
-
-TEST(NodeSets, SetNodeInSubvolumeChecksItsRange) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  PassRecords ctx;
-  ctx.mesh.m_nnodes = 4;
-  ctx.dec.m_subvolume_nodes = {3, 0, 2};
-  ctx.dec.m_subvolume_trans = {1, 2, 3};
-  ctx.nodes_trans.assign(4, 9);
-  ASSERT_EQ(set_node_in_subvolume(ctx.dec, 2, 1, ctx.nodes_trans), 0);
-  EXPECT_EQ(ctx.nodes_trans, (std::vector<int32_t>{2, 9, 3, 9}));
-  EXPECT_EQ(set_node_in_subvolume(ctx.dec, 3, 1, ctx.nodes_trans), 255);
-  EXPECT_EQ(logs.error_log(), " the node entries 1 to 3 are not in the sub-volume node lists.\n");
 }
 
 // A triangle, a tetrahedron and two hexahedra sharing nodes; type 7 starts
@@ -718,18 +656,6 @@ TEST(NodeSets, CountInElementsOfALargeType) {
   EXPECT_EQ(ctx.dec.prov_len, offset);
 }
 
-TEST(NodeSets, FailedGrowthIsReported) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  PassRecords ctx;
-  typed_mesh(ctx);
-  int64_t nelems = 0, nnodes = 0, nconns = 0;
-  EXPECT_EQ(count_in_elements(ctx.mesh, ctx.dec, kTetrahedron, nelems, nnodes, nconns, int64_t{1} << 61), 255);
-  EXPECT_EQ(logs.error_log(),
-            " can not allocate memory(m_subvolume_nodes).\n"
-            " realloc_work error.\n");
-}
-
 TEST(NodeSets, ElementsMeetingAtEachNodeInAscendingOrder) {
   PassRecords ctx;
   typed_mesh(ctx);
@@ -786,15 +712,90 @@ TEST(NodeSets, ElementsAtNodesSameForAnyThreadCount) {
   }
 }
 
-TEST(NodeSets, ElementsAtNodesRejectsBadConnectivity) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  PassRecords ctx;
-  one_element_mesh(ctx, 5, kTriangle, {1, 2, 3, 3, 0, 5});
-  ctx.mesh.m_elem_in_node_count.assign(5, 0);
-  ctx.mesh.m_elem_in_node_start.assign(5, 0);
-  EXPECT_EQ(set_element_in_node(ctx.mesh), 255);
-  EXPECT_EQ(logs.error_log(), " element 2 uses the node number 0, which is not in 1..5.\n");
+// A stage called on records it must refuse: what the records hold, the
+// call, and the whole error log it leaves. A refused call leaves the node
+// lists as long as they were.
+struct RefusedCall {
+  const char* name;
+  void (*set_up)(PassRecords&);
+  int (*call)(PassRecords&);
+  const char* error_log;
+};
+
+void PrintTo(const RefusedCall& c, std::ostream* os) { *os << c.name; }
+
+int count_all(PassRecords& ctx) {
+  int64_t rank_nodes = 0, rank_elems = 0;
+  return count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems);
 }
+
+// Triangles on six nodes, the tree of depth 1 built and the node lists
+// sized, the elements not yet distributed.
+void triangles_at_depth_one(PassRecords& ctx, std::vector<int32_t> conn) {
+  one_element_mesh(ctx, 6, kTriangle, std::move(conn));
+  prepare_distribution(ctx, 1);
+  prepare_node_sets(ctx, ctx.mesh.m_nnodes);
+}
+
+class NodeSetsErrors : public ReaderTest<PassRecords>, public ::testing::WithParamInterface<RefusedCall> {};
+
+TEST_P(NodeSetsErrors, AreReported) {
+  const RefusedCall& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(c.set_up(ctx));
+  const int64_t prov_len = ctx.dec.prov_len;
+  EXPECT_EQ(c.call(ctx), 255);
+  EXPECT_EQ(error_log(), c.error_log);
+  EXPECT_EQ(ctx.dec.prov_len, prov_len);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, NodeSetsErrors,
+    ::testing::Values(
+        RefusedCall{"BadConnectivityIsReportedBeforeUse",
+                    [](PassRecords& ctx) { triangles_at_depth_one(ctx, {1, 2, 3, 4, 7, 5}); }, count_all,
+                    " element 2 uses the node number 7, which is not in 1..6.\n"},
+        RefusedCall{"CellsReachingOutsideTheGridAreReported",
+                    [](PassRecords& ctx) {
+                      std::mt19937 random(1);
+                      grid(ctx, random, 3, 3, 3, 3, false);
+                      prepare_distribution(ctx, 1);
+                      ASSERT_EQ(distribute(ctx), 0);
+                      prepare_node_sets(ctx, ctx.mesh.m_nnodes);
+                      ctx.dec.m_cell_origin[6] = 15;  // its far corner would be node 15 + 13
+                    },
+                    count_all, " cell 7 starts at node 15, which puts corners outside the 27 grid nodes.\n"},
+        RefusedCall{"MissingElementListsAreReported",
+                    [](PassRecords& ctx) { triangles_at_depth_one(ctx, {1, 2, 3, 4, 6, 5}); }, count_all,
+                    " the element lists of the 8 sub-volumes do not fit the 2 elements.\n"},
+        RefusedCall{"ReallocWorkReportsTheListThatFailed", [](PassRecords& ctx) { ctx.dec.prov_len = 0; },
+                    [](PassRecords& ctx) { return realloc_work(ctx.dec, int64_t{1} << 62); },
+                    " can not allocate memory(m_subvolume_nodes).\n"},
+        RefusedCall{"SetNodeInSubvolumeChecksItsRange",
+                    [](PassRecords& ctx) {
+                      ctx.mesh.m_nnodes = 4;
+                      ctx.dec.m_subvolume_nodes = {3, 0, 2};
+                      ctx.dec.m_subvolume_trans = {1, 2, 3};
+                      ctx.nodes_trans.assign(4, 9);
+                      ASSERT_EQ(set_node_in_subvolume(ctx.dec, 2, 1, ctx.nodes_trans), 0);
+                      EXPECT_EQ(ctx.nodes_trans, (std::vector<int32_t>{2, 9, 3, 9}));
+                    },
+                    [](PassRecords& ctx) { return set_node_in_subvolume(ctx.dec, 3, 1, ctx.nodes_trans); },
+                    " the node entries 1 to 3 are not in the sub-volume node lists.\n"},
+        RefusedCall{"FailedGrowthIsReported", typed_mesh,
+                    [](PassRecords& ctx) {
+                      int64_t nelems = 0, nnodes = 0, nconns = 0;
+                      return count_in_elements(ctx.mesh, ctx.dec, kTetrahedron, nelems, nnodes, nconns,
+                                               int64_t{1} << 61);
+                    },
+                    " can not allocate memory(m_subvolume_nodes).\n realloc_work error.\n"},
+        RefusedCall{"ElementsAtNodesRejectsBadConnectivity",
+                    [](PassRecords& ctx) {
+                      one_element_mesh(ctx, 5, kTriangle, {1, 2, 3, 3, 0, 5});
+                      ctx.mesh.m_elem_in_node_count.assign(5, 0);
+                      ctx.mesh.m_elem_in_node_start.assign(5, 0);
+                    },
+                    [](PassRecords& ctx) { return set_element_in_node(ctx.mesh); },
+                    " element 2 uses the node number 0, which is not in 1..5.\n"}),
+    [](const ::testing::TestParamInfo<RefusedCall>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fld_fixture.h"
+#include "index_file_decoder.h"
 #include "test_support.h"
 
 namespace {
@@ -54,13 +55,11 @@ TEST(FieldConversion, UniformGridInOneSubVolume) {
   EXPECT_EQ(uints(dir, "f_connect.dat"),
             (std::vector<uint32_t>{0, 1, 4, 3, 6, 7, 10, 9, 1, 2, 5, 4, 7, 8, 11, 10}));
   EXPECT_EQ(floats(dir, "f_00001_value.dat"), uniform_grid(2).values[1][0]);
-  std::vector<int32_t> ints = read_array<int32_t>(dir / "out/f.qvi");
-  EXPECT_EQ(std::vector<int32_t>(ints.begin(), ints.begin() + 9),
-            (std::vector<int32_t>{12, 2, 7, 2, 0, 1, 0, 1, 1}));
-  std::vector<float> qvi = read_array<float>(dir / "out/f.qvi");
+  const IndexFile index = decode_index_file(dir / "out/f.qvi");
+  EXPECT_EQ(header_counts(index), (std::vector<int32_t>{12, 2, 7, 2, 0, 1, 0, 1, 1}));
   // The leaf box is the extent of the nodes; the value ranges follow.
-  EXPECT_EQ(std::vector<float>(qvi.begin() + 17, qvi.begin() + 23), (std::vector<float>{0, 0, 0, 2, 1, 1}));
-  EXPECT_EQ(std::vector<float>(qvi.begin() + 23, qvi.end()), (std::vector<float>{0, 110, 1, 111}));
+  EXPECT_EQ(box_of(index, 0), (std::vector<float>{0, 0, 0, 2, 1, 1}));
+  EXPECT_EQ(index.ranges, (std::vector<float>{0, 110, 1, 111}));
 }
 
 TEST(FieldConversion, EmptySubVolumesGetTheEmptyBox) {
@@ -68,15 +67,13 @@ TEST(FieldConversion, EmptySubVolumesGetTheEmptyBox) {
   write_field_data_set(dir.path(), "grid.fld", uniform_grid(1));
   RunResult run = convert(dir, {"n_layer=1"});
   ASSERT_EQ(run.error_log, "");
-  std::vector<int32_t> ints = read_array<int32_t>(dir / "out/f.qvi");
+  const IndexFile index = decode_index_file(dir / "out/f.qvi");
   // Both cells have their first corner at x <= 1, the midpoint: sub-volume 0.
-  EXPECT_EQ(std::vector<int32_t>(ints.begin() + 15, ints.begin() + 31),
-            (std::vector<int32_t>{12, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}));
-  std::vector<float> qvi = read_array<float>(dir / "out/f.qvi");
-  EXPECT_EQ(std::vector<float>(qvi.begin() + 31, qvi.begin() + 37), (std::vector<float>{0, 0, 0, 2, 1, 1}));
+  EXPECT_EQ(index.nodes, (std::vector<int32_t>{12, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(index.elements, (std::vector<int32_t>{2, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(box_of(index, 0), (std::vector<float>{0, 0, 0, 2, 1, 1}));
   for (int s = 1; s < 8; ++s) {
-    EXPECT_EQ(std::vector<float>(qvi.begin() + 31 + 6 * s, qvi.begin() + 37 + 6 * s),
-              (std::vector<float>{FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX}))
+    EXPECT_EQ(box_of(index, s), (std::vector<float>{FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX}))
         << s;
   }
 }
@@ -97,7 +94,7 @@ TEST(FieldConversion, RectilinearTwoDimensionalGrid) {
   EXPECT_EQ(uints(dir, "f_connect.dat"), (std::vector<uint32_t>{0, 1, 4, 3, 1, 2, 5, 4}));
   EXPECT_EQ(floats(dir, "f_coord.dat"),
             (std::vector<float>{0, 0, 0, 1, 0, 0, 4, 0, 0, 0, 0.5f, 0, 1, 0.5f, 0, 4, 0.5f, 0}));
-  EXPECT_EQ(read_array<int32_t>(dir / "out/f.qvi")[2], 3);
+  EXPECT_EQ(decode_index_file(dir / "out/f.qvi").element_type, 3);
 }
 
 TEST(FieldConversion, IrregularGridDividesIndexSpace) {
@@ -118,15 +115,14 @@ TEST(FieldConversion, IrregularGridDividesIndexSpace) {
   write_field_data_set(dir.path(), "grid.fld", set);
   RunResult run = convert(dir, {"n_layer=1"});
   ASSERT_EQ(run.error_log, "");
-  std::vector<int32_t> ints = read_array<int32_t>(dir / "out/f.qvi");
-  EXPECT_EQ(ints[15], 12);  // sub-volume 0 holds both cells
+  const IndexFile index = decode_index_file(dir / "out/f.qvi");
+  ASSERT_TRUE(index.whole);
+  EXPECT_EQ(index.nodes[0], 12);  // sub-volume 0 holds both cells
   std::vector<float> coords = floats(dir, "f_coord.dat");
   ASSERT_EQ(coords.size(), 36u);
   EXPECT_EQ(coords[0], 100.0f);
   EXPECT_EQ(coords[33], 89.0f);
-  std::vector<float> qvi = read_array<float>(dir / "out/f.qvi");
-  EXPECT_EQ(std::vector<float>(qvi.begin() + 31, qvi.begin() + 37),
-            (std::vector<float>{89, 0, 0, 100, 1, 1}));
+  EXPECT_EQ(box_of(index, 0), (std::vector<float>{89, 0, 0, 100, 1, 1}));
 }
 
 TEST(FieldConversion, GeometryFileAndPerStepVariableFiles) {

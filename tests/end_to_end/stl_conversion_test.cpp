@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "index_file_decoder.h"
 #include "test_support.h"
 
 namespace {
@@ -83,8 +84,9 @@ TEST(StlConversion, TwoFacetsSharingAnEdgeGiveSixNodes) {
   // Every step gives the one scalar the smallest positive normal float.
   for (const char* name : {"out/s_00000_value.dat", "out/s_00001_value.dat"})
     EXPECT_EQ(read_array<float>(dir / name), std::vector<float>(6, FLT_MIN)) << name;
-  std::vector<int32_t> ints = read_array<int32_t>(dir / "out/s.qvi");
-  EXPECT_EQ(std::vector<int32_t>(ints.begin(), ints.begin() + 3), (std::vector<int32_t>{6, 2, 2}));
+  const IndexFile index = decode_index_file(dir / "out/s.qvi");
+  EXPECT_EQ((std::vector<int32_t>{index.nnodes, index.nelements, index.element_type}),
+            (std::vector<int32_t>{6, 2, 2}));
   EXPECT_NE(run.run_log.find(" INPUT IS STL ASCII.\n"), std::string::npos);
   EXPECT_NE(run.run_log.find(" ENTER STL BRANCH.\n"), std::string::npos);
 }
@@ -103,8 +105,7 @@ TEST(StlConversion, BinaryFileTooShortForItsCount) {
 // Every real STL sample converts, each facet with its own corners: the
 // shared samples when they are there, else the few bundled with the tests.
 TEST(StlConversion, RealSamples) {
-  std::string samples = std::string(MORV_SHARED_DATA) + "/stl";
-  if (list_dir(samples).empty()) samples = std::string(MORV_TEST_DATA) + "/stl";
+  const std::string samples = samples_folder("stl");
   for (const std::string& name : list_dir(samples)) {
     TempDir dir;
     const bool ascii = name.find("_ascii") != std::string::npos;
@@ -113,9 +114,9 @@ TEST(StlConversion, RealSamples) {
     RunResult run = convert(dir, ascii ? "stl_ascii_file" : "stl_bin_file", name, {"n_layer=1"});
     ASSERT_EQ(run.error_log, "") << name;
     std::vector<float> corners = ascii ? ascii_corners(bytes) : binary_corners(bytes);
-    std::vector<int32_t> ints = read_array<int32_t>(dir / "out/s.qvi");
-    EXPECT_EQ(ints[0], static_cast<int32_t>(corners.size() / 3)) << name;
-    EXPECT_EQ(ints[1], static_cast<int32_t>(corners.size() / 9)) << name;
+    const IndexFile index = decode_index_file(dir / "out/s.qvi");
+    EXPECT_EQ(index.nnodes, static_cast<int32_t>(corners.size() / 3)) << name;
+    EXPECT_EQ(index.nelements, static_cast<int32_t>(corners.size() / 9)) << name;
     // Sub-volumes hold whole facets with their own corners: together they
     // hold every corner once.
     EXPECT_EQ(sorted_points(read_array<float>(dir / "out/s_coord.dat")), sorted_points(corners)) << name;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <numeric>
 #include <vector>
 
+#include "index_file_decoder.h"
 #include "test_support.h"
 
 namespace {
@@ -80,32 +82,41 @@ TEST(UcdAsciiConversion, UnknownNodeIdStopsTheDecomposition) {
 
 // Every classic sample converts; the index file counts its nodes and cells.
 // The shared samples when they are there, else the two bundled ones.
-TEST(UcdAsciiConversion, RealSamples) {
-  const struct {
-    const char* name;
-    int32_t nodes;
-    int32_t cells;
-  } samples[] = {{"cellsnd_ascii.inp", 13, 12},     {"lagrit_hex8.inp", 27, 8},
-                 {"lagrit_hextet.inp", 0, 2},       {"lagrit_tet216.inp", 83, 216},
-                 {"lagrit_prism_stack.inp", 1000, 1368}, {"lagrit_triquad_faces.inp", 0, 480},
-                 {"lagrit_points.inp", 0, 13}};
-  std::string folder = std::string(MORV_SHARED_DATA) + "/ucd";
-  if (list_dir(folder).empty()) folder = std::string(MORV_TEST_DATA) + "/ucd";
-  for (const auto& sample : samples) {
-    if (!file_exists(folder + "/" + sample.name)) continue;  // not bundled
-    TempDir dir;
-    write_file(dir / sample.name, read_file(folder + "/" + sample.name));
-    RunResult run = convert(dir, sample.name, {"n_layer=1"});
-    ASSERT_EQ(run.error_log, "") << sample.name;
-    std::vector<int32_t> ints = read_array<int32_t>(dir / "out/a.qvi");
-    if (sample.nodes > 0) {
-      EXPECT_EQ(ints[0], sample.nodes) << sample.name;
-    }
-    EXPECT_EQ(ints[1], sample.cells) << sample.name;
-    int32_t in_subvolumes = 0;
-    for (int s = 0; s < 8; ++s) in_subvolumes += ints[15 + 8 + s];
-    EXPECT_EQ(in_subvolumes, sample.cells) << sample.name;
+struct Sample {
+  const char* name;
+  int32_t nodes;  // 0: not pinned
+  int32_t cells;
+};
+
+void PrintTo(const Sample& sample, std::ostream* os) { *os << sample.name; }
+
+class UcdAsciiConversionSamples : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(UcdAsciiConversionSamples, Convert) {
+  const Sample& sample = GetParam();
+  const std::string folder = sample_folder("ucd", sample.name);
+  if (folder.empty()) GTEST_SKIP() << missing_sample("ucd", sample.name);
+  TempDir dir;
+  write_file(dir / sample.name, read_file(folder + "/" + sample.name));
+  RunResult run = convert(dir, sample.name, {"n_layer=1"});
+  ASSERT_EQ(run.error_log, "");
+  const IndexFile index = decode_index_file(dir / "out/a.qvi");
+  if (sample.nodes > 0) {
+    EXPECT_EQ(index.nnodes, sample.nodes);
   }
+  EXPECT_EQ(index.nelements, sample.cells);
+  EXPECT_EQ(std::accumulate(index.elements.begin(), index.elements.end(), 0), sample.cells);
 }
+
+INSTANTIATE_TEST_SUITE_P(RealSamples, UcdAsciiConversionSamples,
+                         ::testing::Values(Sample{"cellsnd_ascii.inp", 13, 12}, Sample{"lagrit_hex8.inp", 27, 8},
+                                           Sample{"lagrit_hextet.inp", 0, 2}, Sample{"lagrit_tet216.inp", 83, 216},
+                                           Sample{"lagrit_prism_stack.inp", 1000, 1368},
+                                           Sample{"lagrit_triquad_faces.inp", 0, 480},
+                                           Sample{"lagrit_points.inp", 0, 13}),
+                         [](const ::testing::TestParamInfo<Sample>& info) {
+                           const std::string name = info.param.name;
+                           return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "index_file_decoder.h"
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
@@ -147,26 +148,20 @@ TEST(Conversion, IndexFile) {
   save_steps(dir, 0, 1);
   RunResult run = convert(dir, {"file_type=2"});
   ASSERT_EQ(run.error_log, "");
-  std::string bytes = read_file(dir / "out/run.qvi");
-  ASSERT_EQ(bytes.size(), 60u + 32 * 8 + 8 * 2 * 2);
-  std::vector<int32_t> ints = read_array<int32_t>(dir / "out/run.qvi");
-  std::vector<float> floats = read_array<float>(dir / "out/run.qvi");
-  EXPECT_EQ(std::vector<int32_t>(ints.begin(), ints.begin() + 9),
-            (std::vector<int32_t>{8, 2, 4, 2, 0, 2, 0, 1, 8}));
-  EXPECT_EQ(std::vector<float>(floats.begin() + 9, floats.begin() + 15),
-            (std::vector<float>{0, 0, 0, 4, 4, 4}));
-  EXPECT_EQ(std::vector<int32_t>(ints.begin() + 15, ints.begin() + 31),
-            (std::vector<int32_t>{4, 0, 0, 0, 0, 4, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0}));
+  ASSERT_EQ(read_file(dir / "out/run.qvi").size(), 60u + 32 * 8 + 8 * 2 * 2);
+  const IndexFile index = decode_index_file(dir / "out/run.qvi");
+  ASSERT_TRUE(index.whole);
+  EXPECT_EQ(header_counts(index), (std::vector<int32_t>{8, 2, 4, 2, 0, 2, 0, 1, 8}));
+  EXPECT_EQ(std::vector<float>(index.min, index.min + 3), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(std::vector<float>(index.max, index.max + 3), (std::vector<float>{4, 4, 4}));
+  EXPECT_EQ(index.nodes, (std::vector<int32_t>{4, 0, 0, 0, 0, 4, 0, 0}));
+  EXPECT_EQ(index.elements, (std::vector<int32_t>{1, 0, 0, 0, 0, 1, 0, 0}));
   // Leaf boxes in octant order: child 0 is the lower corner, child 5 the upper.
-  EXPECT_EQ(std::vector<float>(floats.begin() + 31, floats.begin() + 37),
-            (std::vector<float>{0, 0, 0, 2, 2, 2}));
-  EXPECT_EQ(std::vector<float>(floats.begin() + 31 + 6 * 5, floats.begin() + 37 + 6 * 5),
-            (std::vector<float>{2, 2, 2, 4, 4, 4}));
-  EXPECT_EQ(std::vector<float>(floats.begin() + 31 + 6 * 6, floats.begin() + 37 + 6 * 6),
-            (std::vector<float>{2, 0, 2, 4, 2, 4}));
+  EXPECT_EQ(box_of(index, 0), (std::vector<float>{0, 0, 0, 2, 2, 2}));
+  EXPECT_EQ(box_of(index, 5), (std::vector<float>{2, 2, 2, 4, 4, 4}));
+  EXPECT_EQ(box_of(index, 6), (std::vector<float>{2, 0, 2, 4, 2, 4}));
   // Ranges per step: p, then e averaged onto the nodes.
-  EXPECT_EQ(std::vector<float>(floats.begin() + 79, floats.end()),
-            (std::vector<float>{0, 7, 1, 3, 100, 107, 2, 4}));
+  EXPECT_EQ(index.ranges, (std::vector<float>{0, 7, 1, 3, 100, 107, 2, 4}));
 }
 
 TEST(Conversion, ComponentSelection) {
@@ -225,9 +220,9 @@ TEST(Conversion, StepRangeNamesTheValueFiles) {
   EXPECT_EQ(list_dir(dir / "out"), (std::vector<std::string>{".qvi", "_00003_value.dat", "_00004_value.dat",
                                                              "_00005_value.dat", "_connect.dat", "_coord.dat"}));
   EXPECT_EQ(read_array<float>(dir / "out/_00005_value.dat"), concat(record(0, 5), record(4, 5)));
-  std::vector<int32_t> ints = read_array<int32_t>(dir / "out/.qvi");
-  EXPECT_EQ(ints[6], 3);
-  EXPECT_EQ(ints[7], 5);
+  const IndexFile index = decode_index_file(dir / "out/.qvi");
+  EXPECT_EQ(index.start_step, 3);
+  EXPECT_EQ(index.end_step, 5);
 }
 
 UcdFixture tetra_grid(int step) {
@@ -283,7 +278,7 @@ TEST(Conversion, ElementAverageChoosesTheDepth) {
   // 320 elements: 40 per sub-volume at depth 1, 5 at depth 2.
   RunResult run = convert(dir, {"file_type=2", "end_step=0", "element_average=10"});
   ASSERT_EQ(run.error_log, "");
-  EXPECT_EQ(read_array<int32_t>(dir / "out/run.qvi")[8], 64);
+  EXPECT_EQ(decode_index_file(dir / "out/run.qvi").nvolumes, 64);
 }
 
 TEST(Conversion, SameBytesForOneThreadAndAll) {

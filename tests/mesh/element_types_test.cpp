@@ -24,19 +24,7 @@ TEST(ElementTypes, TypeCountLines) {
   types[kHexahedron2] = 3;
   types[kPoint] = 99;  // counted, not logged
   log_element_type_counts(types);
-  EXPECT_EQ(logs.run_log(),
-            " |||| Trai    (type 2)  :          0\n"
-            " |||| Quad    (type 3)  :          0\n"
-            " |||| Tetra   (type 4)  :         12\n"
-            " |||| Pyramid (type 5)  :          0\n"
-            " |||| Prism   (type 6)  :          0\n"
-            " |||| Hexa    (type 7)  :          0\n"
-            " |||| Trai2   (type 9)  :          0\n"
-            " |||| Quad2   (type10)  :          0\n"
-            " |||| Tetra2  (type11)  :          0\n"
-            " |||| Pyramid2(type12)  :          0\n"
-            " |||| Prism2  (type13)  :          0\n"
-            " |||| Hexa2   (type14)  :          3\n");
+  EXPECT_EQ(logs.run_log(), element_type_count_lines({{kTetrahedron, 12}, {kHexahedron2, 3}}));
 }
 
 TEST(ElementTypes, SixteenByteTexts) {

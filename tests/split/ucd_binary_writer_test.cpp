@@ -7,23 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "reader_test.h"
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
-#include "ucd_pass.h"
 
 namespace {
 
 // Tetrahedron, hexahedron, tetrahedron on 12 nodes; the hexahedron uses
 // nodes 3 5 7 9 11 2 4 12, so its subset numbers them 2 4 5 6 7 1 3 8.
-struct MixedMesh {
-  TempDir dir;
-  LogsIn logs{dir.path()};
-  UcdPass ctx = ucd_pass_in(dir.path());
+class WriteUcdbin : public UcdReaderTest {
+ protected:
   UcdFixture mesh;
   const std::vector<int32_t> hex_nodes = {3, 5, 7, 9, 11, 2, 4, 12};
   const std::vector<int32_t> subset = {2, 3, 4, 5, 7, 9, 11, 12};  // ascending, from 1
 
-  MixedMesh() {
+  WriteUcdbin() {
     mesh.title = "mixed";
     mesh.step_time = 1.5f;
     for (int n = 1; n <= 12; ++n) {
@@ -42,17 +40,17 @@ struct MixedMesh {
       for (int j = 0; j < 3; ++j) mesh.node_data.components[1].values.push_back(n + j * 0.25f);
     }
     mesh.element_data.components = {with_values(fixture_component("s", 1, 1, -7), {1, 2, 3})};
-    save_ucd_binary(ucd_step_file(dir.path(), 0), mesh, UcdLayout());
-    ctx.param.out_dir = dir.path();
+    save_ucd_binary(step_file(0), mesh, UcdLayout());
+    ctx.param.out_dir = dir_.path();
     ctx.param.out_prefix = "out";
     ctx.param.in_suffix = ".bin";
   }
 
   // Reads the mesh and step 0 and numbers the hexahedron's nodes.
   void load() {
-    ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+    ASSERT_EQ(ctx.read_geom(), 0) << error_log();
     ASSERT_TRUE(ctx.prepare_steps(1));
-    ASSERT_EQ(ctx.read_data(0), 0) << logs.error_log();
+    ASSERT_EQ(ctx.read_data(0), 0) << error_log();
     ctx.dec.m_subvolume_nodes.clear();
     ctx.nodes_trans.assign(12, 0);
     for (size_t i = 0; i < subset.size(); ++i) {
@@ -96,21 +94,20 @@ struct MixedMesh {
   }
 };
 
-TEST(WriteUcdbin, SubsetFileAndItsReadBack) {
-  MixedMesh run;
-  run.load();
-  ASSERT_EQ(write_ucdbin(run.source(), run.ctx.param, 0, 7, 1, 8, 0), 0) << run.logs.error_log();
-  const std::string path = run.dir / "07-out00000.bin";
-  const UcdFixture expected = run.expected_subset();
+TEST_F(WriteUcdbin, SubsetFileAndItsReadBack) {
+  load();
+  ASSERT_EQ(write_ucdbin(source(), ctx.param, 0, 7, 1, 8, 0), 0) << error_log();
+  const std::string path = in_dir("07-out00000.bin");
+  const UcdFixture expected = expected_subset();
   EXPECT_EQ(read_file(path), ucd_binary_bytes(expected, UcdLayout()));
-  EXPECT_NE(run.logs.run_log().find(" |||| filename          : " + path + "\n"), std::string::npos);
+  EXPECT_NE(run_log().find(" |||| filename          : " + path + "\n"), std::string::npos);
 
   // The split's passes read the file back under in_prefix "07-out".
   UcdPass back;
-  back.param.in_dir = run.dir.path();
+  back.param.in_dir = dir_.path();
   back.param.in_prefix = "07-out";
   back.param.in_suffix = ".bin";
-  ASSERT_EQ(back.read_geom(), 0) << run.logs.error_log();
+  ASSERT_EQ(back.read_geom(), 0) << error_log();
   EXPECT_EQ(back.state().m_headfoot, 0);
   EXPECT_EQ(back.state().m_desctype, 1);
   EXPECT_EQ(back.mesh.m_ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -120,36 +117,34 @@ TEST(WriteUcdbin, SubsetFileAndItsReadBack) {
   EXPECT_EQ(back.variables.m_nnodekinds, 5);
   EXPECT_EQ(back.variables.m_nelemcomponents, 0);
   ASSERT_TRUE(back.prepare_steps(1));
-  ASSERT_EQ(back.read_data(0), 0) << run.logs.error_log();
+  ASSERT_EQ(back.read_data(0), 0) << error_log();
   std::vector<float> values;
-  for (size_t i = 0; i < run.subset.size(); ++i) {
-    const int32_t n = run.subset[i] - 1;
-    values.insert(values.end(), &run.ctx.variables.m_values[n * 5], &run.ctx.variables.m_values[n * 5] + 5);
+  for (size_t i = 0; i < subset.size(); ++i) {
+    const int32_t n = subset[i] - 1;
+    values.insert(values.end(), &ctx.variables.m_values[n * 5], &ctx.variables.m_values[n * 5] + 5);
   }
   EXPECT_EQ(back.variables.m_values, values);
 }
 
-TEST(WriteUcdbin, WithoutComponentsTheNodeSectionIsOnlyItsCount) {
-  MixedMesh run;
-  run.mesh.node_data.components.clear();
-  run.mesh.element_data.components.clear();
-  save_ucd_binary(ucd_step_file(run.dir.path(), 0), run.mesh, UcdLayout());
-  run.load();
-  ASSERT_EQ(write_ucdbin(run.source(), run.ctx.param, 0, 7, 1, 8, 0), 0) << run.logs.error_log();
-  const UcdFixture expected = run.expected_subset();
-  EXPECT_EQ(read_file(run.dir / "07-out00000.bin"), ucd_binary_bytes(expected, UcdLayout()));
+TEST_F(WriteUcdbin, WithoutComponentsTheNodeSectionIsOnlyItsCount) {
+  mesh.node_data.components.clear();
+  mesh.element_data.components.clear();
+  save_ucd_binary(step_file(0), mesh, UcdLayout());
+  load();
+  ASSERT_EQ(write_ucdbin(source(), ctx.param, 0, 7, 1, 8, 0), 0) << error_log();
+  const UcdFixture expected = expected_subset();
+  EXPECT_EQ(read_file(in_dir("07-out00000.bin")), ucd_binary_bytes(expected, UcdLayout()));
 }
 
-TEST(WriteUcdbin, InconsistentSubsetWritesNothing) {
-  MixedMesh run;
-  run.load();
-  run.ctx.nodes_trans[11] = 0;  // node 12 of the hexahedron left out
-  EXPECT_EQ(write_ucdbin(run.source(), run.ctx.param, 0, 7, 1, 8, 0), 255);
-  EXPECT_NE(run.logs.error_log().find("element 2 has no node number in the subset of type 7"),
+TEST_F(WriteUcdbin, InconsistentSubsetWritesNothing) {
+  load();
+  ctx.nodes_trans[11] = 0;  // node 12 of the hexahedron left out
+  EXPECT_EQ(write_ucdbin(source(), ctx.param, 0, 7, 1, 8, 0), 255);
+  EXPECT_NE(error_log().find("element 2 has no node number in the subset of type 7"),
             std::string::npos);
-  EXPECT_EQ(write_ucdbin(run.source(), run.ctx.param, 0, 4, 2, 8, 0), 255);  // the tetrahedra are not numbered
-  EXPECT_FALSE(file_exists(run.dir / "07-out00000.bin"));
-  EXPECT_FALSE(file_exists(run.dir / "04-out00000.bin"));
+  EXPECT_EQ(write_ucdbin(source(), ctx.param, 0, 4, 2, 8, 0), 255);  // the tetrahedra are not numbered
+  EXPECT_FALSE(file_exists(in_dir("07-out00000.bin")));
+  EXPECT_FALSE(file_exists(in_dir("04-out00000.bin")));
 }
 
 }  // namespace

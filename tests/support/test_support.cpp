@@ -55,6 +55,48 @@ std::vector<std::string> list_dir(const std::string& path) {
 }
 
 namespace {
+std::string right_aligned(long long value, size_t width) {
+  const std::string digits = std::to_string(value);
+  return std::string(width > digits.size() ? width - digits.size() : 0, ' ') + digits;
+}
+}  // namespace
+
+std::string element_type_count_lines(const std::map<int, int64_t>& counts) {
+  // The cell types the block lists, in code order, as the log names them.
+  const std::map<int, std::string> names = {{2, "Trai"},    {3, "Quad"},      {4, "Tetra"},
+                                            {5, "Pyramid"}, {6, "Prism"},     {7, "Hexa"},
+                                            {9, "Trai2"},   {10, "Quad2"},    {11, "Tetra2"},
+                                            {12, "Pyramid2"}, {13, "Prism2"}, {14, "Hexa2"}};
+  std::string lines;
+  for (const auto& [code, name] : names) {
+    std::string column = name;
+    column.resize(8, ' ');
+    const auto count = counts.find(code);
+    lines += " |||| " + column + "(type" + right_aligned(code, 2) + ")  : " +
+             right_aligned(count == counts.end() ? 0 : count->second, 10) + "\n";
+  }
+  return lines;
+}
+
+std::string samples_folder(const std::string& kind) {
+  const std::string shared = std::string(MORV_SHARED_DATA) + "/" + kind;
+  return list_dir(shared).empty() ? std::string(MORV_TEST_DATA) + "/" + kind : shared;
+}
+
+std::string sample_folder(const std::string& kind, const std::string& file) {
+  for (const char* root : {MORV_SHARED_DATA, MORV_TEST_DATA}) {
+    const std::string folder = std::string(root) + "/" + kind;
+    if (file_exists(folder + "/" + file)) return folder;
+  }
+  return "";
+}
+
+std::string missing_sample(const std::string& kind, const std::string& file) {
+  return file + " is neither in " + MORV_SHARED_DATA + "/" + kind + " nor bundled in " +
+         MORV_TEST_DATA + "/" + kind;
+}
+
+namespace {
 std::string quoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) {

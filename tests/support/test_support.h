@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,21 @@ std::vector<T> read_array(const std::string& path) {
   if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
   return values;
 }
+
+// The run log's block of element-type counts, from " |||| Trai    (type 2)"
+// to " |||| Hexa2   (type14)", one line per type with its count by cell code;
+// codes not given count 0.
+std::string element_type_count_lines(const std::map<int, int64_t>& counts);
+
+// Public sample files of a kind ("stl", "ucd") are read from
+// MORV_SHARED_DATA/<kind> when it is there, else from the few copies bundled
+// in MORV_TEST_DATA/<kind>.
+// The folder of a kind's samples: the shared one when it holds any file.
+std::string samples_folder(const std::string& kind);
+// The folder that holds the sample `file`, or "" when neither has it.
+std::string sample_folder(const std::string& kind, const std::string& file);
+// Why a test of the sample `file` is skipped when no folder has it.
+std::string missing_sample(const std::string& kind, const std::string& file);
 
 struct RunResult {
   int status = -1;  // exit status of the process

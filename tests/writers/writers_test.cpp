@@ -2,12 +2,15 @@
 // geometry encodings, index file layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "writers/geometry_writer.h"
 #include "writers/kvsml_writer.h"
 #include "writers/index_file.h"
+#include "index_file_decoder.h"
 #include "pass_records.h"
+#include "reader_test.h"
 #include "test_support.h"
 #include "writers/value_writer.h"
 
@@ -223,53 +226,94 @@ TEST(WriteGeom, SubVolumeWithoutNodesGetsEmptyFiles) {
   EXPECT_EQ(read_file(dir / "_0000003_0000008_coord.dat"), "");
 }
 
-TEST(WriteQvi, LayoutOfTheIndexFile) {
-  TempDir dir;
-  PassRecords ctx;
-  ctx.param.out_dir = dir.path();
-  ctx.param.out_prefix = "run";
-  ctx.param.file_type = 7;
-  ctx.param.start_step = 5;
-  ctx.param.end_step = 7;
-  ctx.param.out_num = 0;
-  ctx.mesh.m_nnodes = 11;
-  ctx.mesh.m_nelements = 6;
-  ctx.mesh.m_elemtypes = {4, 4, 4, 4, 4, 4};
-  ctx.variables.m_nkinds = 2;
-  ctx.variables.m_nsteps = 3;
-  ctx.dec.m_nvolumes = 8;
-  ctx.dec.m_octree_nodes = 9;
-  ctx.dec.m_octree.resize(9);
-  for (int i = 0; i < 9; ++i)
-    for (int a = 0; a < 3; ++a) {
-      ctx.dec.m_octree[i].min[a] = float(i);
-      ctx.dec.m_octree[i].max[a] = float(i) + 0.5f;
-    }
-  ctx.dec.m_nodes_per_subvolume = {1, 2, 3, 4, 5, 6, 7, 0};
-  ctx.dec.m_elems_per_subvolume = {8, 7, 6, 5, 4, 3, 2, 0};
-  ctx.variables.m_value_min = {1, 2, 3, 4, 5, 6};
-  ctx.variables.m_value_max = {10, 20, 30, 40, 50, 60};
-  ctx.variables.mt_nullflag.assign(6, 0);
-  ctx.variables.mt_nulldata.assign(6, 0);
-  const float min[3] = {-1, -2, -3};
-  const float max[3] = {1, 2, 3};
-  ASSERT_EQ(write_qvi(ctx.output(), min, max), 0);
-  ASSERT_EQ(write_qvi_value(ctx.output()), 0);
-  std::string bytes = read_file(dir / "run.qvi");
-  ASSERT_EQ(bytes.size(), 60u + 32 * 8 + 8 * 3 * 2);
-  std::vector<int32_t> ints = read_array<int32_t>(dir / "run.qvi");
-  std::vector<float> floats = read_array<float>(dir / "run.qvi");
-  EXPECT_EQ(std::vector<int32_t>(ints.begin(), ints.begin() + 9),
-            (std::vector<int32_t>{11, 6, 4, 2, 0, 2, 5, 7, 8}));
-  EXPECT_EQ(std::vector<float>(floats.begin() + 9, floats.begin() + 15),
-            (std::vector<float>{-1, -2, -3, 1, 2, 3}));
-  EXPECT_EQ(std::vector<int32_t>(ints.begin() + 15, ints.begin() + 31),
-            (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 0, 8, 7, 6, 5, 4, 3, 2, 0}));
+// An index file of 8 sub-volumes, sub-volume s in leaf s + 1 of the tree,
+// and 3 steps of 2 kinds, as dir/run.qvi.
+class WriteQvi : public ReaderTest<PassRecords> {
+ protected:
+  WriteQvi() {
+    ctx.param.out_dir = dir_.path();
+    ctx.param.out_prefix = "run";
+    ctx.param.file_type = 7;
+    ctx.param.start_step = 5;
+    ctx.param.end_step = 7;
+    ctx.param.out_num = 0;
+    ctx.mesh.m_nnodes = 11;
+    ctx.mesh.m_nelements = 6;
+    ctx.mesh.m_elemtypes = {4, 4, 4, 4, 4, 4};
+    ctx.variables.m_nkinds = 2;
+    ctx.variables.m_nsteps = 3;
+    ctx.dec.m_nvolumes = 8;
+    ctx.dec.m_octree_nodes = 9;
+    ctx.dec.m_octree.resize(9);
+    for (int i = 0; i < 9; ++i)
+      for (int a = 0; a < 3; ++a) {
+        ctx.dec.m_octree[i].min[a] = float(i);
+        ctx.dec.m_octree[i].max[a] = float(i) + 0.5f;
+      }
+    ctx.dec.m_nodes_per_subvolume = {1, 2, 3, 4, 5, 6, 7, 0};
+    ctx.dec.m_elems_per_subvolume = {8, 7, 6, 5, 4, 3, 2, 0};
+    ctx.variables.m_value_min = {1, 2, 3, 4, 5, 6};
+    ctx.variables.m_value_max = {10, 20, 30, 40, 50, 60};
+    ctx.variables.mt_nullflag.assign(6, 0);
+    ctx.variables.mt_nulldata.assign(6, 0);
+  }
+
+  void write_index() {
+    const float min[3] = {-1, -2, -3};
+    const float max[3] = {1, 2, 3};
+    ASSERT_EQ(write_qvi(ctx.output(), min, max), 0);
+    ASSERT_EQ(write_qvi_value(ctx.output()), 0);
+  }
+  std::string index_path() const { return in_dir("run.qvi"); }
+};
+
+TEST_F(WriteQvi, LayoutOfTheIndexFile) {
+  ASSERT_NO_FATAL_FAILURE(write_index());
+  ASSERT_EQ(read_file(index_path()).size(), 60u + 32 * 8 + 8 * 3 * 2);
+  const IndexFile index = decode_index_file(index_path());
+  ASSERT_TRUE(index.whole);
+  EXPECT_EQ(header_counts(index), (std::vector<int32_t>{11, 6, 4, 2, 0, 2, 5, 7, 8}));
+  EXPECT_EQ(std::vector<float>(index.min, index.min + 3), (std::vector<float>{-1, -2, -3}));
+  EXPECT_EQ(std::vector<float>(index.max, index.max + 3), (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(index.nodes, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 0}));
+  EXPECT_EQ(index.elements, (std::vector<int32_t>{8, 7, 6, 5, 4, 3, 2, 0}));
   // Sub-volume 1 is leaf 2.
-  EXPECT_EQ(std::vector<float>(floats.begin() + 37, floats.begin() + 43),
-            (std::vector<float>{2, 2, 2, 2.5f, 2.5f, 2.5f}));
-  EXPECT_EQ(std::vector<float>(floats.begin() + 79, floats.end()),
-            (std::vector<float>{1, 10, 2, 20, 3, 30, 4, 40, 5, 50, 6, 60}));
+  EXPECT_EQ(box_of(index, 1), (std::vector<float>{2, 2, 2, 2.5f, 2.5f, 2.5f}));
+  EXPECT_EQ(index.ranges, (std::vector<float>{1, 10, 2, 20, 3, 30, 4, 40, 5, 50, 6, 60}));
+}
+
+// The filter's own reader of index files reads what the tests' decoder
+// reads, and refuses a file cut in its header, its sub-volumes or its ranges.
+TEST_F(WriteQvi, ReadIndexFileAgreesWithTheDecoderAndRefusesCutFiles) {
+  ASSERT_NO_FATAL_FAILURE(write_index());
+  const IndexFile expected = decode_index_file(index_path());
+  ASSERT_TRUE(expected.whole);
+  IndexFileContents read;
+  ASSERT_TRUE(read_index_file(index_path(), read)) << error_log();
+  EXPECT_EQ((std::vector<int32_t>{read.nnodes, read.nelements, read.element_type, read.layout, read.out_num,
+                                  read.nkinds, read.start_step, read.end_step, read.nvolumes}),
+            header_counts(expected));
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_EQ(read.min[a], expected.min[a]) << a;
+    EXPECT_EQ(read.max[a], expected.max[a]) << a;
+  }
+  EXPECT_EQ(read.nodes, expected.nodes);
+  EXPECT_EQ(read.elements, expected.elements);
+  EXPECT_EQ(read.boxes, expected.boxes);
+  EXPECT_EQ(read.ranges, expected.ranges);
+  EXPECT_EQ(error_log(), "");
+
+  const std::string bytes = read_file(index_path());
+  for (size_t cut : {size_t{30}, size_t{60 + 100}, bytes.size() - 4}) {
+    write_file(index_path(), bytes.substr(0, cut));
+    EXPECT_FALSE(decode_index_file(index_path()).whole) << cut;
+    const size_t before = error_log().size();
+    IndexFileContents contents;
+    EXPECT_FALSE(read_index_file(index_path(), contents)) << cut;
+    const std::string error = error_log_since(before);
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find(index_path()), std::string::npos) << error;
+  }
 }
 
 }  // namespace

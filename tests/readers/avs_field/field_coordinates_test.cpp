@@ -9,6 +9,7 @@
 #include "readers/avs_field/avs_field.h"
 #include "fld_fixture.h"
 #include "pass_records.h"
+#include "reader_test.h"
 #include "test_support.h"
 
 namespace {
@@ -17,24 +18,17 @@ using Floats = std::vector<float>;
 
 const std::string kValues = "variable 1 file=v.dat\n";
 
-class FldCoords : public ::testing::Test {
+class FldCoords : public ReaderTest<FieldPass> {
  protected:
-  FldCoords() : logs_(dir_.path()) {}
-
   // Reads the description; the context then holds zeroed coordinates.
   void describe(const std::string& text) {
-    ASSERT_TRUE(read_field_description(ctx_, dir_.path(), text)) << logs_.error_log();
+    ASSERT_TRUE(read_field_description(ctx, dir_.path(), text)) << error_log();
   }
-  void write(const std::string& name, const std::string& bytes) { write_file(dir_ / name, bytes); }
-  int read_grid() { return ctx_.reader.read_struct_grid(ctx_.mesh); }
+  int read_grid() { return ctx.reader.read_struct_grid(ctx.mesh); }
   Floats extent() const {
-    return {ctx_.mesh.m_min[0], ctx_.mesh.m_min[1], ctx_.mesh.m_min[2],
-            ctx_.mesh.m_max[0], ctx_.mesh.m_max[1], ctx_.mesh.m_max[2]};
+    return {ctx.mesh.m_min[0], ctx.mesh.m_min[1], ctx.mesh.m_min[2],
+            ctx.mesh.m_max[0], ctx.mesh.m_max[1], ctx.mesh.m_max[2]};
   }
-
-  TempDir dir_;
-  LogsIn logs_;
-  FieldPass ctx_;
 };
 
 // Node-major coordinates of a grid given per node by a function of (i, j, k).
@@ -54,21 +48,21 @@ Floats grid_coords(int ni, int nj, int nk, F xyz) {
 
 TEST_F(FldCoords, UniformGridWithoutExtentsIsItsIndices) {
   describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\nfield=uniform\n" + kValues);
-  const std::string log_before = logs_.run_log();
+  const std::string log_before = run_log();
   ASSERT_EQ(read_grid(), 0);
-  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int j, int k) {
+  EXPECT_EQ(ctx.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int j, int k) {
               return Floats{float(i), float(j), float(k)};
             }));
-  const FieldDescription& p = ctx_.fld();
+  const FieldDescription& p = ctx.fld();
   EXPECT_EQ(Floats(p.min_ext, p.min_ext + 3), Floats({0, 0, 0}));
   EXPECT_EQ(Floats(p.max_ext, p.max_ext + 3), Floats({2, 1, 1}));
-  EXPECT_EQ(logs_.run_log(), log_before);  // nothing logged for a computed grid
+  EXPECT_EQ(run_log(), log_before);  // nothing logged for a computed grid
 }
 
 TEST_F(FldCoords, UniformGridUsesAnyGivenExtentAsItStands) {
   describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\nfield=uniform\nmax_ext= 4 0 0\n" + kValues);
   ASSERT_EQ(read_grid(), 0);
-  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int, int) {
+  EXPECT_EQ(ctx.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int, int) {
               return Floats{2.0f * float(i), 0, 0};
             }));
 }
@@ -87,15 +81,15 @@ TEST_F(FldCoords, UniformGridIsComputedInFloat32InTheWrittenOrder) {
   set.min_ext = {0.1f, -0.3f, 1e-3f};
   set.max_ext = {0.7f, 2.9f, 0.5f};
   const Floats expected = field_node_coords(set);
-  ASSERT_EQ(ctx_.mesh.m_coords.size(), expected.size());
-  EXPECT_EQ(std::memcmp(ctx_.mesh.m_coords.data(), expected.data(), expected.size() * sizeof(float)), 0);
+  ASSERT_EQ(ctx.mesh.m_coords.size(), expected.size());
+  EXPECT_EQ(std::memcmp(ctx.mesh.m_coords.data(), expected.data(), expected.size() * sizeof(float)), 0);
 }
 
 TEST_F(FldCoords, UniformAxisOfOnePointLiesAtMinExt) {
   describe("ndim=3\ndim1=1\ndim2=3\ndim3=2\nfield=uniform\nmin_ext=5 0 0\nmax_ext= 9 2 1\n" +
            kValues);
   ASSERT_EQ(read_grid(), 0);
-  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(1, 3, 2, [](int, int j, int k) {
+  EXPECT_EQ(ctx.mesh.m_coords, grid_coords(1, 3, 2, [](int, int j, int k) {
               return Floats{5, float(j), float(k)};
             }));
 }
@@ -103,10 +97,10 @@ TEST_F(FldCoords, UniformAxisOfOnePointLiesAtMinExt) {
 TEST_F(FldCoords, UniformTwoDimensionalGridIsFlat) {
   describe("ndim=2\ndim1=2\ndim2=3\ndim3=4\nfield=uniform\n" + kValues);
   ASSERT_EQ(read_grid(), 0);
-  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(2, 3, 1, [](int i, int j, int) {
+  EXPECT_EQ(ctx.mesh.m_coords, grid_coords(2, 3, 1, [](int i, int j, int) {
               return Floats{float(i), float(j), 0};
             }));
-  EXPECT_EQ(ctx_.fld().max_ext[2], 0.0f);
+  EXPECT_EQ(ctx.fld().max_ext[2], 0.0f);
 }
 
 // The same interleaved x, y, z read through either path.
@@ -139,10 +133,10 @@ TEST_P(FldInterleaved, GivesTheFileCoordinatesNodeByNode) {
     text += "coord " + std::to_string(n + 1) + " file=xyz.dat filetype=" + c.filetype +
             " skip=" + std::to_string(n * c.size) + " stride=3\n";
   }
-  ctx_.param.blocksize = c.blocksize;
+  ctx.param.blocksize = c.blocksize;
   describe(text + kValues);
-  ASSERT_EQ(read_grid(), 0) << logs_.error_log();
-  EXPECT_EQ(ctx_.mesh.m_coords, xyz);
+  ASSERT_EQ(read_grid(), 0) << error_log();
+  EXPECT_EQ(ctx.mesh.m_coords, xyz);
   EXPECT_EQ(extent(), Floats({-1.0f, 0.25f, 2.0f, 0.0f, 1.25f, 3.0f}));
 }
 
@@ -177,9 +171,9 @@ TEST_P(FldCoordTypes, ConvertToFloat32) {
   describe(
       "ndim=3\ndim1=3\ndim2=2\ndim3=2\nnspace=3\nfield=rectilinear\ndata=" + std::string(c.data) +
       "\ncoord 1 file=x.dat\ncoord 2 file=y.dat\ncoord 3 file=z.dat\n" + kValues);
-  ASSERT_EQ(read_grid(), 0) << logs_.error_log();
+  ASSERT_EQ(read_grid(), 0) << error_log();
   const Floats x = {-3, 0, 100}, y = {7, -8}, z = {1, 2};
-  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(3, 2, 2, [&](int i, int j, int k) {
+  EXPECT_EQ(ctx.mesh.m_coords, grid_coords(3, 2, 2, [&](int i, int j, int k) {
               return Floats{x[i], y[j], z[k]};
             }));
 }
@@ -210,9 +204,9 @@ TEST_F(FldCoords, IntegersAndDoublesRoundToNearestFloat32) {
       "ndim=2\ndim1=2\ndim2=2\nnspace=2\nfield=rectilinear\ndata=integer\n"
       "coord 1 file=x.dat\ncoord 2 file=x.dat\n" +
       kValues);
-  ASSERT_EQ(read_grid(), 0) << logs_.error_log();
-  EXPECT_EQ(ctx_.mesh.m_coords[0], 16777216.0f);
-  EXPECT_EQ(ctx_.mesh.m_coords[3], -2147483648.0f);
+  ASSERT_EQ(read_grid(), 0) << error_log();
+  EXPECT_EQ(ctx.mesh.m_coords[0], 16777216.0f);
+  EXPECT_EQ(ctx.mesh.m_coords[3], -2147483648.0f);
 
   FieldPass doubles;
   ASSERT_TRUE(read_field_description(doubles, dir_.path(),
@@ -227,18 +221,18 @@ TEST_F(FldCoords, IntegersAndDoublesRoundToNearestFloat32) {
 TEST_F(FldCoords, RectilinearGridTakesOneValuePerAxisPoint) {
   // x every second value after a 4-byte skip; y and z follow in the same file.
   write("axes.dat", binary_of(Floats{-9, 0, -9, 1, -9, 2, 10, 20, 100, 200}));
-  ctx_.param.blocksize = 2;
+  ctx.param.blocksize = 2;
   describe(
       "ndim=3\ndim1=3\ndim2=2\ndim3=2\nnspace=3\nfield=rectilinear\ndata=float\n"
       "coord 1 file=axes.dat skip=4 stride=2\ncoord 2 file=axes.dat skip=24\n"
       "coord 3 file=axes.dat skip=32\n" +
       kValues);
-  ASSERT_EQ(read_grid(), 0) << logs_.error_log();
-  EXPECT_EQ(ctx_.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int j, int k) {
+  ASSERT_EQ(read_grid(), 0) << error_log();
+  EXPECT_EQ(ctx.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int j, int k) {
               return Floats{float(i), 10.0f * float(j + 1), 100.0f * float(k + 1)};
             }));
   EXPECT_EQ(extent(), Floats({0, 10, 100, 2, 20, 200}));
-  const std::string log = logs_.run_log();
+  const std::string log = run_log();
   EXPECT_NE(log.find(" |||| read geom data start.\n"
                      "   max ->     2.00,    20.00,   200.00\n"
                      "   min ->     0.00,    10.00,   100.00\n"
@@ -255,10 +249,10 @@ TEST_F(FldCoords, IrregularTwoDimensionalGridKeepsZAtZero) {
       "ndim=2\ndim1=3\ndim2=2\nnspace=2\nfield=irregular\ndata=float\n"
       "coord 1 file=x.dat\ncoord 2 file=y.dat\n" +
       kValues);
-  ASSERT_EQ(read_grid(), 0) << logs_.error_log();
+  ASSERT_EQ(read_grid(), 0) << error_log();
   Floats expected;
   for (size_t n = 0; n < x.size(); ++n) expected.insert(expected.end(), {x[n], y[n], 0.0f});
-  EXPECT_EQ(ctx_.mesh.m_coords, expected);
+  EXPECT_EQ(ctx.mesh.m_coords, expected);
 }
 
 // Coordinate files that do not hold what the description says.
@@ -278,10 +272,7 @@ TEST_P(FldBadCoords, FailWithTheirMessage) {
   write("c.dat", c.file);
   describe(c.description + kValues);
   EXPECT_EQ(read_grid(), 255);
-  std::string error = c.error;
-  const size_t dir = error.find("DIR");
-  if (dir != std::string::npos) error.replace(dir, 3, dir_.path());
-  EXPECT_EQ(logs_.error_log(), error);
+  EXPECT_EQ(error_log_with_dir(), c.error);
 }
 
 const std::string kRect =
@@ -321,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(BadInput, FldBadCoords, ::testing::ValuesIn(kBadCoords)
 class FldGeometryFile : public FldCoords {
  protected:
   void SetUp() override {
-    ctx_.param.geom_file = "grid.geo";
+    ctx.param.geom_file = "grid.geo";
     describe("ndim=3\ndim1=2\ndim2=2\ndim3=2\nfield=irregular\n" + kValues);
     xyz_ = grid_coords(2, 2, 2, [](int i, int j, int k) {
       return Floats{float(i), 10.0f * float(j), 100.0f * float(k)};
@@ -332,24 +323,24 @@ class FldGeometryFile : public FldCoords {
 
 TEST_F(FldGeometryFile, GivesCoordinates) {
   write("grid.geo", ensight_geometry("the title", 2, 2, 2, xyz_));
-  ctx_.param.blocksize = 3;
-  ASSERT_EQ(read_grid(), 0) << logs_.error_log();
-  EXPECT_EQ(ctx_.mesh.m_coords, xyz_);
+  ctx.param.blocksize = 3;
+  ASSERT_EQ(read_grid(), 0) << error_log();
+  EXPECT_EQ(ctx.mesh.m_coords, xyz_);
   EXPECT_EQ(extent(), Floats({0, 0, 0, 1, 10, 100}));
 }
 
 TEST_F(FldGeometryFile, PointCountsOfTheFileBoundTheExtent) {
   write("grid.geo", ensight_geometry("t", 2, 1, 1, xyz_));
-  ASSERT_EQ(read_grid(), 0) << logs_.error_log();
-  EXPECT_EQ(ctx_.mesh.m_coords, xyz_);
+  ASSERT_EQ(read_grid(), 0) << error_log();
+  EXPECT_EQ(ctx.mesh.m_coords, xyz_);
   EXPECT_EQ(extent(), Floats({0, 0, 0, 1, 0, 0}));
 
   write("grid.geo", ensight_geometry("t", 1000, 1000, -5, xyz_));
-  ASSERT_EQ(read_grid(), 0) << logs_.error_log();
+  ASSERT_EQ(read_grid(), 0) << error_log();
   EXPECT_EQ(extent(), Floats({0, 0, 0, 0, 0, 0}));
 
   write("grid.geo", ensight_geometry("t", 1 << 30, 1 << 30, 1 << 30, xyz_));
-  ASSERT_EQ(read_grid(), 0) << logs_.error_log();
+  ASSERT_EQ(read_grid(), 0) << error_log();
   EXPECT_EQ(extent(), Floats({0, 0, 0, 1, 10, 100}));
 }
 
@@ -357,21 +348,21 @@ TEST_F(FldGeometryFile, AShortFileFails) {
   std::string bytes = ensight_geometry("t", 2, 2, 2, xyz_);
   write("grid.geo", bytes.substr(0, bytes.size() - 4));
   EXPECT_EQ(read_grid(), 255);
-  EXPECT_EQ(logs_.error_log(),
+  EXPECT_EQ(error_log(),
             " can not read " + (dir_ / "grid.geo") +
                 ": the file ends before the coordinates.\n filter_binary error.\n");
 
   truncate((dir_ / "err.log.0000").c_str(), 0);
   write("grid.geo", bytes.substr(0, 600));
   EXPECT_EQ(read_grid(), 255);
-  EXPECT_EQ(logs_.error_log(),
+  EXPECT_EQ(error_log(),
             " can not read " + (dir_ / "grid.geo") +
                 ": the file ends before the geometry header.\n filter_binary error.\n");
 }
 
 TEST_F(FldGeometryFile, AMissingFileFails) {
   EXPECT_EQ(read_grid(), 255);
-  EXPECT_EQ(logs_.error_log(),
+  EXPECT_EQ(error_log(),
             " can not open " + (dir_ / "grid.geo") + ".\n filter_binary error.\n");
 }
 

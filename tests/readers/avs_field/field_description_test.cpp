@@ -6,6 +6,7 @@
 #include "readers/avs_field/avs_field.h"
 #include "fld_fixture.h"
 #include "pass_records.h"
+#include "reader_test.h"
 #include "test_support.h"
 
 namespace {
@@ -369,32 +370,29 @@ TEST(FldDescriptionLog, ListsTheFirstFourStepsOnly) {
   EXPECT_EQ(ctx.fld().stepf.size(), 6u);
 }
 
-TEST(FldDescriptionFile, AMissingFileIsReportedOnStandardOutput) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  FieldPass ctx;
-  ctx.param.in_dir = dir.path();
+class FldDescriptionFile : public ReaderTest<FieldPass> {
+ protected:
+  FldDescriptionFile() { ctx.param.in_dir = dir_.path(); }
+};
+
+TEST_F(FldDescriptionFile, AMissingFileIsReportedOnStandardOutput) {
   ctx.param.field_file = "missing.fld";
   testing::internal::CaptureStdout();
   EXPECT_EQ(ctx.reader.read_filter_fld(ctx.mesh, ctx.variables), 255);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Can't open file : " + (dir / "missing.fld") + "\n");
+            "Can't open file : " + in_dir("missing.fld") + "\n");
 }
 
-TEST(FldDescriptionFile, AFixtureDataSetReadsBack) {
-  TempDir dir;
-  LogsIn logs(dir.path());
+TEST_F(FldDescriptionFile, AFixtureDataSetReadsBack) {
   FieldDataSet set;
   set.header.dims[0] = 3;
   set.header.veclen = 2;
   set.coords = {{0, 1, 2}, {0, 1}, {0, 1}};
   set.values.assign(2, std::vector<std::vector<float>>(2, std::vector<float>(12, 1.0f)));
-  write_field_data_set(dir.path(), "set.fld", set);
-  FieldPass ctx;
-  ctx.param.in_dir = dir.path();
+  write_field_data_set(dir_.path(), "set.fld", set);
   ctx.param.field_file = "set.fld";
   ctx.param.end_step = 1;
-  ASSERT_EQ(ctx.reader.read_filter_fld(ctx.mesh, ctx.variables), 0) << logs.error_log();
+  ASSERT_EQ(ctx.reader.read_filter_fld(ctx.mesh, ctx.variables), 0) << error_log();
   EXPECT_EQ(ctx.fld().nstep, 2);
   EXPECT_EQ(ctx.mesh.m_nnodes, 12);
   EXPECT_EQ(ctx.fld().stepf[1].value[1].fname, "set.fld.1");

@@ -8,6 +8,7 @@
 #include "readers/avs_field/avs_field.h"
 #include "fld_fixture.h"
 #include "pass_records.h"
+#include "reader_test.h"
 #include "test_support.h"
 
 namespace {
@@ -31,34 +32,21 @@ Floats step_values(int s, int v, int nodes = kNodes) {
 
 std::string header_bytes(int bytes) { return std::string(static_cast<size_t>(bytes), '\x7f'); }
 
-class FldValues : public ::testing::Test {
+class FldValues : public ReaderTest<FieldPass> {
  protected:
-  FldValues() : logs_(dir_.path()) {}
-
   void describe(const std::string& text) {
-    ASSERT_TRUE(read_field_description(ctx_, dir_.path(), text)) << logs_.error_log();
+    ASSERT_TRUE(read_field_description(ctx, dir_.path(), text)) << error_log();
   }
-  void write(const std::string& name, const std::string& bytes) { write_file(dir_ / name, bytes); }
   // Values of kind v of every node, from m_values.
   Floats kind(int v) const {
     Floats out;
-    for (int64_t n = 0; n < ctx_.mesh.m_nnodes; ++n) out.push_back(ctx_.variables.m_values[n * ctx_.variables.m_nkinds + v]);
+    for (int64_t n = 0; n < ctx.mesh.m_nnodes; ++n) out.push_back(ctx.variables.m_values[n * ctx.variables.m_nkinds + v]);
     return out;
   }
   Floats range(int s, int v) const {
-    const size_t at = static_cast<size_t>(v + ctx_.variables.m_nkinds * s);
-    return {ctx_.variables.m_value_min[at], ctx_.variables.m_value_max[at]};
+    const size_t at = static_cast<size_t>(v + ctx.variables.m_nkinds * s);
+    return {ctx.variables.m_value_min[at], ctx.variables.m_value_max[at]};
   }
-  std::string error_log() const {
-    std::string log = logs_.error_log();
-    for (size_t at; (at = log.find(dir_.path())) != std::string::npos;)
-      log.replace(at, dir_.path().size(), "DIR");
-    return log;
-  }
-
-  TempDir dir_;
-  LogsIn logs_;
-  FieldPass ctx_;
 };
 
 TEST_F(FldValues, TwoComponentsInTheirOwnFilesPerStep) {
@@ -69,18 +57,18 @@ TEST_F(FldValues, TwoComponentsInTheirOwnFilesPerStep) {
     write(b, header_bytes(8) + binary_of(step_values(s, 1)));
     text += "variable 1 file=" + a + " skip=4\nvariable 2 file=" + b + " skip=8\nEOT\n";
   }
-  ctx_.param.end_step = 1;
+  ctx.param.end_step = 1;
   describe(text);
   for (int s = 0; s < 2; ++s) {
-    ASSERT_EQ(ctx_.reader.read_fld_values(s, ctx_.mesh, ctx_.variables), 0) << logs_.error_log();
+    ASSERT_EQ(ctx.reader.read_fld_values(s, ctx.mesh, ctx.variables), 0) << error_log();
     EXPECT_EQ(kind(0), step_values(s, 0));
     EXPECT_EQ(kind(1), step_values(s, 1));
     EXPECT_EQ(range(s, 0), Floats({value_at(s, 0, 0), value_at(s, 0, kNodes - 1)}));
     EXPECT_EQ(range(s, 1), Floats({value_at(s, 1, 0), value_at(s, 1, kNodes - 1)}));
-    EXPECT_EQ(ctx_.reader.kept_value_file(0), nullptr);
-    EXPECT_EQ(ctx_.reader.kept_value_file(1), nullptr);
+    EXPECT_EQ(ctx.reader.kept_value_file(0), nullptr);
+    EXPECT_EQ(ctx.reader.kept_value_file(1), nullptr);
   }
-  EXPECT_EQ(ctx_.reader.last_value_step(), 1);
+  EXPECT_EQ(ctx.reader.last_value_step(), 1);
 }
 
 // Steps back to back in one file, each after a 4-byte record: step s starts
@@ -97,23 +85,23 @@ const std::string kRepeatBlock =
 
 TEST_F(FldValues, ARepeatBlockReadsOnInTheOpenFile) {
   write("all.dat", back_to_back(3));
-  ctx_.param.end_step = 2;
-  ctx_.param.blocksize = 5;
+  ctx.param.end_step = 2;
+  ctx.param.blocksize = 5;
   describe(kRepeatBlock);
   for (int s = 0; s < 3; ++s) {
-    ASSERT_EQ(ctx_.reader.read_fld_values(s, ctx_.mesh, ctx_.variables), 0) << logs_.error_log();
+    ASSERT_EQ(ctx.reader.read_fld_values(s, ctx.mesh, ctx.variables), 0) << error_log();
     EXPECT_EQ(kind(0), step_values(s, 0));
-    ASSERT_NE(ctx_.reader.kept_value_file(0), nullptr);
-    EXPECT_EQ(ctx_.reader.kept_value_file(0)->tell(), (s + 1) * (4 + 4 * kNodes));
+    ASSERT_NE(ctx.reader.kept_value_file(0), nullptr);
+    EXPECT_EQ(ctx.reader.kept_value_file(0)->tell(), (s + 1) * (4 + 4 * kNodes));
   }
 }
 
 TEST_F(FldValues, AStepTwoAheadPassesOverTheOneBetween) {
   write("all.dat", back_to_back(3));
-  ctx_.param.end_step = 2;
+  ctx.param.end_step = 2;
   describe(kRepeatBlock);
-  ASSERT_EQ(ctx_.reader.read_fld_values(0, ctx_.mesh, ctx_.variables), 0);
-  ASSERT_EQ(ctx_.reader.read_fld_values(2, ctx_.mesh, ctx_.variables), 0) << logs_.error_log();
+  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
+  ASSERT_EQ(ctx.reader.read_fld_values(2, ctx.mesh, ctx.variables), 0) << error_log();
   EXPECT_EQ(kind(0), step_values(2, 0));
   EXPECT_EQ(range(2, 0), Floats({value_at(2, 0, 0), value_at(2, 0, kNodes - 1)}));
   EXPECT_EQ(range(1, 0), Floats({0, 0}));
@@ -123,36 +111,36 @@ TEST_F(FldValues, AStepPassedOverWithCloseOneOpensItsOwnFile) {
   write("s0.dat", binary_of(step_values(0, 0)));
   write("s1.dat", binary_of(step_values(1, 0)));
   write("s2.dat", binary_of(step_values(2, 0)));
-  ctx_.param.end_step = 2;
+  ctx.param.end_step = 2;
   const std::string description = "nstep=3\n" + kGrid +
                                   "variable 1 file=s0.dat\nEOT\nvariable 1 file=s1.dat\nEOT\n"
                                   "variable 1 file=s2.dat\nEOT\n";
   describe(description);
-  ASSERT_EQ(ctx_.reader.read_fld_values(0, ctx_.mesh, ctx_.variables), 0) << logs_.error_log();
-  ASSERT_EQ(ctx_.reader.read_fld_values(2, ctx_.mesh, ctx_.variables), 0) << logs_.error_log();
+  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0) << error_log();
+  ASSERT_EQ(ctx.reader.read_fld_values(2, ctx.mesh, ctx.variables), 0) << error_log();
   EXPECT_EQ(kind(0), step_values(2, 0));
 
   // Without step 0's file, passing over step 0 still opens it.
   std::remove((dir_ / "s0.dat").c_str());
   describe(description);
-  EXPECT_EQ(ctx_.reader.read_fld_values(1, ctx_.mesh, ctx_.variables), 255);
-  EXPECT_EQ(error_log(), " can not open DIR/s0.dat.\n");
+  EXPECT_EQ(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables), 255);
+  EXPECT_EQ(error_log_with_dir(), " can not open DIR/s0.dat.\n");
 }
 
 TEST_F(FldValues, AStepNotAfterTheLastOneReadsNothing) {
   write("all.dat", back_to_back(3));
-  ctx_.param.end_step = 2;
+  ctx.param.end_step = 2;
   describe(kRepeatBlock);
-  ASSERT_EQ(ctx_.reader.read_fld_values(0, ctx_.mesh, ctx_.variables), 0);
-  ASSERT_EQ(ctx_.reader.read_fld_values(1, ctx_.mesh, ctx_.variables), 0);
-  const Floats values = ctx_.variables.m_values, low = ctx_.variables.m_value_min, high = ctx_.variables.m_value_max;
-  const int64_t position = ctx_.reader.kept_value_file(0)->tell();
-  ASSERT_EQ(ctx_.reader.read_fld_values(1, ctx_.mesh, ctx_.variables), 0);
-  ASSERT_EQ(ctx_.reader.read_fld_values(0, ctx_.mesh, ctx_.variables), 0);
-  EXPECT_EQ(ctx_.variables.m_values, values);
-  EXPECT_EQ(ctx_.variables.m_value_min, low);
-  EXPECT_EQ(ctx_.variables.m_value_max, high);
-  EXPECT_EQ(ctx_.reader.kept_value_file(0)->tell(), position);
+  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
+  ASSERT_EQ(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables), 0);
+  const Floats values = ctx.variables.m_values, low = ctx.variables.m_value_min, high = ctx.variables.m_value_max;
+  const int64_t position = ctx.reader.kept_value_file(0)->tell();
+  ASSERT_EQ(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables), 0);
+  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
+  EXPECT_EQ(ctx.variables.m_values, values);
+  EXPECT_EQ(ctx.variables.m_value_min, low);
+  EXPECT_EQ(ctx.variables.m_value_max, high);
+  EXPECT_EQ(ctx.reader.kept_value_file(0)->tell(), position);
 }
 
 TEST_F(FldValues, AFileOneValueShortFails) {
@@ -160,8 +148,8 @@ TEST_F(FldValues, AFileOneValueShortFails) {
   values.pop_back();
   write("v.dat", binary_of(values));
   describe(kGrid + "variable 1 file=v.dat\n");
-  EXPECT_EQ(ctx_.reader.read_fld_values(0, ctx_.mesh, ctx_.variables), 255);
-  EXPECT_EQ(error_log(), " read error 11 != 12 .\n");
+  EXPECT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 255);
+  EXPECT_EQ(error_log_with_dir(), " read error 11 != 12 .\n");
 }
 
 TEST_F(FldValues, TheRangeStartsAtNodeZeroAndOnlyStrictlyLargerOrSmallerValuesReplaceIt) {
@@ -171,12 +159,12 @@ TEST_F(FldValues, TheRangeStartsAtNodeZeroAndOnlyStrictlyLargerOrSmallerValuesRe
   values[7] = 9.0f;
   write("v.dat", binary_of(values));
   describe(kGrid + "variable 1 file=v.dat\n");
-  ASSERT_EQ(ctx_.reader.read_fld_values(0, ctx_.mesh, ctx_.variables), 0);
+  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
   EXPECT_EQ(range(0, 0), Floats({-2, 9}));
 
   write("v.dat", binary_of(Floats(kNodes, 1.5f)));
   describe(kGrid + "variable 1 file=v.dat\n");
-  ASSERT_EQ(ctx_.reader.read_fld_values(0, ctx_.mesh, ctx_.variables), 0);
+  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
   EXPECT_EQ(range(0, 0), Floats({1.5f, 1.5f}));
 }
 
@@ -212,10 +200,10 @@ TEST_P(FldValueTypes, ConvertToFloat32) {
     return as_type<float>(v);
   };
   write("v.dat", encode(first) + encode(second));
-  ctx_.param.blocksize = c.blocksize;
+  ctx.param.blocksize = c.blocksize;
   describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\nveclen=2\ndata=" + data + "\nvariable 1 file=v.dat\n" +
            "variable 2 file=v.dat skip=" + std::to_string(kNodes * c.size) + "\n");
-  ASSERT_EQ(ctx_.reader.read_fld_values(0, ctx_.mesh, ctx_.variables), 0) << logs_.error_log();
+  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0) << error_log();
   EXPECT_EQ(kind(0), first);
   EXPECT_EQ(kind(1), second);
   EXPECT_EQ(range(0, 1), Floats({0, 33}));
@@ -231,41 +219,41 @@ INSTANTIATE_TEST_SUITE_P(Values, FldValueTypes, ::testing::ValuesIn(kTypes));
 TEST_F(FldValues, AnUnknownDataWordReadsNothing) {
   write("v.dat", binary_of(step_values(0, 0)));
   describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\ndata=real\nvariable 1 file=v.dat\n");
-  EXPECT_EQ(ctx_.reader.read_fld_values(0, ctx_.mesh, ctx_.variables), 255);
-  EXPECT_EQ(error_log(), " read error 0 != 12 .\n");
+  EXPECT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 255);
+  EXPECT_EQ(error_log_with_dir(), " read error 0 != 12 .\n");
 }
 
 TEST_F(FldValues, BadStepsAndFilesFail) {
   write("v.dat", binary_of(step_values(0, 0)));
-  ctx_.param.end_step = 1;
+  ctx.param.end_step = 1;
   describe("nstep=2\n" + kGrid + "variable 1 file=v.dat\nEOT\n");
-  EXPECT_EQ(ctx_.reader.read_fld_values(2, ctx_.mesh, ctx_.variables), 255);
-  EXPECT_EQ(ctx_.reader.read_fld_values(-1, ctx_.mesh, ctx_.variables), 255);
-  EXPECT_EQ(error_log(),
+  EXPECT_EQ(ctx.reader.read_fld_values(2, ctx.mesh, ctx.variables), 255);
+  EXPECT_EQ(ctx.reader.read_fld_values(-1, ctx.mesh, ctx.variables), 255);
+  EXPECT_EQ(error_log_with_dir(),
             " step offset 2 has no entry in the step table of 2 steps.\n"
             " step offset -1 has no entry in the step table of 2 steps.\n");
   // Step 1 names no file.
-  ASSERT_EQ(ctx_.reader.read_fld_values(0, ctx_.mesh, ctx_.variables), 0);
-  EXPECT_EQ(ctx_.reader.read_fld_values(1, ctx_.mesh, ctx_.variables), 255);
-  EXPECT_NE(error_log().find(" the description gives no file for variable 1 of step 1.\n"),
+  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
+  EXPECT_EQ(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables), 255);
+  EXPECT_NE(error_log_with_dir().find(" the description gives no file for variable 1 of step 1.\n"),
             std::string::npos);
 }
 
 TEST_F(FldValues, ASkipBeyondTheFileFails) {
   write("v.dat", binary_of(step_values(0, 0)));
   describe(kGrid + "variable 1 file=v.dat skip=100\n");
-  EXPECT_EQ(ctx_.reader.read_fld_values(0, ctx_.mesh, ctx_.variables), 255);
-  EXPECT_EQ(error_log(), " can not read DIR/v.dat: the file ends before variable 1 of step 0.\n");
+  EXPECT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 255);
+  EXPECT_EQ(error_log_with_dir(), " can not read DIR/v.dat: the file ends before variable 1 of step 0.\n");
 }
 
 // EnSight Gold per-step variable files: var_<step>.ens.
 class FldStepFiles : public FldValues {
  protected:
   void SetUp() override {
-    ctx_.param.in_prefix = "var_";
-    ctx_.param.in_suffix = ".ens";
-    ctx_.param.start_step = 2;
-    ctx_.param.end_step = 4;
+    ctx.param.in_prefix = "var_";
+    ctx.param.in_suffix = ".ens";
+    ctx.param.start_step = 2;
+    ctx.param.end_step = 4;
     describe(kGrid);
   }
 };
@@ -274,10 +262,10 @@ TEST_F(FldStepFiles, ReadOneValuePerNode) {
   for (int step = 2; step <= 4; ++step) {
     write("var_0000" + std::to_string(step) + ".ens", ensight_variable(step_values(step, 0)));
   }
-  ctx_.param.blocksize = 5;
+  ctx.param.blocksize = 5;
   for (int step = 2; step <= 4; ++step) {
-    ASSERT_EQ(ctx_.reader.read_step_file_values(step, ctx_.mesh, ctx_.variables), 0) << logs_.error_log();
-    EXPECT_EQ(ctx_.variables.m_values, step_values(step, 0));
+    ASSERT_EQ(ctx.reader.read_step_file_values(step, ctx.mesh, ctx.variables), 0) << error_log();
+    EXPECT_EQ(ctx.variables.m_values, step_values(step, 0));
     EXPECT_EQ(range(step - 2, 0), Floats({value_at(step, 0, 0), value_at(step, 0, kNodes - 1)}));
   }
 }
@@ -286,29 +274,28 @@ TEST_F(FldStepFiles, ShortFilesFail) {
   Floats values = step_values(3, 0);
   values.pop_back();
   write("var_00003.ens", ensight_variable(values));
-  EXPECT_EQ(ctx_.reader.read_step_file_values(3, ctx_.mesh, ctx_.variables), 255);
+  EXPECT_EQ(ctx.reader.read_step_file_values(3, ctx.mesh, ctx.variables), 255);
   write("var_00004.ens", "header only");
-  EXPECT_EQ(ctx_.reader.read_step_file_values(4, ctx_.mesh, ctx_.variables), 255);
-  EXPECT_EQ(ctx_.reader.read_step_file_values(2, ctx_.mesh, ctx_.variables), 255);
-  EXPECT_EQ(error_log(),
+  EXPECT_EQ(ctx.reader.read_step_file_values(4, ctx.mesh, ctx.variables), 255);
+  EXPECT_EQ(ctx.reader.read_step_file_values(2, ctx.mesh, ctx.variables), 255);
+  EXPECT_EQ(error_log_with_dir(),
             " read error 11 != 12 .\n read error 0 != 12 .\n can not open DIR/var_00002.ens.\n");
 }
 
 TEST_F(FldStepFiles, StepsOutsideTheRangeFail) {
   write("var_00005.ens", ensight_variable(step_values(5, 0)));
-  EXPECT_EQ(ctx_.reader.read_step_file_values(5, ctx_.mesh, ctx_.variables), 255);
-  EXPECT_EQ(error_log(), " step 5 is outside the steps 2 to 4.\n");
+  EXPECT_EQ(ctx.reader.read_step_file_values(5, ctx.mesh, ctx.variables), 255);
+  EXPECT_EQ(error_log_with_dir(), " step 5 is outside the steps 2 to 4.\n");
 }
 
-TEST(FldStepFileValues, NeedOneValueComponent) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  FieldPass ctx;
+using FldStepFileValues = FldValues;
+
+TEST_F(FldStepFileValues, NeedOneValueComponent) {
   ctx.param.in_prefix = "var_";
-  ASSERT_TRUE(read_field_description(ctx, dir.path(), "ndim=3\ndim1=1\ndim2=1\ndim3=1\nveclen=2\n"));
-  write_file(dir / "var_00000", ensight_variable(Floats(2, 1.0f)));
+  describe("ndim=3\ndim1=1\ndim2=1\ndim3=1\nveclen=2\n");
+  write("var_00000", ensight_variable(Floats(2, 1.0f)));
   EXPECT_EQ(ctx.reader.read_step_file_values(0, ctx.mesh, ctx.variables), 255);
-  EXPECT_EQ(logs.error_log(),
+  EXPECT_EQ(error_log(),
             " a per-step variable file holds one value per node, but veclen is 2.\n");
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pass_records.h"
+#include "reader_test.h"
 #include "test_support.h"
 
 namespace {
@@ -62,20 +63,15 @@ std::vector<float> corners_of(const std::vector<Facet>& facets) {
   return values;
 }
 
-class Stl : public ::testing::Test {
+class Stl : public ReaderTest<PassRecords> {
  protected:
-  Stl() : logs_(dir_.path()) {
+  Stl() {
     ctx.param.in_dir = dir_.path();
     ctx.param.geom_file = "surface.stl";
   }
-  std::string path() const { return dir_ / "surface.stl"; }
-  void write(const std::string& bytes) { write_file(path(), bytes); }
-  std::string error_log() const { return logs_.error_log(); }
-  std::string run_log() const { return logs_.run_log(); }
+  std::string path() const { return in_dir("surface.stl"); }
+  void write(const std::string& bytes) { ReaderTest::write("surface.stl", bytes); }
 
-  TempDir dir_;
-  LogsIn logs_;
-  PassRecords ctx;
   StlReader reader{ctx.param, true};
 };
 
@@ -107,19 +103,8 @@ TEST_F(Stl, OneFacetIsOneTriangleOnNodesOneTwoThree) {
             " |||| max ->     1.00,     1.00,     0.00\n"
             " |||| min ->     0.00,     0.00,     0.00\n"
             " |||| m_nelements       :          1\n"
-            " |||| m_connectsize     :          3\n"
-            " |||| Trai    (type 2)  :          1\n"
-            " |||| Quad    (type 3)  :          0\n"
-            " |||| Tetra   (type 4)  :          0\n"
-            " |||| Pyramid (type 5)  :          0\n"
-            " |||| Prism   (type 6)  :          0\n"
-            " |||| Hexa    (type 7)  :          0\n"
-            " |||| Trai2   (type 9)  :          0\n"
-            " |||| Quad2   (type10)  :          0\n"
-            " |||| Tetra2  (type11)  :          0\n"
-            " |||| Pyramid2(type12)  :          0\n"
-            " |||| Prism2  (type13)  :          0\n"
-            " |||| Hexa2   (type14)  :          0\n");
+            " |||| m_connectsize     :          3\n" +
+                element_type_count_lines({{kTriangle, 1}}));
   EXPECT_EQ(error_log(), "");
 }
 
@@ -381,24 +366,21 @@ struct SampleStl {
 };
 void PrintTo(const SampleStl& c, std::ostream* os) { *os << c.file; }
 
-class StlSamples : public ::testing::TestWithParam<SampleStl> {};
+class StlSamples : public ReaderTest<PassRecords>, public ::testing::WithParamInterface<SampleStl> {};
 
 TEST_P(StlSamples, ReadWithTheirFacetCounts) {
   const SampleStl& c = GetParam();
-  const std::string folder = std::string(MORV_SHARED_DATA) + "/stl";
-  if (!file_exists(folder + "/" + c.file)) GTEST_SKIP() << "no sample folder " << folder;
-  TempDir dir;
-  LogsIn logs(dir.path());
-  PassRecords ctx;
+  const std::string folder = sample_folder("stl", c.file);
+  if (folder.empty()) GTEST_SKIP() << missing_sample("stl", c.file);
   ctx.param.in_dir = folder;
   ctx.param.geom_file = c.file;
   StlReader reader(ctx.param, c.ascii);
   ASSERT_EQ(c.ascii ? reader.stl_ascii_read_geom(ctx.mesh) : reader.stl_bin_read_geom(ctx.mesh), 0)
-      << logs.error_log();
+      << error_log();
   EXPECT_EQ(reader.facet_count(), c.facets);
-  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0) << logs.error_log();
+  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0) << error_log();
   EXPECT_EQ(ctx.mesh.m_nnodes, 3 * c.facets);
-  EXPECT_EQ(logs.error_log(), "");
+  EXPECT_EQ(error_log(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -425,24 +407,26 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The ASCII and binary files of one model hold the same surface.
-TEST(StlSamplePairs, AsciiAndBinaryFilesAgree) {
-  const std::string folder = std::string(MORV_SHARED_DATA) + "/stl";
-  if (!file_exists(folder + "/star_ascii.stl")) GTEST_SKIP() << "no sample folder " << folder;
-  TempDir dir;
-  LogsIn logs(dir.path());
-  for (const char* model : {"star", "moon", "halfdonut_solidhdr"}) {
-    PassRecords ascii;
-    ascii.param.in_dir = folder;
-    ascii.param.geom_file = std::string(model).substr(0, std::string(model).find('_')) + "_ascii.stl";
-    PassRecords binary;
-    binary.param.in_dir = folder;
-    binary.param.geom_file = std::string(model) + "_bin.stl";
-    ASSERT_EQ(StlReader(ascii.param, true).stl_ascii_read_geom(ascii.mesh), 0) << model;
-    ASSERT_EQ(StlReader(binary.param, false).stl_bin_read_geom(binary.mesh), 0) << model;
-    ASSERT_EQ(ascii.mesh.m_coords.size(), binary.mesh.m_coords.size()) << model;
-    for (size_t i = 0; i < ascii.mesh.m_coords.size(); ++i)
-      ASSERT_NEAR(ascii.mesh.m_coords[i], binary.mesh.m_coords[i], 1e-5f) << model << " value " << i;
+class StlSamplePairs : public ReaderTest<PassRecords>, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StlSamplePairs, AsciiAndBinaryFilesAgree) {
+  const std::string model = GetParam();
+  PassRecords ascii;
+  ascii.param.geom_file = model.substr(0, model.find('_')) + "_ascii.stl";
+  PassRecords binary;
+  binary.param.geom_file = model + "_bin.stl";
+  for (PassRecords* records : {&ascii, &binary}) {
+    records->param.in_dir = sample_folder("stl", records->param.geom_file);
+    if (records->param.in_dir.empty()) GTEST_SKIP() << missing_sample("stl", records->param.geom_file);
   }
+  ASSERT_EQ(StlReader(ascii.param, true).stl_ascii_read_geom(ascii.mesh), 0) << error_log();
+  ASSERT_EQ(StlReader(binary.param, false).stl_bin_read_geom(binary.mesh), 0) << error_log();
+  ASSERT_EQ(ascii.mesh.m_coords.size(), binary.mesh.m_coords.size());
+  for (size_t i = 0; i < ascii.mesh.m_coords.size(); ++i)
+    ASSERT_NEAR(ascii.mesh.m_coords[i], binary.mesh.m_coords[i], 1e-5f) << "value " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, StlSamplePairs, ::testing::Values("star", "moon", "halfdonut_solidhdr"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace

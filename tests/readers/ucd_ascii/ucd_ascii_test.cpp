@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pass_records.h"
 #include "mesh/incidence.h"
+#include "pass_records.h"
+#include "reader_test.h"
 #include "test_support.h"
 
 namespace {
@@ -49,17 +50,18 @@ std::string step_list(const std::string& mode, int steps) {
 
 // A PassRecords on "dir/case.inp", driven the way the conversion driver
 // drives the reader.
-class UcdAscii : public ::testing::Test {
+class UcdAscii : public ReaderTest<PassRecords> {
  protected:
-  UcdAscii() : logs_(dir_.path()) {
+  UcdAscii() { new_records(); }
+
+  // Records of a new pass over the same file.
+  void new_records() {
+    ctx = PassRecords();
     ctx.param.in_dir = dir_.path();
     ctx.param.ucd_inp = "case.inp";
   }
-
-  std::string path() const { return dir_ / "case.inp"; }
-  void write(const std::string& text) { write_file(path(), text); }
-  std::string error_log() const { return logs_.error_log(); }
-  std::string run_log() const { return logs_.run_log(); }
+  std::string path() const { return in_dir("case.inp"); }
+  void write(const std::string& text) { ReaderTest::write("case.inp", text); }
 
   // The start of a run and the mesh part of a pass.
   int read_mesh() {
@@ -111,9 +113,6 @@ class UcdAscii : public ::testing::Test {
     return values;
   }
 
-  TempDir dir_;
-  LogsIn logs_;
-  PassRecords ctx;
   UcdAsciiReader reader{ctx.param};
 };
 
@@ -154,19 +153,8 @@ TEST_F(UcdAscii, ReadsTheMeshOfTheFirstBlock) {
             " |||| max ->     2.00,     2.00,     2.00\n"
             " |||| min ->     0.00,     0.00,     0.00\n"
             " |||| m_nelements       :          2\n"
-            " |||| m_connectsize     :          6\n"
-            " |||| Trai    (type 2)  :          2\n"
-            " |||| Quad    (type 3)  :          0\n"
-            " |||| Tetra   (type 4)  :          0\n"
-            " |||| Pyramid (type 5)  :          0\n"
-            " |||| Prism   (type 6)  :          0\n"
-            " |||| Hexa    (type 7)  :          0\n"
-            " |||| Trai2   (type 9)  :          0\n"
-            " |||| Quad2   (type10)  :          0\n"
-            " |||| Tetra2  (type11)  :          0\n"
-            " |||| Pyramid2(type12)  :          0\n"
-            " |||| Prism2  (type13)  :          0\n"
-            " |||| Hexa2   (type14)  :          0\n");
+            " |||| m_connectsize     :          6\n" +
+                element_type_count_lines({{kTriangle, 2}}));
   EXPECT_EQ(error_log(), "");
 }
 
@@ -231,9 +219,7 @@ TEST_P(UcdAsciiVariants, ReadLikeThePlainFile) {
   ASSERT_EQ(convert(), 0) << error_log();
   const PassRecords expected = std::move(ctx);
 
-  ctx = PassRecords();
-  ctx.param.in_dir = dir_.path();
-  ctx.param.ucd_inp = "case.inp";
+  new_records();
   ctx.param.start_step = 1;
   ctx.param.end_step = 2;
   write(GetParam().change(plain));
@@ -496,9 +482,7 @@ TEST_F(UcdAscii, ClassicFileReadsLikeTheSameStepList) {
   const std::vector<float> values = ctx.variables.m_values;
   const std::vector<int32_t> connections = ctx.mesh.m_connections;
 
-  ctx = PassRecords();
-  ctx.param.in_dir = dir_.path();
-  ctx.param.ucd_inp = "case.inp";
+  new_records();
   write(kClassic);
   ASSERT_EQ(convert(), 0) << error_log();
   EXPECT_EQ(ctx.mesh.m_connections, connections);
@@ -550,29 +534,26 @@ struct SampleCase {
 };
 void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.file; }
 
-class UcdAsciiSamples : public ::testing::TestWithParam<SampleCase> {};
+class UcdAsciiSamples : public ReaderTest<PassRecords>, public ::testing::WithParamInterface<SampleCase> {};
 
 TEST_P(UcdAsciiSamples, ReadWithTheirCounts) {
   const SampleCase& c = GetParam();
-  const std::string folder = std::string(MORV_SHARED_DATA) + "/ucd";
-  if (!file_exists(folder + "/" + c.file)) GTEST_SKIP() << "no sample folder " << folder;
-  TempDir dir;
-  LogsIn logs(dir.path());
-  PassRecords ctx;
+  const std::string folder = sample_folder("ucd", c.file);
+  if (folder.empty()) GTEST_SKIP() << missing_sample("ucd", c.file);
   ctx.param.in_dir = folder;
   ctx.param.ucd_inp = c.file;
   UcdAsciiReader reader(ctx.param);
-  ASSERT_EQ(reader.read_ucd_inp_file(), 0) << logs.error_log();
+  ASSERT_EQ(reader.read_ucd_inp_file(), 0) << error_log();
   ASSERT_EQ(reader.find_ucd_inp_step(1), 0);
-  ASSERT_EQ(reader.read_ucd_ascii_geom(ctx.mesh), 0) << logs.error_log();
-  ASSERT_EQ(reader.read_ucd_ascii_value(-1, ctx.mesh, ctx.variables), 0) << logs.error_log();
+  ASSERT_EQ(reader.read_ucd_ascii_geom(ctx.mesh), 0) << error_log();
+  ASSERT_EQ(reader.read_ucd_ascii_value(-1, ctx.mesh, ctx.variables), 0) << error_log();
   EXPECT_EQ(ctx.mesh.m_nnodes, c.nodes);
   EXPECT_EQ(ctx.mesh.m_nelements, c.cells);
   EXPECT_EQ(ctx.variables.m_nnodecomponents, c.node_components);
   EXPECT_EQ(ctx.variables.m_nelemcomponents, c.cell_components);
   EXPECT_EQ(ctx.mesh.m_types[kTriangle], c.triangles);
   EXPECT_EQ(ctx.mesh.nodesearch, c.nodesearch);
-  EXPECT_EQ(logs.error_log(), "");
+  EXPECT_EQ(error_log(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(

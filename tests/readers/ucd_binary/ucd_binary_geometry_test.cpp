@@ -10,13 +10,17 @@
 #include <tuple>
 #include <vector>
 
-#include "ucd_pass.h"
+#include "reader_test.h"
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
 namespace {
 
-std::string first_file(const TempDir& dir) { return ucd_step_file(dir.path(), 0); }
+// The first step's file, the one read_ucdbin_geom reads.
+class Geom : public UcdReaderTest {
+ protected:
+  std::string first_file() const { return step_file(0); }
+};
 
 // A number as a "%10lld" field of the run log.
 std::string field10(long long value) {
@@ -92,23 +96,20 @@ UcdFixture triangle() {
 using LayoutCase =
     std::tuple<bool, int, int, int, int64_t>;  // markers, desc, node dt, elem dt, blocksize
 
-class GeomLayouts : public ::testing::TestWithParam<LayoutCase> {};
+class GeomLayouts : public Geom, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(GeomLayouts, LoadMeshAndDescriptions) {
   const auto [markers, desc_type, node_dt, elem_dt, blocksize] = GetParam();
-  TempDir dir;
-  LogsIn logs(dir.path());
   UcdLayout layout;
   layout.markers = markers;
   layout.desc_type = desc_type;
   const UcdFixture f = mixed_mesh(node_dt, elem_dt);
   const std::string bytes = ucd_binary_bytes(f, layout);
-  write_file(first_file(dir), bytes);
+  write_file(first_file(), bytes);
 
-  UcdPass ctx = ucd_pass_in(dir.path());
   ctx.param.blocksize = blocksize;
-  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
-  EXPECT_EQ(logs.error_log(), "");
+  ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+  EXPECT_EQ(error_log(), "");
 
   EXPECT_EQ(ctx.state().m_headfoot, markers ? 1 : 0);
   EXPECT_EQ(ctx.state().m_desctype, desc_type);
@@ -173,22 +174,21 @@ INSTANTIATE_TEST_SUITE_P(AllLayouts, GeomLayouts,
                                             ::testing::Values(1, 2, 3, 4),
                                             ::testing::Values(1024000, 1, 3, 0, -5)));
 
-TEST(GeomRunLog, LinesAndOrder) {
-  TempDir dir;
-  LogsIn logs(dir.path());
+using GeomRunLog = Geom;
+
+TEST_F(GeomRunLog, LinesAndOrder) {
   UcdFixture f = triangle();
   f.step_no = 3;
   f.step_time = 0.5f;
   UcdLayout layout;
   layout.markers = true;
   const std::string bytes = ucd_binary_bytes(f, layout);
-  write_file(first_file(dir), bytes);
-  UcdPass ctx = ucd_pass_in(dir.path());
+  write_file(first_file(), bytes);
   ASSERT_EQ(ctx.read_geom(), 0);
   const std::string expected =
       " |||| headder           :          7\n"
       " |||| filename          : " +
-      first_file(dir) +
+      first_file() +
       "\n"
       " |||| m_headfoot        :          1\n"
       " |||| keyword           : AVS UCD\n"
@@ -206,19 +206,8 @@ TEST(GeomRunLog, LinesAndOrder) {
       " |||| m_element_type    :          2\n"
       " |||| m_elemcoms        :          3\n"
       " |||| m_nelements       :          1\n"
-      " |||| m_connectsize     :          3\n"
-      " |||| Trai    (type 2)  :          1\n"
-      " |||| Quad    (type 3)  :          0\n"
-      " |||| Tetra   (type 4)  :          0\n"
-      " |||| Pyramid (type 5)  :          0\n"
-      " |||| Prism   (type 6)  :          0\n"
-      " |||| Hexa    (type 7)  :          0\n"
-      " |||| Trai2   (type 9)  :          0\n"
-      " |||| Quad2   (type10)  :          0\n"
-      " |||| Tetra2  (type11)  :          0\n"
-      " |||| Pyramid2(type12)  :          0\n"
-      " |||| Prism2  (type13)  :          0\n"
-      " |||| Hexa2   (type14)  :          0\n"
+      " |||| m_connectsize     :          3\n" +
+      element_type_count_lines({{2, 1}}) +
       " |||| m_nnodecomponents :          1\n"
       " ||||  m_datatype        :          1\n"
       " ||||  i  :  0\n"
@@ -235,85 +224,90 @@ TEST(GeomRunLog, LinesAndOrder) {
       " |||| m_nkinds          :          1\n"
       " |||| m_filesize        : " +
       field10(static_cast<long long>(bytes.size())) + "\n";
-  EXPECT_EQ(logs.run_log(), expected);
+  EXPECT_EQ(run_log(), expected);
 }
 
-TEST(GeomNodeIds, TranslatedToNodeNumbers) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  UcdFixture f = triangle();
-  f.node_ids = {10, 20, 30};
-  f.connectivity = {30, 10, 20};
-  save_ucd_binary(first_file(dir), f, UcdLayout());
-  UcdPass ctx = ucd_pass_in(dir.path());
-  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
-  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{3, 1, 2}));
-  EXPECT_EQ(ctx.mesh.nodesearch, 0);
-  EXPECT_EQ(ctx.mesh.m_ids, f.node_ids);
-  const std::string log = logs.run_log();
-  EXPECT_NE(log.find(" |||| max ->     1.00,     1.00,     0.00\n"), std::string::npos);
-  EXPECT_NE(log.find("      mids[         0]        : 10\n      Fparam.nodesearch : 1\n"),
-            std::string::npos);
+// The node ids of a file and what the reader makes of its connectivity.
+struct NodeIdCase {
+  const char* name;
+  UcdFixture fixture;
+  int8_t nodesearch = 0;  // the parameter, before the read
+  std::vector<int32_t> connections;  // node numbers after the read
+  std::vector<std::string> run_log_has;
+  std::vector<std::string> run_log_lacks;
+  std::string error;  // the whole error log of a failed read, FILE for the file name
+};
+
+void PrintTo(const NodeIdCase& c, std::ostream* os) { *os << c.name; }
+
+UcdFixture with_node_ids(UcdFixture f, std::vector<int32_t> ids, std::vector<int32_t> connectivity) {
+  f.node_ids = std::move(ids);
+  f.connectivity = std::move(connectivity);
+  return f;
 }
 
-TEST(GeomNodeIds, LaterNodeWinsAmongEqualIds) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  UcdFixture f = triangle();
-  f.node_ids = {7, 9, 7};
-  f.connectivity = {7, 9, 7};
-  save_ucd_binary(first_file(dir), f, UcdLayout());
-  UcdPass ctx = ucd_pass_in(dir.path());
-  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
-  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{3, 2, 3}));
+std::string outside_the_mesh(int32_t node) {
+  return " element 1 uses the node number " + std::to_string(node) +
+         ", which is not in 1..3.\n can not read FILE: its connectivity names nodes it does not have.\n";
 }
 
-TEST(GeomNodeIds, OrderedIdsWithTheParameterSetAreStillTranslated) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  save_ucd_binary(first_file(dir), triangle(), UcdLayout());
-  UcdPass ctx = ucd_pass_in(dir.path());
-  ctx.param.nodesearch = 1;
-  ASSERT_EQ(ctx.read_geom(), 0);
-  EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(ctx.mesh.nodesearch, 0);
-  EXPECT_EQ(logs.run_log().find("mids["), std::string::npos);
-}
+class GeomNodeIds : public Geom, public ::testing::WithParamInterface<NodeIdCase> {};
 
-TEST(GeomNodeIds, IdThatNoNodeCarriesNamesTheElement) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  UcdFixture f = mixed_mesh(1, 1);
-  f.node_ids = {10, 20, 30, 40, 50, 60};
-  f.connectivity = {10, 20, 30, 40, 20, 30, 50, 60, 45};
-  save_ucd_binary(first_file(dir), f, UcdLayout());
-  UcdPass ctx = ucd_pass_in(dir.path());
-  EXPECT_EQ(ctx.read_geom(), 255);
-  EXPECT_EQ(logs.error_log(),
-            " can not read " + first_file(dir) +
-                ": element 2 (id 102) uses the node id 45, which no node carries.\n");
-}
-
-TEST(GeomNodeIds, NodeNumberOutsideTheMeshIsAnError) {
-  for (int32_t bad : {0, 4, -1}) {
-    TempDir dir;
-    LogsIn logs(dir.path());
-    UcdFixture f = triangle();
-    f.connectivity = {1, bad, 3};
-    save_ucd_binary(first_file(dir), f, UcdLayout());
-    UcdPass ctx = ucd_pass_in(dir.path());
+TEST_P(GeomNodeIds, GiveNodeNumbersOrOneError) {
+  const NodeIdCase& c = GetParam();
+  save_ucd_binary(first_file(), c.fixture, UcdLayout());
+  ctx.param.nodesearch = c.nodesearch;
+  if (c.error.empty()) {
+    ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+    EXPECT_EQ(ctx.mesh.m_connections, c.connections);
+    // Translated here, so the driver has no node search left to do.
+    EXPECT_EQ(ctx.mesh.nodesearch, 0);
+    EXPECT_EQ(ctx.mesh.m_ids, c.fixture.node_ids);
+  } else {
     EXPECT_EQ(ctx.read_geom(), 255);
-    const std::string errors = logs.error_log();
-    EXPECT_NE(errors.find("element 1 uses the node number " + std::to_string(bad)),
-              std::string::npos)
-        << errors;
-    EXPECT_NE(errors.find(first_file(dir)), std::string::npos) << errors;
+    std::string error = c.error;
+    error.replace(error.find("FILE"), 4, first_file());
+    EXPECT_EQ(error_log(), error);
   }
+  const std::string log = run_log();
+  for (const std::string& line : c.run_log_has) EXPECT_NE(log.find(line), std::string::npos) << line;
+  for (const std::string& text : c.run_log_lacks) EXPECT_EQ(log.find(text), std::string::npos) << text;
 }
 
-TEST(GeomElements, TetrahedraAndHexahedra) {
-  TempDir dir;
-  LogsIn logs(dir.path());
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GeomNodeIds,
+    ::testing::Values(
+        NodeIdCase{"TranslatedToNodeNumbers",
+                   with_node_ids(triangle(), {10, 20, 30}, {30, 10, 20}),
+                   0,
+                   {3, 1, 2},
+                   {" |||| max ->     1.00,     1.00,     0.00\n",
+                    "      mids[         0]        : 10\n      Fparam.nodesearch : 1\n"},
+                   {},
+                   ""},
+        NodeIdCase{"LaterNodeWinsAmongEqualIds", with_node_ids(triangle(), {7, 9, 7}, {7, 9, 7}), 0,
+                   {3, 2, 3}, {}, {}, ""},
+        NodeIdCase{"OrderedIdsWithTheParameterSetAreStillTranslated", triangle(), 1, {1, 2, 3}, {},
+                   {"mids["}, ""},
+        NodeIdCase{"IdThatNoNodeCarriesNamesTheElement",
+                   with_node_ids(mixed_mesh(1, 1), {10, 20, 30, 40, 50, 60},
+                                 {10, 20, 30, 40, 20, 30, 50, 60, 45}),
+                   0,
+                   {},
+                   {},
+                   {},
+                   " can not read FILE: element 2 (id 102) uses the node id 45, which no node carries.\n"},
+        NodeIdCase{"NodeNumberZeroIsAnError", with_node_ids(triangle(), {1, 2, 3}, {1, 0, 3}), 0, {},
+                   {}, {}, outside_the_mesh(0)},
+        NodeIdCase{"NodeNumberPastTheMeshIsAnError", with_node_ids(triangle(), {1, 2, 3}, {1, 4, 3}),
+                   0, {}, {}, {}, outside_the_mesh(4)},
+        NodeIdCase{"NegativeNodeNumberIsAnError", with_node_ids(triangle(), {1, 2, 3}, {1, -1, 3}), 0,
+                   {}, {}, {}, outside_the_mesh(-1)}),
+    [](const ::testing::TestParamInfo<NodeIdCase>& info) { return std::string(info.param.name); });
+
+using GeomElements = Geom;
+
+TEST_F(GeomElements, TetrahedraAndHexahedra) {
   UcdFixture f;
   f.node_ids = {1, 2, 3, 4, 5, 6, 7, 8};
   f.coords.assign(24, 0);
@@ -326,10 +320,9 @@ TEST(GeomElements, TetrahedraAndHexahedra) {
     const auto& cell = type == 4 ? tet : hex;
     f.connectivity.insert(f.connectivity.end(), cell.begin(), cell.end());
   }
-  save_ucd_binary(first_file(dir), f, UcdLayout());
-  UcdPass ctx = ucd_pass_in(dir.path());
+  save_ucd_binary(first_file(), f, UcdLayout());
   ctx.mesh.m_types[4] = 5;  // counts of an earlier read are added to
-  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+  ASSERT_EQ(ctx.read_geom(), 0) << error_log();
   EXPECT_EQ(ctx.mesh.m_element_type, 4);
   EXPECT_EQ(ctx.mesh.m_elemcoms, 4);
   EXPECT_EQ(ctx.mesh.mult_element_type, 1);
@@ -339,45 +332,41 @@ TEST(GeomElements, TetrahedraAndHexahedra) {
   EXPECT_EQ(ctx.mesh.m_connections, f.connectivity);
   EXPECT_EQ(ctx.variables.m_nnodekinds, 0);
   EXPECT_EQ(ctx.variables.m_nkinds, 0);
-  const std::string log = logs.run_log();
+  const std::string log = run_log();
   EXPECT_NE(log.find(" |||| Tetra   (type 4)  :          7\n"), std::string::npos);
   EXPECT_NE(log.find(" |||| Hexa    (type 7)  :          3\n"), std::string::npos);
 }
 
-TEST(GeomElements, SingleTypeMeshIsNotMixed) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  save_ucd_binary(first_file(dir), triangle(), UcdLayout());
-  UcdPass ctx = ucd_pass_in(dir.path());
+TEST_F(GeomElements, SingleTypeMeshIsNotMixed) {
+  save_ucd_binary(first_file(), triangle(), UcdLayout());
   ctx.mesh.mult_element_type = 1;
   ASSERT_EQ(ctx.read_geom(), 0);
   EXPECT_EQ(ctx.mesh.mult_element_type, 0);
   EXPECT_TRUE(ctx.mesh.m_conn_offsets.empty());
 }
 
-TEST(GeomElements, UnacceptedCellTypesAreRejected) {
+TEST_F(GeomElements, UnacceptedCellTypesAreRejected) {
   for (int code : {12, 0, 1, 8, 13, 15, -1}) {
     for (int position : {0, 1}) {
-      TempDir dir;
-      LogsIn logs(dir.path());
       UcdFixture f = triangle();
       f.element_ids = {1, 2};
       f.materials = {1, 1};
       f.types = {2, 2};
       f.types[position] = static_cast<int8_t>(code);
       f.connectivity.assign(2 * 20, 1);
-      save_ucd_binary(first_file(dir), f, UcdLayout());
-      UcdPass ctx = ucd_pass_in(dir.path());
+      save_ucd_binary(first_file(), f, UcdLayout());
+      new_pass();
+      const size_t before = error_log().size();
       EXPECT_EQ(ctx.read_geom(), 255);
-      EXPECT_EQ(logs.error_log(), " Unkown element type : " + std::to_string(code) + "\n");
+      EXPECT_EQ(error_log_since(before), " Unkown element type : " + std::to_string(code) + "\n");
     }
   }
 }
 
-TEST(GeomSections, EmptyNodeSectionReadsNoDatatype) {
+using GeomSections = Geom;
+
+TEST_F(GeomSections, EmptyNodeSectionReadsNoDatatype) {
   for (int32_t count : {0, -3}) {
-    TempDir dir;
-    LogsIn logs(dir.path());
     UcdFixture f = mixed_mesh(1, 2);
     f.node_data.components.clear();
     std::string bytes = ucd_binary_bytes(f, UcdLayout());
@@ -386,9 +375,9 @@ TEST(GeomSections, EmptyNodeSectionReadsNoDatatype) {
       const size_t at = 97 + 16 * 6 + 4 + 9 * 2 + 4 * 9;
       std::memcpy(&bytes[at], &count, 4);
     }
-    write_file(first_file(dir), bytes);
-    UcdPass ctx = ucd_pass_in(dir.path());
-    ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+    write_file(first_file(), bytes);
+    new_pass();
+    ASSERT_EQ(ctx.read_geom(), 0) << error_log();
     EXPECT_EQ(ctx.variables.m_nnodecomponents, 0);
     EXPECT_EQ(ctx.variables.m_nnodekinds, 0);
     EXPECT_EQ(ctx.variables.m_nelemkinds, 6);
@@ -400,12 +389,12 @@ TEST(GeomSections, EmptyNodeSectionReadsNoDatatype) {
 
 // Strict comparisons keep the first node with the extreme value: +0 before
 // -0 gives +0, and the other way round; the thread count changes nothing.
-TEST(GeomBox, FirstExtremeNodeWinsForAnyThreadCount) {
+using GeomBox = Geom;
+
+TEST_F(GeomBox, FirstExtremeNodeWinsForAnyThreadCount) {
   const int default_threads = omp_get_max_threads();
   for (bool positive_first : {true, false}) {
     for (int threads : {1, 3, 8}) {
-      TempDir dir;
-      LogsIn logs(dir.path());
       UcdFixture f = triangle();
       const int nodes = 1000;
       f.node_ids.clear();
@@ -418,10 +407,10 @@ TEST(GeomBox, FirstExtremeNodeWinsForAnyThreadCount) {
       f.coords[3 * 900] = positive_first ? -0.0f : 0.0f;
       f.coords[3 * 500 + 2] = std::nanf("");
       f.node_data.components.clear();
-      save_ucd_binary(first_file(dir), f, UcdLayout());
-      UcdPass ctx = ucd_pass_in(dir.path());
+      save_ucd_binary(first_file(), f, UcdLayout());
+      new_pass();
       omp_set_num_threads(threads);
-      ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+      ASSERT_EQ(ctx.read_geom(), 0) << error_log();
       EXPECT_EQ(ctx.mesh.m_min[0], 0.0f);
       EXPECT_EQ(std::signbit(ctx.mesh.m_min[0]), !positive_first) << threads;
       EXPECT_EQ(ctx.mesh.m_max[0], 1000.0f);
@@ -443,7 +432,7 @@ struct BadFileCase {
 
 void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
-class GeomBadCounts : public ::testing::TestWithParam<BadFileCase> {};
+class GeomBadCounts : public Geom, public ::testing::WithParamInterface<BadFileCase> {};
 
 // Offsets in the file of mixed_mesh(1, 3) without markers.
 const size_t kNodes = 97;
@@ -457,17 +446,14 @@ const size_t kElemValues = kElemSection + 8 + 36;
 
 TEST_P(GeomBadCounts, GiveOneClearError) {
   const BadFileCase& c = GetParam();
-  TempDir dir;
-  LogsIn logs(dir.path());
   std::string bytes = ucd_binary_bytes(mixed_mesh(1, 3), UcdLayout());
   ASSERT_LE(c.offset + 4, bytes.size());
   std::memcpy(&bytes[c.offset], &c.value, 4);
-  write_file(first_file(dir), bytes);
-  UcdPass ctx = ucd_pass_in(dir.path());
+  write_file(first_file(), bytes);
   EXPECT_EQ(ctx.read_geom(), 255);
-  const std::string errors = logs.error_log();
+  const std::string errors = error_log();
   EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
-  EXPECT_NE(errors.find(first_file(dir)), std::string::npos) << errors;
+  EXPECT_NE(errors.find(first_file()), std::string::npos) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -500,40 +486,41 @@ INSTANTIATE_TEST_SUITE_P(
                     "(2147483647) is more than the rest of the file can hold"}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
-TEST(GeomBadFiles, MissingFile) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  UcdPass ctx = ucd_pass_in(dir.path());
+using GeomBadFiles = Geom;
+
+TEST_F(GeomBadFiles, MissingFile) {
   EXPECT_EQ(ctx.read_geom(), 255);
-  EXPECT_EQ(logs.error_log(), " can not open " + first_file(dir) + " .\n");
+  EXPECT_EQ(error_log(), " can not open " + first_file() + " .\n");
 }
 
-TEST(GeomBadFiles, FileNameFollowsTheStepFormat) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  save_ucd_binary(dir / "run-7.dat", triangle(), UcdLayout());
-  UcdPass ctx = ucd_pass_in(dir.path());
+TEST_F(GeomBadFiles, FileNameFollowsTheStepFormat) {
+  save_ucd_binary(in_dir("run-7.dat"), triangle(), UcdLayout());
   ctx.param.in_prefix = "run-";
   ctx.param.in_suffix = ".dat";
   ctx.param.format = "%d";
   ctx.param.start_step = 7;
-  EXPECT_EQ(ctx.read_geom(), 0) << logs.error_log();
+  EXPECT_EQ(ctx.read_geom(), 0) << error_log();
 }
 
 // AVS/Express binary files are another format: the reader must refuse
 // them cleanly, whatever their bytes make of the counts.
-TEST(GeomBadFiles, OtherBinaryUcdFormatsAreRefused) {
-  for (const char* name : {"cellsnd_expressbin_le.inp", "ucd2d_expressbin_be_00000.inp",
-                           "cellsnd_ascii.inp", "lagrit_hex8.inp"}) {
-    const std::string sample = std::string(MORV_SHARED_DATA) + "/ucd/" + name;
-    if (!file_exists(sample)) continue;
-    TempDir dir;
-    LogsIn logs(dir.path());
-    write_file(first_file(dir), read_file(sample));
-    UcdPass ctx = ucd_pass_in(dir.path());
-    EXPECT_EQ(ctx.read_geom(), 255) << name;
-    EXPECT_NE(logs.error_log(), "") << name;
-  }
+class GeomOtherFormats : public Geom, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GeomOtherFormats, AreRefused) {
+  const std::string name = GetParam();
+  const std::string folder = sample_folder("ucd", name);
+  if (folder.empty()) GTEST_SKIP() << missing_sample("ucd", name);
+  write_file(first_file(), read_file(folder + "/" + name));
+  EXPECT_EQ(ctx.read_geom(), 255);
+  EXPECT_NE(error_log(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Samples, GeomOtherFormats,
+                         ::testing::Values("cellsnd_expressbin_le.inp", "ucd2d_expressbin_be_00000.inp",
+                                           "cellsnd_ascii.inp", "lagrit_hex8.inp"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           const std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mesh/incidence.h"
-#include "ucd_pass.h"
+#include "reader_test.h"
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
@@ -98,38 +98,79 @@ std::vector<float> expected_values(int node_dt, int elem_dt, float shift) {
   return values;
 }
 
+// The steps of the data set dir/case<step>.bin.
+class Data : public UcdReaderTest {
+ protected:
+  // Step 0 as `f` gives it: the mesh, then its values.
+  int read_first_step(const UcdFixture& f) {
+    save_ucd_binary(step_file(0), f, UcdLayout());
+    if (ctx.read_geom() != 0 || !ctx.prepare_steps(1)) return 255;
+    return ctx.read_data(0);
+  }
+
+  // Step 0 of a triangle with node data only.
+  int read_node_data(const std::vector<UcdFixtureComponent>& components, int datatype = 1) {
+    UcdFixture f = two_tets();
+    f.node_ids = {1, 2, 3};
+    f.coords.resize(9);
+    f.element_ids = {1};
+    f.materials = {1};
+    f.types = {2};
+    f.connectivity = {1, 2, 3};
+    f.node_data.datatype = datatype;
+    f.node_data.components = components;
+    return read_first_step(f);
+  }
+
+  // Step 0 as `first` has it, then step 1 as `second` in its layout.
+  int read_two_steps(const UcdFixture& second, const UcdLayout& second_layout) {
+    save_ucd_binary(step_file(0), first, UcdLayout());
+    save_ucd_binary(step_file(1), second, second_layout);
+    ctx.param.end_step = 1;
+    if (ctx.read_geom() != 0 || !ctx.prepare_steps(2)) return 255;
+    if (ctx.read_data(0) != 0) return 255;
+    return ctx.read_data(1);
+  }
+
+  UcdFixture first = first_step();
+
+ private:
+  static UcdFixture first_step() {
+    UcdFixture f = two_tets();
+    add_step_data(f, 1, 2, 0);
+    return f;
+  }
+};
+
 using DataCase = std::tuple<bool, int, int, int64_t>;  // markers, node dt, element dt, blocksize
 
-class DataLayouts : public ::testing::TestWithParam<DataCase> {};
+class DataLayouts : public Data, public ::testing::WithParamInterface<DataCase> {};
 
 TEST_P(DataLayouts, FullFileThenDataFile) {
   const auto [markers, node_dt, elem_dt, blocksize] = GetParam();
-  TempDir dir;
-  LogsIn logs(dir.path());
   UcdLayout layout;
   layout.markers = markers;
-  UcdFixture first = two_tets();
-  add_step_data(first, node_dt, elem_dt, 0);
-  save_ucd_binary(ucd_step_file(dir.path(), 0), first, layout);
-  UcdFixture second = two_tets();
-  add_step_data(second, node_dt, elem_dt, 0.5f);
+  UcdFixture step0 = two_tets();
+  add_step_data(step0, node_dt, elem_dt, 0);
+  save_ucd_binary(step_file(0), step0, layout);
+  UcdFixture step1 = two_tets();
+  add_step_data(step1, node_dt, elem_dt, 0.5f);
   UcdLayout data_layout = layout;
   data_layout.data_file = true;
-  save_ucd_binary(ucd_step_file(dir.path(), 1), second, data_layout);
+  save_ucd_binary(step_file(1), step1, data_layout);
 
-  UcdPass ctx = ucd_pass_in(dir.path());
   ctx.param.blocksize = blocksize;
   ctx.param.end_step = 1;
-  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+  ASSERT_EQ(ctx.read_geom(), 0) << error_log();
   ASSERT_EQ(ctx.variables.m_nkinds, 6);
   ASSERT_TRUE(ctx.prepare_steps(2));
 
-  ASSERT_EQ(ctx.read_data(0), 0) << logs.error_log();
+  ASSERT_EQ(ctx.read_data(0), 0) << error_log();
   EXPECT_EQ(ctx.variables.m_values, expected_values(node_dt, elem_dt, 0));
-  ASSERT_EQ(ctx.read_data(1), 0) << logs.error_log();
+  ASSERT_EQ(ctx.read_data(1), 0) << error_log();
   EXPECT_EQ(ctx.variables.m_values, expected_values(node_dt, elem_dt, 0.5f));
-  EXPECT_EQ(logs.error_log(), "");
-  EXPECT_EQ(ctx.mesh.m_coords, first.coords);
+  EXPECT_EQ(error_log(), "");
+  EXPECT_EQ(ctx.mesh.m_coords, step0.coords);
 
   // Ranges of step 1, row 1; kind 0 ("p") has no null flag.
   const std::vector<float> values = expected_values(node_dt, elem_dt, 0.5f);
@@ -154,105 +195,73 @@ INSTANTIATE_TEST_SUITE_P(AllDatatypes, DataLayouts,
                                             ::testing::Values(1, 2, 3, 4),
                                             ::testing::Values(1024000, 1, 0)));
 
-// A triangle with node data only, read as step 0.
-struct NodeOnly {
-  TempDir dir;
-  LogsIn logs{dir.path()};
-  UcdPass ctx = ucd_pass_in(dir.path());
+using DataRanges = Data;
 
-  int read(const std::vector<UcdFixtureComponent>& components, int datatype = 1) {
-    UcdFixture f = two_tets();
-    f.node_ids = {1, 2, 3};
-    f.coords.resize(9);
-    f.element_ids = {1};
-    f.materials = {1};
-    f.types = {2};
-    f.connectivity = {1, 2, 3};
-    f.node_data.datatype = datatype;
-    f.node_data.components = components;
-    save_ucd_binary(ucd_step_file(dir.path(), 0), f, UcdLayout());
-    if (ctx.read_geom() != 0 || !ctx.prepare_steps(1)) return 255;
-    return ctx.read_data(0);
-  }
-};
-
-TEST(DataRanges, NullValuesAreLeftOut) {
-  NodeOnly run;
-  ASSERT_EQ(run.read({with_values(fixture_component("a", 1, 1, -999), {-999, 2, 5}),
-                      with_values(fixture_component("b", 1, 1, -999), {-999, -999, -999}),
-                      with_values(fixture_component("c", 1, 1, 0), {-3, -1, -2}),
-                      with_values(fixture_component("d", 1, 0, 4), {4, -1, 7})}),
+TEST_F(DataRanges, NullValuesAreLeftOut) {
+  ASSERT_EQ(read_node_data({with_values(fixture_component("a", 1, 1, -999), {-999, 2, 5}),
+                            with_values(fixture_component("b", 1, 1, -999), {-999, -999, -999}),
+                            with_values(fixture_component("c", 1, 1, 0), {-3, -1, -2}),
+                            with_values(fixture_component("d", 1, 0, 4), {4, -1, 7})}),
             0)
-      << run.logs.error_log();
-  const UcdPass& ctx = run.ctx;
+      << error_log();
   EXPECT_EQ(ctx.variables.m_value_min, (std::vector<float>{2, FLT_MAX, -3, -1}));
   EXPECT_EQ(ctx.variables.m_value_max, (std::vector<float>{5, -FLT_MAX, -1, 7}));
   EXPECT_EQ(ctx.variables.mt_nullflag, (std::vector<int32_t>{1, 1, 1, 0}));
   EXPECT_EQ(ctx.variables.mt_nulldata, (std::vector<float>{-999, -999, 0, 4}));
 }
 
-TEST(DataSparse, UnlistedNodesKeepTheSparseNull) {
+using DataSparse = Data;
+
+TEST_F(DataSparse, UnlistedNodesKeepTheSparseNull) {
   for (int datatype : {3, 4}) {
-    NodeOnly run;
+    new_pass();
     UcdFixtureComponent c = fixture_component("q", 2, 0, 0);
     c.ids = {3};
     c.values = {7, 8};
-    ASSERT_EQ(run.read({c}, datatype), 0) << run.logs.error_log();
-    EXPECT_EQ(run.ctx.variables.m_values,
+    ASSERT_EQ(read_node_data({c}, datatype), 0) << error_log();
+    EXPECT_EQ(ctx.variables.m_values,
               (std::vector<float>{kSparseNull, kSparseNull, kSparseNull, kSparseNull, 7, 8}));
-    EXPECT_EQ(run.ctx.variables.m_nullflags, (std::vector<int32_t>{1, 1}));
-    EXPECT_EQ(run.ctx.variables.m_value_min, (std::vector<float>{7, 8}));
+    EXPECT_EQ(ctx.variables.m_nullflags, (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(ctx.variables.m_value_min, (std::vector<float>{7, 8}));
   }
 }
 
-TEST(DataSparse, NodeOutsideTheMeshIsAnError) {
+TEST_F(DataSparse, NodeOutsideTheMeshIsAnError) {
   for (int datatype : {3, 4}) {
     for (int32_t id : {0, 4, -1}) {
-      NodeOnly run;
+      new_pass();
       UcdFixtureComponent c = fixture_component("q", 1, 0, 0);
       c.ids = {1, id};
       c.values = {7, 8};
-      EXPECT_EQ(run.read({c}, datatype), 255);
-      EXPECT_EQ(run.logs.error_log(), " can not read " + ucd_step_file(run.dir.path(), 0) +
-                                          ": the node data name the node " + std::to_string(id) +
-                                          ", which is not in 1..3.\n");
+      const size_t before = error_log().size();
+      EXPECT_EQ(read_node_data({c}, datatype), 255);
+      EXPECT_EQ(error_log_since(before), " can not read " + step_file(0) +
+                                             ": the node data name the node " + std::to_string(id) +
+                                             ", which is not in 1..3.\n");
     }
   }
 }
 
-// Step 0 of two_tets with the element section replaced.
-int read_elements(const TempDir& dir, UcdPass& ctx, UcdFixture f) {
-  save_ucd_binary(ucd_step_file(dir.path(), 0), f, UcdLayout());
-  if (ctx.read_geom() != 0 || !ctx.prepare_steps(1)) return 255;
-  return ctx.read_data(0);
-}
+using DataAveraging = Data;
 
-TEST(DataAveraging, MeanOfTheElementsAtEachNode) {
-  TempDir dir;
-  LogsIn logs(dir.path());
+TEST_F(DataAveraging, MeanOfTheElementsAtEachNode) {
   UcdFixture f = two_tets();
   f.element_data.components = {with_values(fixture_component("s", 1, 0, -7), {1, 3})};
-  UcdPass ctx = ucd_pass_in(dir.path());
-  ASSERT_EQ(read_elements(dir, ctx, f), 0) << logs.error_log();
+  ASSERT_EQ(read_first_step(f), 0) << error_log();
   // Node 6 has no element: it gets the null value, even without a null flag.
   EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{1, 2, 2, 2, 3, -7}));
 }
 
-TEST(DataAveraging, NullElementsAreLeftOut) {
-  TempDir dir;
-  LogsIn logs(dir.path());
+TEST_F(DataAveraging, NullElementsAreLeftOut) {
   UcdFixture f = two_tets();
   f.element_data.components = {with_values(fixture_component("s", 1, 1, -1), {-1, 4})};
-  UcdPass ctx = ucd_pass_in(dir.path());
-  ASSERT_EQ(read_elements(dir, ctx, f), 0) << logs.error_log();
+  ASSERT_EQ(read_first_step(f), 0) << error_log();
   EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{-1, 4, 4, 4, 4, -1}));
   EXPECT_EQ(ctx.variables.m_value_min[0], 4);
   EXPECT_EQ(ctx.variables.m_value_max[0], 4);
 }
 
-TEST(DataSparse, FirstElementWithTheIdTakesTheValues) {
-  TempDir dir;
-  LogsIn logs(dir.path());
+TEST_F(DataSparse, FirstElementWithTheIdTakesTheValues) {
   UcdFixture f = two_tets();
   f.element_ids = {11, 11};
   f.element_data.datatype = 3;
@@ -260,174 +269,173 @@ TEST(DataSparse, FirstElementWithTheIdTakesTheValues) {
   c.ids = {11};
   c.values = {5};
   f.element_data.components = {c};
-  UcdPass ctx = ucd_pass_in(dir.path());
-  ASSERT_EQ(read_elements(dir, ctx, f), 0) << logs.error_log();
+  ASSERT_EQ(read_first_step(f), 0) << error_log();
   EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{5, 5, 5, 5, kSparseNull, kSparseNull}));
 }
 
-TEST(DataSparse, ElementIdThatNoElementCarriesIsAnError) {
+TEST_F(DataSparse, ElementIdThatNoElementCarriesIsAnError) {
   for (int datatype : {3, 4}) {
-    TempDir dir;
-    LogsIn logs(dir.path());
+    new_pass();
     UcdFixture f = two_tets();
     f.element_data.datatype = datatype;
     UcdFixtureComponent c = fixture_component("s", 1, 0, 0);
     c.ids = {12, 99};
     c.values = {5, 6};
     f.element_data.components = {c};
-    UcdPass ctx = ucd_pass_in(dir.path());
-    EXPECT_EQ(read_elements(dir, ctx, f), 255);
-    EXPECT_EQ(logs.error_log(),
-              " can not read " + ucd_step_file(dir.path(), 0) +
+    const size_t before = error_log().size();
+    EXPECT_EQ(read_first_step(f), 255);
+    EXPECT_EQ(error_log_since(before),
+              " can not read " + step_file(0) +
                   ": the element data name the element id 99, which no element carries.\n");
   }
 }
 
-// Two steps of two_tets: step 0 as given, step 1 built by `second`.
-struct TwoSteps {
-  TempDir dir;
-  LogsIn logs{dir.path()};
-  UcdPass ctx = ucd_pass_in(dir.path());
-  UcdFixture first = two_tets();
+// Step 1 as a full file or a data file, told apart by its size against the
+// first step's file unless markers make it full.
+struct FileKindCase {
+  const char* name;
+  void (*change)(UcdFixture&);  // step 1 made from step 0
+  UcdLayout layout;             // of step 1
+  bool full;                    // step 1's mesh replaces step 0's
+  float min[3], max[3];         // the box after step 1
+  int8_t nodesearch;            // asked of the driver after step 1
+  std::vector<float> values;    // after step 1; empty where the case does not pin them
+};
 
-  TwoSteps() { add_step_data(first, 1, 2, 0); }
+void PrintTo(const FileKindCase& c, std::ostream* os) { *os << c.name; }
 
-  int read(const UcdFixture& second, const UcdLayout& second_layout) {
-    save_ucd_binary(ucd_step_file(dir.path(), 0), first, UcdLayout());
-    save_ucd_binary(ucd_step_file(dir.path(), 1), second, second_layout);
-    ctx.param.end_step = 1;
-    if (ctx.read_geom() != 0 || !ctx.prepare_steps(2)) return 255;
-    if (ctx.read_data(0) != 0) return 255;
-    return ctx.read_data(1);
+UcdLayout with_markers() {
+  UcdLayout layout;
+  layout.markers = true;
+  return layout;
+}
+
+UcdLayout data_file() {
+  UcdLayout layout;
+  layout.data_file = true;
+  return layout;
+}
+
+class DataFileKind : public Data, public ::testing::WithParamInterface<FileKindCase> {};
+
+TEST_P(DataFileKind, DecidesWhereTheMeshComesFrom) {
+  const FileKindCase& c = GetParam();
+  UcdFixture second = first;
+  c.change(second);
+  ASSERT_EQ(read_two_steps(second, c.layout), 0) << error_log();
+  EXPECT_EQ(ctx.mesh.m_coords, c.full ? second.coords : first.coords);
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_EQ(ctx.mesh.m_min[a], c.min[a]) << a;
+    EXPECT_EQ(ctx.mesh.m_max[a], c.max[a]) << a;
+  }
+  EXPECT_EQ(ctx.mesh.nodesearch, c.nodesearch);
+  EXPECT_EQ(run_log().find("   Fparam.nodesearch : 1\n") != std::string::npos, c.nodesearch == 1);
+  if (!c.values.empty()) {
+    EXPECT_EQ(ctx.variables.m_values, c.values);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataFileKind,
+    ::testing::Values(
+        FileKindCase{"FileOfTheFirstSizeIsFull",
+                     [](UcdFixture& f) {
+                       for (float& x : f.coords) x += 10;
+                     },
+                     UcdLayout(), true, {10, 10, 10}, {15, 15, 15}, 0, expected_values(1, 2, 0)},
+        FileKindCase{"OtherMarkerConventionIsFull", [](UcdFixture& f) { f.coords[0] = -4; },
+                     with_markers(), true, {-4, 0, 0}, {5, 5, 5}, 0, expected_values(1, 2, 0)},
+        FileKindCase{"SmallerFileIsData", [](UcdFixture& f) { add_step_data(f, 4, 3, 2); }, data_file(),
+                     false, {0, 0, 0}, {5, 5, 5}, 0, expected_values(4, 3, 2)},
+        FileKindCase{"ReorderedIdsInAFullFileSetNodesearch",
+                     [](UcdFixture& f) { f.node_ids = {1, 2, 3, 4, 6, 5}; }, UcdLayout(), true,
+                     {0, 0, 0}, {5, 5, 5}, 1, {}}),
+    [](const ::testing::TestParamInfo<FileKindCase>& info) { return std::string(info.param.name); });
+
+// A change of step 1 that the reader must refuse, and a part of its message.
+struct Mismatch {
+  const char* name;
+  void (*apply)(UcdFixture&);
+  const char* message;
+};
+
+class DataMismatch : public Data {
+ protected:
+  // Step 1 changed as the case says must be refused with its message.
+  void expect_refused(const Mismatch& change, const UcdLayout& layout) {
+    new_pass();
+    UcdFixture second = first;
+    change.apply(second);
+    const size_t before = error_log().size();
+    EXPECT_EQ(read_two_steps(second, layout), 255) << change.name;
+    const std::string errors = error_log_since(before);
+    EXPECT_NE(errors.find(change.message), std::string::npos) << change.name << ": " << errors;
   }
 };
 
-TEST(DataFileKind, FileOfTheFirstSizeIsFull) {
-  TwoSteps run;
-  UcdFixture second = run.first;
-  for (float& x : second.coords) x += 10;
-  ASSERT_EQ(run.read(second, UcdLayout()), 0) << run.logs.error_log();
-  EXPECT_EQ(run.ctx.mesh.m_coords, second.coords);
-  EXPECT_EQ(run.ctx.mesh.m_min[0], 10);
-  EXPECT_EQ(run.ctx.mesh.m_max[2], 15);
-}
-
-TEST(DataFileKind, OtherMarkerConventionIsFull) {
-  TwoSteps run;
-  UcdFixture second = run.first;
-  second.coords[0] = -4;
-  UcdLayout markers;
-  markers.markers = true;
-  ASSERT_EQ(run.read(second, markers), 0) << run.logs.error_log();
-  EXPECT_EQ(run.ctx.mesh.m_coords, second.coords);
-  EXPECT_EQ(run.ctx.mesh.m_min[0], -4);
-}
-
-TEST(DataFileKind, SmallerFileIsData) {
-  TwoSteps run;
-  UcdFixture second = run.first;
-  add_step_data(second, 4, 3, 2);
-  UcdLayout data;
-  data.data_file = true;
-  ASSERT_EQ(run.read(second, data), 0) << run.logs.error_log();
-  EXPECT_EQ(run.ctx.mesh.m_coords, run.first.coords);
-  EXPECT_EQ(run.ctx.variables.m_values, expected_values(4, 3, 2));
-}
-
-TEST(DataFileKind, ReorderedIdsInAFullFileSetNodesearch) {
-  TwoSteps run;
-  UcdFixture second = run.first;
-  second.node_ids = {1, 2, 3, 4, 6, 5};
-  ASSERT_EQ(run.read(second, UcdLayout()), 0) << run.logs.error_log();
-  EXPECT_EQ(run.ctx.mesh.nodesearch, 1);
-  EXPECT_NE(run.logs.run_log().find("   Fparam.nodesearch : 1\n"), std::string::npos);
-}
-
-TEST(DataMismatch, ComponentsMustMatchTheFirstFile) {
-  struct Change {
-    const char* name;
-    void (*apply)(UcdFixture&);
-  };
-  const Change changes[] = {
+TEST_F(DataMismatch, ComponentsMustMatchTheFirstFile) {
+  const char* message = "do not have the components and vector lengths of the first step's file";
+  const Mismatch changes[] = {
       {"node veclen",
        [](UcdFixture& f) {
          f.node_data.components[1].veclen = 1;
          f.node_data.components[1].values.resize(6);
-       }},
-      {"node count", [](UcdFixture& f) { f.node_data.components.pop_back(); }},
-      {"no node data", [](UcdFixture& f) { f.node_data.components.clear(); }},
-      {"no element data", [](UcdFixture& f) { f.element_data.components.clear(); }},
+       },
+       message},
+      {"node count", [](UcdFixture& f) { f.node_data.components.pop_back(); }, message},
+      {"no node data", [](UcdFixture& f) { f.node_data.components.clear(); }, message},
+      {"no element data", [](UcdFixture& f) { f.element_data.components.clear(); }, message},
       {"element veclen",
        [](UcdFixture& f) {
          f.element_data.components[1].veclen = 1;
          f.element_data.components[1].values.resize(2);
-       }},
+       },
+       message},
   };
-  for (const Change& change : changes) {
-    TwoSteps run;
-    UcdFixture second = run.first;
-    change.apply(second);
-    UcdLayout data;
-    data.data_file = true;
-    EXPECT_EQ(run.read(second, data), 255) << change.name;
-    EXPECT_NE(run.logs.error_log().find(
-                  "do not have the components and vector lengths of the first step's file"),
-              std::string::npos)
-        << change.name << ": " << run.logs.error_log();
-  }
+  for (const Mismatch& change : changes) expect_refused(change, data_file());
 }
 
-TEST(DataMismatch, FullFileWithAnotherMeshIsAnError) {
+TEST_F(DataMismatch, FullFileWithAnotherMeshIsAnError) {
   // Markers make the files full files whatever their size.
-  UcdLayout markers;
-  markers.markers = true;
-  {
-    TwoSteps run;
-    UcdFixture second = run.first;
-    second.node_ids.push_back(7);
-    second.coords.insert(second.coords.end(), {0, 0, 0});
-    EXPECT_EQ(run.read(second, markers), 255);
-    EXPECT_NE(run.logs.error_log().find(
-                  ": it has 7 nodes in layout 1, the first step's file 6 in layout 1.\n"),
-              std::string::npos)
-        << run.logs.error_log();
-  }
-  {
-    TwoSteps run;
-    UcdFixture second = run.first;
-    second.element_ids.push_back(13);
-    second.materials.push_back(1);
-    second.types.push_back(4);
-    second.connectivity.insert(second.connectivity.end(), {1, 2, 3, 6});
-    EXPECT_EQ(run.read(second, markers), 255);
-    EXPECT_NE(run.logs.error_log().find(": it has 3 elements, the first step's file 2.\n"),
-              std::string::npos)
-        << run.logs.error_log();
-  }
+  const Mismatch changes[] = {
+      {"one node more",
+       [](UcdFixture& f) {
+         f.node_ids.push_back(7);
+         f.coords.insert(f.coords.end(), {0, 0, 0});
+       },
+       ": it has 7 nodes in layout 1, the first step's file 6 in layout 1.\n"},
+      {"one element more",
+       [](UcdFixture& f) {
+         f.element_ids.push_back(13);
+         f.materials.push_back(1);
+         f.types.push_back(4);
+         f.connectivity.insert(f.connectivity.end(), {1, 2, 3, 6});
+       },
+       ": it has 3 elements, the first step's file 2.\n"},
+  };
+  for (const Mismatch& change : changes) expect_refused(change, with_markers());
 }
 
-TEST(DataBadCalls, MissingFile) {
-  TwoSteps run;
-  UcdLayout data;
-  data.data_file = true;
-  ASSERT_EQ(run.read(run.first, data), 0);
-  EXPECT_EQ(run.ctx.read_data(2), 255);
-  EXPECT_EQ(run.logs.error_log(), " can not open " + ucd_step_file(run.dir.path(), 2) + ".\n");
+using DataBadCalls = Data;
+
+TEST_F(DataBadCalls, MissingFile) {
+  ASSERT_EQ(read_two_steps(first, data_file()), 0);
+  EXPECT_EQ(ctx.read_data(2), 255);
+  EXPECT_EQ(error_log(), " can not open " + step_file(2) + ".\n");
 }
 
-TEST(DataBadCallsDeathTest, UnpreparedArrays) {
+using DataBadCallsDeathTest = Data;
+
+TEST_F(DataBadCallsDeathTest, UnpreparedArrays) {
   if (!kAssertsOn) GTEST_SKIP() << "asserts are off in this build";
-  TwoSteps run;
-  UcdLayout data;
-  data.data_file = true;
-  ASSERT_EQ(run.read(run.first, data), 0);
-  run.ctx.variables.m_values.clear();
-  EXPECT_DEATH(run.ctx.read_data(1), "step_arrays_ready");
+  ASSERT_EQ(read_two_steps(first, data_file()), 0);
+  ctx.variables.m_values.clear();
+  EXPECT_DEATH(ctx.read_data(1), "step_arrays_ready");
 }
 
-TEST(DataRunLog, LinesOfADataFile) {
-  TempDir dir;
-  LogsIn logs(dir.path());
+using DataRunLog = Data;
+
+TEST_F(DataRunLog, LinesOfADataFile) {
   UcdFixture f = two_tets();
   f.node_ids = {1, 2, 3};
   f.coords = {0, 0, 0, 1, 0, 0, 0, 1, 0};
@@ -436,19 +444,16 @@ TEST(DataRunLog, LinesOfADataFile) {
   f.types = {2};
   f.connectivity = {1, 2, 3};
   f.node_data.components = {with_values(fixture_component("temp", 1, 0, 0), {1, 2, 3})};
-  save_ucd_binary(ucd_step_file(dir.path(), 0), f, UcdLayout());
+  save_ucd_binary(step_file(0), f, UcdLayout());
   f.step_no = 1;
   f.step_time = 2.5f;
-  UcdLayout data;
-  data.data_file = true;
-  const std::string bytes = ucd_binary_bytes(f, data);
-  write_file(ucd_step_file(dir.path(), 1), bytes);
-  UcdPass ctx = ucd_pass_in(dir.path());
+  const std::string bytes = ucd_binary_bytes(f, data_file());
+  write_file(step_file(1), bytes);
   ctx.param.end_step = 1;
   ASSERT_EQ(ctx.read_geom(), 0);
   ASSERT_TRUE(ctx.prepare_steps(2));
-  const size_t before = logs.run_log().size();
-  ASSERT_EQ(ctx.read_data(1), 0) << logs.error_log();
+  const size_t before = run_log().size();
+  ASSERT_EQ(ctx.read_data(1), 0) << error_log();
   int32_t first;
   std::memcpy(&first, bytes.data(), 4);
   char header[64];
@@ -458,7 +463,7 @@ TEST(DataRunLog, LinesOfADataFile) {
                 " |||+ f_size            : %10lld\n |||+ m_filesize        : %10lld\n",
                 static_cast<long long>(bytes.size()), static_cast<long long>(ctx.state().m_filesize));
   const std::string expected = std::string(header) +
-                               " |||+ filename          : " + ucd_step_file(dir.path(), 1) +
+                               " |||+ filename          : " + step_file(1) +
                                "\n"
                                " |||+ m_headfoot        :          0\n"
                                " |||+ headfoot          :          0\n" +
@@ -476,7 +481,7 @@ TEST(DataRunLog, LinesOfADataFile) {
                                " |||+ ncomponents       :          0\n"
                                " |||+ m_nelements       :          1\n"
                                " |||+ m_nelemkinds      :          0\n";
-  EXPECT_EQ(logs.run_log().substr(before), expected);
+  EXPECT_EQ(run_log().substr(before), expected);
 }
 
 // ---- truncated files ----
@@ -499,12 +504,10 @@ std::vector<size_t> cut_points(const std::vector<size_t>& ends) {
 
 using CutCase = std::tuple<bool, int, int>;  // markers, desc_type, first datatype
 
-class Truncated : public ::testing::TestWithParam<CutCase> {};
+class Truncated : public Data, public ::testing::WithParamInterface<CutCase> {};
 
 TEST_P(Truncated, EveryCutIsReported) {
   const auto [markers, desc_type, datatype] = GetParam();
-  TempDir dir;
-  LogsIn logs(dir.path());
   UcdLayout layout;
   layout.markers = markers;
   layout.desc_type = desc_type;
@@ -519,30 +522,30 @@ TEST_P(Truncated, EveryCutIsReported) {
 
   size_t errors = 0;
   auto expect_new_error = [&](const std::string& what, size_t cut) {
-    const size_t now = logs.error_log().size();
+    const size_t now = error_log().size();
     EXPECT_GT(now, errors) << what << " cut at " << cut;
     errors = now;
   };
   for (size_t cut : cut_points(ends)) {
-    write_file(ucd_step_file(dir.path(), 0), full.substr(0, cut));
-    UcdPass ctx = ucd_pass_in(dir.path());
+    write_file(step_file(0), full.substr(0, cut));
+    new_pass();
     EXPECT_EQ(ctx.read_geom(), 255) << "geometry cut at " << cut;
     expect_new_error("geometry", cut);
   }
 
   // Steps of a mesh read from the whole first file.
-  write_file(ucd_step_file(dir.path(), 0), full);
-  UcdPass ctx = ucd_pass_in(dir.path());
+  write_file(step_file(0), full);
+  new_pass();
   ctx.param.end_step = 1;
-  ASSERT_EQ(ctx.read_geom(), 0) << logs.error_log();
+  ASSERT_EQ(ctx.read_geom(), 0) << error_log();
   ASSERT_TRUE(ctx.prepare_steps(2));
   for (size_t cut : cut_points(data_ends)) {
-    write_file(ucd_step_file(dir.path(), 1), data.substr(0, cut));
+    write_file(step_file(1), data.substr(0, cut));
     EXPECT_EQ(ctx.read_data(1), 255) << "data file cut at " << cut;
     expect_new_error("data file", cut);
   }
   for (size_t cut : cut_points(ends)) {
-    write_file(ucd_step_file(dir.path(), 0), full.substr(0, cut));
+    write_file(step_file(0), full.substr(0, cut));
     EXPECT_EQ(ctx.read_data(0), 255) << "full file cut at " << cut;
     expect_new_error("full file", cut);
   }
