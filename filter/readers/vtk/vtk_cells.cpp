@@ -1,0 +1,299 @@
+#include "readers/vtk/vtk_cells.h"
+
+#include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkCellType.h>
+#include <vtkDataArray.h>
+#include <vtkImageData.h>
+#include <vtkPolyData.h>
+#include <vtkRectilinearGrid.h>
+#include <vtkSmartPointer.h>
+#include <vtkStructuredGrid.h>
+#include <vtkUnsignedCharArray.h>
+#include <vtkUnstructuredGrid.h>
+
+#include <cfloat>
+
+#include "io/allocation.h"
+#include "io/filter_message.h"
+#include "mesh/element_types.h"
+
+namespace {
+
+// Element type code of each VTK cell type below 16.
+const int8_t vtk_cell_table[16] = {
+    kSkippedCell,    // empty cell
+    kPoint,          // vertex
+    kRejectedCell,   // poly-vertex
+    kLine,           // line
+    kRejectedCell,   // poly-line
+    kTriangle,       // triangle
+    kRejectedCell,   // triangle strip
+    kRejectedCell,   // polygon
+    kQuadrilateral,  // pixel
+    kQuadrilateral,  // quad
+    kTetrahedron,    // tetra
+    kHexahedron,     // voxel
+    kHexahedron,     // hexahedron
+    kPrism,          // wedge
+    kPyramid,        // pyramid
+    kRejectedCell,   // pentagonal prism: ten corners, which no element type has
+};
+
+// Pixels and voxels number their corners row by row, the quadrilateral and
+// the hexahedron around each face.
+const int kSameOrder[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+const int kPixelOrder[4] = {0, 1, 3, 2};
+const int kVoxelOrder[8] = {0, 1, 3, 2, 4, 5, 7, 6};
+
+// The cell arrays of a data set in cell id order: a polygonal data set
+// numbers its vertices, lines, polygons and strips one after another.
+std::vector<vtkCellArray*> cell_arrays(vtkDataSet* data) {
+  if (auto* grid = vtkUnstructuredGrid::SafeDownCast(data)) return {grid->GetCells()};
+  if (auto* poly = vtkPolyData::SafeDownCast(data))
+    return {poly->GetVerts(), poly->GetLines(), poly->GetPolys(), poly->GetStrips()};
+  return {};
+}
+
+// A legacy file may list fewer cell types than cells; VTK does not check.
+bool cell_types_complete(vtkDataSet* data, const std::string& name) {
+  auto* grid = vtkUnstructuredGrid::SafeDownCast(data);
+  if (grid == nullptr || grid->GetNumberOfCells() == 0) return true;
+  vtkUnsignedCharArray* types = grid->GetCellTypesArray();
+  const long long listed = types == nullptr ? 0 : static_cast<long long>(types->GetNumberOfTuples());
+  if (listed == grid->GetNumberOfCells()) return true;
+  filter_message(kErrorLog, "%s: %lld cell types for %lld cells.\n", name.c_str(), listed,
+                 static_cast<long long>(grid->GetNumberOfCells()));
+  return false;
+}
+
+struct Box {
+  float min[3];
+  float max[3];
+};
+
+void fold(Box& box, const float* low, const float* high) {
+  for (int axis = 0; axis < 3; ++axis) {
+    if (low[axis] < box.min[axis]) box.min[axis] = low[axis];
+    if (high[axis] > box.max[axis]) box.max[axis] = high[axis];
+  }
+}
+
+// Cells along each axis of a grid; a 2-D grid is one layer of cells.
+void cell_dims(const GridShape& grid, int64_t cells[3]) {
+  cells[0] = grid.dims[0] - 1;
+  cells[1] = grid.dims[1] - 1;
+  cells[2] = grid.ndim == 3 ? grid.dims[2] - 1 : 1;
+}
+
+bool rectilinear_coordinates_fit(vtkRectilinearGrid* grid, const int dims[3], const std::string& name) {
+  vtkDataArray* axes[3] = {grid->GetXCoordinates(), grid->GetYCoordinates(), grid->GetZCoordinates()};
+  for (int a = 0; a < 3; ++a) {
+    const long long count = axes[a] == nullptr ? 0 : static_cast<long long>(axes[a]->GetNumberOfTuples());
+    if (count == dims[a]) continue;
+    filter_message(kErrorLog, "%s: %lld %c coordinates for %d points.\n", name.c_str(), count, "xyz"[a],
+                   dims[a]);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int vtk_cell_code(int vtk_type) {
+  return vtk_type < 0 || vtk_type >= 16 ? kRejectedCell : vtk_cell_table[vtk_type];
+}
+
+bool vtk_code_exists(int code) {
+  for (int8_t row : vtk_cell_table) {
+    if (row == code && code >= 0) return true;
+  }
+  return false;
+}
+
+int64_t corner_point(const VtkCells& cells, int64_t cell, int k) {
+  const int type = cells.types[cell];
+  const int* order = type == VTK_PIXEL ? kPixelOrder : type == VTK_VOXEL ? kVoxelOrder : kSameOrder;
+  return cells.points[cells.starts[cell] + order[k]];
+}
+
+bool read_cells(vtkDataSet* data, const std::string& name, VtkCells& cells) {
+  if (!cell_types_complete(data, name)) return false;
+  const std::vector<vtkCellArray*> arrays = cell_arrays(data);
+  const int64_t ncells = data->GetNumberOfCells();
+  const int64_t npoints = data->GetNumberOfPoints();
+  int64_t nids = 0;
+  for (vtkCellArray* array : arrays) {
+    if (array != nullptr) nids += array->GetNumberOfConnectivityIds();
+  }
+  if (!allocate_array(cells.types, ncells, "vtk cell types") ||
+      !allocate_array(cells.starts, ncells + 1, "vtk cell starts") ||
+      !allocate_array(cells.points, nids, "vtk cell points"))
+    return false;
+  int64_t c = 0;
+  int64_t at = 0;
+  for (vtkCellArray* array : arrays) {
+    if (array == nullptr) continue;
+    auto cell = vtk::TakeSmartPointer(array->NewIterator());
+    for (cell->GoToFirstCell(); !cell->IsDoneWithTraversal(); cell->GoToNextCell(), ++c) {
+      vtkIdType count = 0;
+      const vtkIdType* ids = nullptr;
+      cell->GetCurrentCell(count, ids);
+      cells.starts[c] = at;
+      for (vtkIdType i = 0; i < count; ++i) {
+        if (ids[i] < 0 || ids[i] >= npoints) {
+          filter_message(kErrorLog, "%s: cell %lld uses point %lld, the data set has %lld points.\n",
+                         name.c_str(), static_cast<long long>(c), static_cast<long long>(ids[i]),
+                         static_cast<long long>(npoints));
+          return false;
+        }
+        cells.points[at++] = ids[i];
+      }
+    }
+  }
+  cells.starts[ncells] = at;
+  for (c = 0; c < ncells; ++c) {
+    const int type = data->GetCellType(c);
+    cells.types[c] = static_cast<uint8_t>(type);
+    // VTK takes a cell's points as the file lists them, whatever its type.
+    const int code = vtk_cell_code(type);
+    const int64_t points = cells.starts[c + 1] - cells.starts[c];
+    if (code < 0 || points == kUcdNodeCounts[code]) continue;
+    filter_message(kErrorLog, "%s: cell %lld of VTK type %d has %lld points, not %d.\n", name.c_str(),
+                   static_cast<long long>(c), type, static_cast<long long>(points), kUcdNodeCounts[code]);
+    return false;
+  }
+  return true;
+}
+
+bool select_cells(const VtkCells& cells, int code, std::vector<int64_t>& selected) {
+  const int64_t ncells = static_cast<int64_t>(cells.types.size());
+  int64_t count = 0;
+  for (int64_t c = 0; c < ncells; ++c) count += vtk_cell_code(cells.types[c]) == code ? 1 : 0;
+  if (!allocate_array(selected, count, "vtk cells of the element type")) return false;
+  int64_t s = 0;
+  for (int64_t c = 0; c < ncells; ++c) {
+    if (vtk_cell_code(cells.types[c]) == code) selected[s++] = c;
+  }
+  return true;
+}
+
+void point_coordinates(vtkDataSet* data, float* xyz) {
+  const int64_t npoints = data->GetNumberOfPoints();
+#pragma omp parallel for schedule(static)
+  for (int64_t p = 0; p < npoints; ++p) {
+    double point[3];
+    data->GetPoint(p, point);
+    for (int axis = 0; axis < 3; ++axis) xyz[3 * p + axis] = static_cast<float>(point[axis]);
+  }
+}
+
+void cells_box(const VtkCells& cells, const float* xyz, float min[3], float max[3]) {
+  // Parts of the corner list folded in order with strict comparisons: the
+  // box of one pass over all corners, whatever the number of threads.
+  const int64_t kParts = 64;
+  const Box start = {{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
+  std::vector<Box> parts(kParts, start);
+  const int64_t* points = cells.points.data();
+  const int64_t total = static_cast<int64_t>(cells.points.size());
+#pragma omp parallel for schedule(static)
+  for (int64_t p = 0; p < kParts; ++p) {
+    const int64_t end = total * (p + 1) / kParts;
+    for (int64_t i = total * p / kParts; i < end; ++i) {
+      const float* point = xyz + 3 * points[i];
+      fold(parts[p], point, point);
+    }
+  }
+  Box box = start;
+  for (const Box& part : parts) fold(box, part.min, part.max);
+  for (int axis = 0; axis < 3; ++axis) {
+    min[axis] = box.min[axis];
+    max[axis] = box.max[axis];
+  }
+}
+
+int64_t GridShape::ncells() const {
+  int64_t cells[3];
+  cell_dims(*this, cells);
+  return cells[0] * cells[1] * cells[2];
+}
+
+bool grid_shape(vtkDataSet* data, const std::string& name, GridShape& shape) {
+  int dims[3] = {0, 0, 0};
+  if (auto* image = vtkImageData::SafeDownCast(data)) {
+    image->GetDimensions(dims);
+  } else if (auto* grid = vtkStructuredGrid::SafeDownCast(data)) {
+    grid->GetDimensions(dims);
+  } else if (auto* rectilinear = vtkRectilinearGrid::SafeDownCast(data)) {
+    rectilinear->GetDimensions(dims);
+    if (!rectilinear_coordinates_fit(rectilinear, dims, name)) return false;
+  }
+  shape = GridShape();
+  for (int axis = 0; axis < 3; ++axis) {
+    if (dims[axis] > 1) shape.dims[shape.ndim++] = dims[axis];
+  }
+  if (shape.ndim < 2) {
+    filter_message(kErrorLog, "%s holds no cells to convert.\n", name.c_str());
+    return false;
+  }
+  if (data->GetNumberOfPoints() != shape.nnodes()) {
+    filter_message(kErrorLog, "%s: %lld points for dimensions %d x %d x %d.\n", name.c_str(),
+                   static_cast<long long>(data->GetNumberOfPoints()), dims[0], dims[1], dims[2]);
+    return false;
+  }
+  return true;
+}
+
+bool build_point_cells(const VtkCells& cells, int64_t npoints, PointCells& links) {
+  links = PointCells();
+  const int64_t ncells = static_cast<int64_t>(cells.types.size());
+  const char* name = "vtk point cells";
+  if (!allocate_array(links.start, npoints, name) || !allocate_array(links.count, npoints, name) ||
+      !allocate_array(links.cells, static_cast<int64_t>(cells.points.size()), name))
+    return false;
+  // Room for every use of a point; a cell that names a point twice (a
+  // collapsed corner) counts once.
+  for (int64_t point : cells.points) ++links.start[point];
+  int64_t room = 0;
+  for (int64_t p = 0; p < npoints; ++p) {
+    const int64_t uses = links.start[p];
+    links.start[p] = room;
+    room += uses;
+  }
+  for (int64_t c = 0; c < ncells; ++c) {
+    for (int64_t i = cells.starts[c]; i < cells.starts[c + 1]; ++i) {
+      const int64_t p = cells.points[i];
+      const int64_t at = links.start[p] + links.count[p];
+      if (links.count[p] > 0 && links.cells[at - 1] == c) continue;
+      links.cells[at] = c;
+      ++links.count[p];
+    }
+  }
+  return true;
+}
+
+int64_t cells_of_point(const PointCells& links, int64_t point, int64_t buffer[8], const int64_t*& list) {
+  if (links.grid.ndim == 0) {
+    list = links.cells.data() + links.start[point];
+    return links.count[point];
+  }
+  const int64_t* dims = links.grid.dims;
+  const int64_t index[3] = {point % dims[0], point / dims[0] % dims[1], point / (dims[0] * dims[1])};
+  int64_t cells[3];
+  cell_dims(links.grid, cells);
+  // The cells from index - 1 to index along each axis, inside the grid.
+  int64_t low[3];
+  int64_t high[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    low[axis] = index[axis] > 0 ? index[axis] - 1 : 0;
+    high[axis] = index[axis] < cells[axis] ? index[axis] : cells[axis] - 1;
+  }
+  int64_t count = 0;
+  for (int64_t k = low[2]; k <= high[2]; ++k) {
+    for (int64_t j = low[1]; j <= high[1]; ++j) {
+      for (int64_t i = low[0]; i <= high[0]; ++i) buffer[count++] = i + cells[0] * (j + cells[1] * k);
+    }
+  }
+  list = buffer;
+  return count;
+}

@@ -1,0 +1,64 @@
+#include "readers/vtk/vtk_messages.h"
+
+#include <vtkLogger.h>
+#include <vtkNew.h>
+#include <vtkObjectFactory.h>
+#include <vtkOutputWindow.h>
+
+#include <string>
+
+#include "io/filter_message.h"
+
+namespace {
+
+int64_t error_count = 0;
+
+// VTK's texts read "ERROR: In <source file>, line <n>\n<class> (<address>):
+// <message>\n\n": the log keeps what follows the first line, on one line.
+void log_vtk_text(int kind, const char* text) {
+  std::string line = text == nullptr ? "" : text;
+  const size_t first_break = line.find('\n');
+  if (first_break != std::string::npos && first_break + 1 < line.size()) line.erase(0, first_break + 1);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  const size_t end = line.find_last_not_of(' ');
+  line.erase(end == std::string::npos ? 0 : end + 1);
+  filter_message(kind, "VTK: %s\n", line.c_str());
+}
+
+class LogWindow : public vtkOutputWindow {
+ public:
+  static LogWindow* New();
+  vtkTypeMacro(LogWindow, vtkOutputWindow);
+
+  void DisplayText(const char* text) override { log_vtk_text(kRunLog, text); }
+  void DisplayErrorText(const char* text) override {
+    ++error_count;
+    log_vtk_text(kErrorLog, text);
+  }
+  void DisplayWarningText(const char* text) override { log_vtk_text(kRunLog, text); }
+  // The legacy readers report a file that ends early or holds malformed
+  // numbers this way, then go on with what they have.
+  void DisplayGenericWarningText(const char* text) override { DisplayErrorText(text); }
+  void DisplayDebugText(const char*) override {}
+
+ protected:
+  LogWindow() = default;
+};
+
+vtkStandardNewMacro(LogWindow);
+
+}  // namespace
+
+void route_vtk_messages() {
+  static bool routed = false;
+  if (routed) return;
+  routed = true;
+  // VTK's logger writes every error to standard error a second time.
+  vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
+  vtkNew<LogWindow> window;
+  vtkOutputWindow::SetInstance(window);
+}
+
+int64_t vtk_error_count() { return error_count; }
