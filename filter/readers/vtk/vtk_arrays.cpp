@@ -83,18 +83,24 @@ void vtk_cell_to_point(vtkDataArray* array, const int64_t* cells, int64_t count,
   }
 }
 
-void node_values(const VtkArrays& arrays, const PointCells& links, int64_t point, float* values) {
-  for (vtkDataArray* array : arrays.point) {
-    const int ncomponents = array->GetNumberOfComponents();
-    for (int j = 0; j < ncomponents; ++j) *values++ = static_cast<float>(array->GetComponent(point, j));
-  }
-  if (arrays.cell.empty()) return;
-  int64_t buffer[8];
-  const int64_t* cells = nullptr;
-  const int64_t count = cells_of_point(links, point, buffer, cells);
-  for (vtkDataArray* array : arrays.cell) {
-    vtk_cell_to_point(array, cells, count, values);
-    values += array->GetNumberOfComponents();
+void point_values(vtkDataSet* data, const VtkArrays& arrays, const PointCells& links, float* table) {
+  const int64_t npoints = data->GetNumberOfPoints();
+  const int32_t kinds = arrays.kinds();
+#pragma omp parallel for schedule(static)
+  for (int64_t p = 0; p < npoints; ++p) {
+    float* values = table + p * kinds;
+    for (vtkDataArray* array : arrays.point) {
+      const int ncomponents = array->GetNumberOfComponents();
+      for (int j = 0; j < ncomponents; ++j) *values++ = static_cast<float>(array->GetComponent(p, j));
+    }
+    if (arrays.cell.empty()) continue;
+    int64_t buffer[8];
+    const int64_t* cells = nullptr;
+    const int64_t count = cells_of_point(links, p, buffer, cells);
+    for (vtkDataArray* array : arrays.cell) {
+      vtk_cell_to_point(array, cells, count, values);
+      values += array->GetNumberOfComponents();
+    }
   }
 }
 

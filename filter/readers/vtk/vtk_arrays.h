@@ -34,9 +34,10 @@ bool set_component_tables(const VtkArrays& arrays, Variables& variables);
 // The averages of every component of a cell array over `count` cells.
 void vtk_cell_to_point(vtkDataArray* array, const int64_t* cells, int64_t count, float* averages);
 
-// The kinds of the node at VTK point `point`: the point arrays' tuple,
-// then the cell arrays averaged over the cells that use the point.
-void node_values(const VtkArrays& arrays, const PointCells& links, int64_t point, float* values);
+// Row p of `table` (arrays.kinds() values each) for every point p of
+// `data`: the point arrays' tuple p, then the cell arrays averaged over the
+// cells that use p.
+void point_values(vtkDataSet* data, const VtkArrays& arrays, const PointCells& links, float* table);
 
 // Each kind's range over its array's tuples into row `row` of the step
 // ranges, with no null value.

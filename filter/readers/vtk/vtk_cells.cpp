@@ -12,7 +12,9 @@
 #include <vtkUnsignedCharArray.h>
 #include <vtkUnstructuredGrid.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <type_traits>
 
 #include "io/allocation.h"
 #include "io/filter_message.h"
@@ -104,31 +106,21 @@ int vtk_cell_code(int vtk_type) {
   return vtk_type < 0 || vtk_type >= 16 ? kRejectedCell : vtk_cell_table[vtk_type];
 }
 
-bool vtk_code_exists(int code) {
-  for (int8_t row : vtk_cell_table) {
-    if (row == code && code >= 0) return true;
-  }
-  return false;
-}
+namespace {
 
-int64_t corner_point(const VtkCells& cells, int64_t cell, int k) {
-  const int type = cells.types[cell];
-  const int* order = type == VTK_PIXEL ? kPixelOrder : type == VTK_VOXEL ? kVoxelOrder : kSameOrder;
-  return cells.points[cells.starts[cell] + order[k]];
-}
+static_assert(std::is_same<vtkTypeInt64, vtkIdType>::value, "64-bit cell arrays hold vtkIdType");
 
-bool read_cells(vtkDataSet* data, const std::string& name, VtkCells& cells) {
-  if (!cell_types_complete(data, name)) return false;
+// The cells of the data set's cell arrays, copied into one layout.
+bool copy_cells(vtkDataSet* data, VtkCells& cells) {
   const std::vector<vtkCellArray*> arrays = cell_arrays(data);
   const int64_t ncells = data->GetNumberOfCells();
-  const int64_t npoints = data->GetNumberOfPoints();
   int64_t nids = 0;
   for (vtkCellArray* array : arrays) {
     if (array != nullptr) nids += array->GetNumberOfConnectivityIds();
   }
-  if (!allocate_array(cells.types, ncells, "vtk cell types") ||
-      !allocate_array(cells.starts, ncells + 1, "vtk cell starts") ||
-      !allocate_array(cells.points, nids, "vtk cell points"))
+  if (!allocate_array(cells.type_copy, ncells, "vtk cell types") ||
+      !allocate_array(cells.start_copy, ncells + 1, "vtk cell starts") ||
+      !allocate_array(cells.point_copy, nids, "vtk cell points"))
     return false;
   int64_t c = 0;
   int64_t at = 0;
@@ -139,35 +131,89 @@ bool read_cells(vtkDataSet* data, const std::string& name, VtkCells& cells) {
       vtkIdType count = 0;
       const vtkIdType* ids = nullptr;
       cell->GetCurrentCell(count, ids);
-      cells.starts[c] = at;
-      for (vtkIdType i = 0; i < count; ++i) {
-        if (ids[i] < 0 || ids[i] >= npoints) {
-          filter_message(kErrorLog, "%s: cell %lld uses point %lld, the data set has %lld points.\n",
-                         name.c_str(), static_cast<long long>(c), static_cast<long long>(ids[i]),
-                         static_cast<long long>(npoints));
-          return false;
-        }
-        cells.points[at++] = ids[i];
-      }
+      cells.start_copy[c] = at;
+      std::copy(ids, ids + count, cells.point_copy.data() + at);
+      at += count;
     }
   }
-  cells.starts[ncells] = at;
-  for (c = 0; c < ncells; ++c) {
-    const int type = data->GetCellType(c);
-    cells.types[c] = static_cast<uint8_t>(type);
-    // VTK takes a cell's points as the file lists them, whatever its type.
-    const int code = vtk_cell_code(type);
-    const int64_t points = cells.starts[c + 1] - cells.starts[c];
-    if (code < 0 || points == kUcdNodeCounts[code]) continue;
-    filter_message(kErrorLog, "%s: cell %lld of VTK type %d has %lld points, not %d.\n", name.c_str(),
-                   static_cast<long long>(c), type, static_cast<long long>(points), kUcdNodeCounts[code]);
-    return false;
+  cells.start_copy[ncells] = at;
+  for (c = 0; c < ncells; ++c) cells.type_copy[c] = static_cast<uint8_t>(data->GetCellType(c));
+  cells.ncells = ncells;
+  cells.types = cells.type_copy.data();
+  cells.starts = cells.start_copy.data();
+  cells.points = cells.point_copy.data();
+  return true;
+}
+
+// VTK takes a cell's points as the file lists them, whatever its type and
+// whatever points the data set has.
+bool cell_is_sound(const VtkCells& cells, int64_t c, int64_t npoints) {
+  const int code = vtk_cell_code(cells.types[c]);
+  if (code >= 0 && cells.starts[c + 1] - cells.starts[c] != kUcdNodeCounts[code]) return false;
+  for (vtkIdType i = cells.starts[c]; i < cells.starts[c + 1]; ++i) {
+    if (cells.points[i] < 0 || cells.points[i] >= npoints) return false;
   }
   return true;
 }
 
+void report_unsound_cell(const VtkCells& cells, int64_t c, int64_t npoints, const std::string& name) {
+  const int code = vtk_cell_code(cells.types[c]);
+  const long long count = static_cast<long long>(cells.starts[c + 1] - cells.starts[c]);
+  if (code >= 0 && count != kUcdNodeCounts[code]) {
+    filter_message(kErrorLog, "%s: cell %lld of VTK type %d has %lld points, not %d.\n", name.c_str(),
+                   static_cast<long long>(c), cells.types[c], count, kUcdNodeCounts[code]);
+    return;
+  }
+  for (vtkIdType i = cells.starts[c]; i < cells.starts[c + 1]; ++i) {
+    if (cells.points[i] >= 0 && cells.points[i] < npoints) continue;
+    filter_message(kErrorLog, "%s: cell %lld uses point %lld, the data set has %lld points.\n", name.c_str(),
+                   static_cast<long long>(c), static_cast<long long>(cells.points[i]),
+                   static_cast<long long>(npoints));
+    return;
+  }
+}
+
+}  // namespace
+
+bool vtk_code_exists(int code) {
+  for (int8_t row : vtk_cell_table) {
+    if (row == code && code >= 0) return true;
+  }
+  return false;
+}
+
+void element_corners(const VtkCells& cells, int64_t cell, int count, int64_t corners[8]) {
+  const int type = cells.types[cell];
+  const int* order = type == VTK_PIXEL ? kPixelOrder : type == VTK_VOXEL ? kVoxelOrder : kSameOrder;
+  const vtkIdType* points = cells.points + cells.starts[cell];
+  for (int k = 0; k < count; ++k) corners[k] = points[order[k]];
+}
+
+bool read_cells(vtkDataSet* data, const std::string& name, VtkCells& cells) {
+  if (!cell_types_complete(data, name)) return false;
+  auto* grid = vtkUnstructuredGrid::SafeDownCast(data);
+  vtkCellArray* grid_cells = grid == nullptr ? nullptr : grid->GetCells();
+  if (grid_cells != nullptr && grid_cells->IsStorage64Bit() && grid->GetNumberOfCells() > 0) {
+    cells.ncells = grid->GetNumberOfCells();
+    cells.types = grid->GetCellTypesArray()->GetPointer(0);
+    cells.starts = grid_cells->GetOffsetsArray64()->GetPointer(0);
+    cells.points = grid_cells->GetConnectivityArray64()->GetPointer(0);
+  } else if (!copy_cells(data, cells)) {
+    return false;
+  }
+  const int64_t npoints = data->GetNumberOfPoints();
+  int64_t first = cells.ncells;
+#pragma omp parallel for schedule(static) reduction(min : first)
+  for (int64_t c = 0; c < cells.ncells; ++c) {
+    if (c < first && !cell_is_sound(cells, c, npoints)) first = c;
+  }
+  if (first == cells.ncells) return true;
+  report_unsound_cell(cells, first, npoints, name);
+  return false;
+}
+
 bool select_cells(const VtkCells& cells, int code, std::vector<int64_t>& selected) {
-  const int64_t ncells = static_cast<int64_t>(cells.types.size());
+  const int64_t ncells = cells.ncells;
   int64_t count = 0;
   for (int64_t c = 0; c < ncells; ++c) count += vtk_cell_code(cells.types[c]) == code ? 1 : 0;
   if (!allocate_array(selected, count, "vtk cells of the element type")) return false;
@@ -194,8 +240,8 @@ void cells_box(const VtkCells& cells, const float* xyz, float min[3], float max[
   const int64_t kParts = 64;
   const Box start = {{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
   std::vector<Box> parts(kParts, start);
-  const int64_t* points = cells.points.data();
-  const int64_t total = static_cast<int64_t>(cells.points.size());
+  const vtkIdType* points = cells.points;
+  const int64_t total = cells.starts[cells.ncells];
 #pragma omp parallel for schedule(static)
   for (int64_t p = 0; p < kParts; ++p) {
     const int64_t end = total * (p + 1) / kParts;
@@ -246,19 +292,20 @@ bool grid_shape(vtkDataSet* data, const std::string& name, GridShape& shape) {
 
 bool build_point_cells(const VtkCells& cells, int64_t npoints, PointCells& links) {
   links = PointCells();
-  const int64_t ncells = static_cast<int64_t>(cells.types.size());
+  const int64_t ncells = cells.ncells;
+  const int64_t uses = cells.starts[ncells];
   const char* name = "vtk point cells";
   if (!allocate_array(links.start, npoints, name) || !allocate_array(links.count, npoints, name) ||
-      !allocate_array(links.cells, static_cast<int64_t>(cells.points.size()), name))
+      !allocate_array(links.cells, uses, name))
     return false;
   // Room for every use of a point; a cell that names a point twice (a
   // collapsed corner) counts once.
-  for (int64_t point : cells.points) ++links.start[point];
+  for (int64_t i = 0; i < uses; ++i) ++links.start[cells.points[i]];
   int64_t room = 0;
   for (int64_t p = 0; p < npoints; ++p) {
-    const int64_t uses = links.start[p];
+    const int64_t point_uses = links.start[p];
     links.start[p] = room;
-    room += uses;
+    room += point_uses;
   }
   for (int64_t c = 0; c < ncells; ++c) {
     for (int64_t i = cells.starts[c]; i < cells.starts[c + 1]; ++i) {

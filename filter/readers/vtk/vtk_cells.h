@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <vtkType.h>
+
 class vtkDataSet;
 
 // What vtk_cell_code gives for the VTK cell types that have no element
@@ -23,11 +25,23 @@ bool vtk_code_exists(int code);
 
 // The cells of a polygonal data set or an unstructured grid in cell id
 // order: cell c has VTK type types[c] and the point ids
-// points[starts[c]] .. points[starts[c + 1] - 1].
+// points[starts[c]] .. points[starts[c + 1] - 1]. The pointers show VTK's
+// own arrays of an unstructured grid of 64-bit cell arrays, and the copies
+// below for other data sets; they stay valid while the data set lives.
 struct VtkCells {
-  std::vector<uint8_t> types;
-  std::vector<int64_t> starts;
-  std::vector<int64_t> points;
+  int64_t ncells = 0;
+  const uint8_t* types = nullptr;
+  const vtkIdType* starts = nullptr;  // ncells + 1 entries
+  const vtkIdType* points = nullptr;
+  std::vector<uint8_t> type_copy;
+  std::vector<vtkIdType> start_copy;
+  std::vector<vtkIdType> point_copy;
+
+  VtkCells() = default;
+  VtkCells(const VtkCells&) = delete;
+  VtkCells& operator=(const VtkCells&) = delete;
+  VtkCells(VtkCells&&) = default;
+  VtkCells& operator=(VtkCells&&) = default;
 };
 
 // Fills `cells` from `data`, checking every point id against the data
@@ -35,10 +49,10 @@ struct VtkCells {
 // an element type code. False after the message (`name` is the file's).
 bool read_cells(vtkDataSet* data, const std::string& name, VtkCells& cells);
 
-// The VTK point of corner k of the element made of cell `cell`: VTK's
-// point order, but pixels and voxels are turned into quadrilaterals and
-// hexahedra.
-int64_t corner_point(const VtkCells& cells, int64_t cell, int k);
+// The VTK points of the `count` corners of the element made of cell
+// `cell`: VTK's point order, but pixels and voxels turned into
+// quadrilaterals and hexahedra.
+void element_corners(const VtkCells& cells, int64_t cell, int count, int64_t corners[8]);
 
 // The ids of the cells of element type code `code`, ascending. False after
 // the allocation message.

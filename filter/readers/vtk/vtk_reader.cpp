@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,7 +222,8 @@ bool VtkReader::vtk_dataset_type() {
 // type converted is the highest code present until a pass selects another.
 bool VtkReader::vtk_count_cell_types() {
   std::fill(std::begin(census_), std::end(census_), 0);
-  for (const uint8_t type : cells_.types) {
+  for (int64_t c = 0; c < cells_.ncells; ++c) {
+    const int type = cells_.types[c];
     const int code = vtk_cell_code(type);
     if (code == kSkippedCell) continue;
     if (code == kRejectedCell) {
@@ -303,9 +305,11 @@ bool VtkReader::vtk_read_unstructured(int32_t code, Mesh& mesh, Variables& varia
     return false;
 #pragma omp parallel for schedule(static)
   for (int64_t e = 0; e < nelements; ++e) {
+    int64_t points[8];
+    element_corners(cells_, selected[e], corners, points);
     for (int k = 0; k < corners; ++k) {
       const int64_t node = e * corners + k;
-      const float* point = xyz.data() + 3 * corner_point(cells_, selected[e], k);
+      const float* point = xyz.data() + 3 * points[k];
       std::copy(point, point + 3, mesh.m_coords.data() + 3 * node);
       mesh.m_ids[node] = mesh.m_connections[node] = static_cast<int32_t>(node + 1);
     }
@@ -400,11 +404,7 @@ bool VtkReader::vtk_read_structured_step(int32_t step, const Mesh& mesh, Variabl
   if (!load_grid(step, shape) || !same_grid(shape, mesh) || !load_arrays(arrays)) return false;
   PointCells links;
   links.grid = shape;
-  const int64_t nnodes = mesh.m_nnodes;
-  const int32_t nkinds = variables.m_nkinds;
-  float* values = variables.m_values.data();
-#pragma omp parallel for schedule(static)
-  for (int64_t p = 0; p < nnodes; ++p) node_values(arrays, links, p, values + p * nkinds);
+  point_values(data_, arrays, links, variables.m_values.data());
   set_value_ranges(arrays, step - param_.start_step, variables);
   return true;
 }
@@ -428,14 +428,18 @@ bool VtkReader::vtk_read_unstructured_step(int32_t step, int32_t code, const Mes
     if (!build_point_cells(cells_, data_->GetNumberOfPoints(), links_)) return false;
     links_listed_ = true;
   }
+  // The values of every point once, then a copy for each of its corners.
+  std::unique_ptr<float[]> table;
   const int32_t nkinds = variables.m_nkinds;
+  if (!allocate_scratch(table, data_->GetNumberOfPoints() * nkinds, "vtk point values")) return false;
+  point_values(data_, arrays, links_, table.get());
   float* values = variables.m_values.data();
 #pragma omp parallel for schedule(static)
   for (int64_t e = 0; e < nelements; ++e) {
-    for (int k = 0; k < corners; ++k) {
-      const int64_t node = e * corners + k;
-      node_values(arrays, links_, corner_point(cells_, selected[e], k), values + node * nkinds);
-    }
+    int64_t points[8];
+    element_corners(cells_, selected[e], corners, points);
+    for (int k = 0; k < corners; ++k)
+      std::copy_n(table.get() + points[k] * nkinds, nkinds, values + (e * corners + k) * nkinds);
   }
   set_value_ranges(arrays, step - param_.start_step, variables);
   return true;
