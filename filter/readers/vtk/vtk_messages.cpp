@@ -62,3 +62,12 @@ void route_vtk_messages() {
 }
 
 int64_t vtk_error_count() { return error_count; }
+
+#if defined(__SANITIZE_ADDRESS__)
+// VTK 9.1's unstructured grid reader leaks its cell arrays when a file ends
+// early. VTK is built without frame pointers, so the cell array's own stack
+// ends at vtkCellArray::New; the conversion makes none of its own.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:vtkUnstructuredGridReader::ReadMeshSimple\nleak:vtkCellArray::New\n";
+}
+#endif
