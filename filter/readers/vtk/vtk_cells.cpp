@@ -100,14 +100,6 @@ bool rectilinear_coordinates_fit(vtkRectilinearGrid* grid, const int dims[3], co
   return true;
 }
 
-}  // namespace
-
-int vtk_cell_code(int vtk_type) {
-  return vtk_type < 0 || vtk_type >= 16 ? kRejectedCell : vtk_cell_table[vtk_type];
-}
-
-namespace {
-
 static_assert(std::is_same<vtkTypeInt64, vtkIdType>::value, "64-bit cell arrays hold vtkIdType");
 
 // The cells of the data set's cell arrays, copied into one layout.
@@ -175,11 +167,13 @@ void report_unsound_cell(const VtkCells& cells, int64_t c, int64_t npoints, cons
 
 }  // namespace
 
+int vtk_cell_code(int vtk_type) {
+  return vtk_type < 0 || vtk_type >= 16 ? kRejectedCell : vtk_cell_table[vtk_type];
+}
+
 bool vtk_code_exists(int code) {
-  for (int8_t row : vtk_cell_table) {
-    if (row == code && code >= 0) return true;
-  }
-  return false;
+  if (code < 0) return false;
+  return std::find(std::begin(vtk_cell_table), std::end(vtk_cell_table), code) != std::end(vtk_cell_table);
 }
 
 void element_corners(const VtkCells& cells, int64_t cell, int count, int64_t corners[8]) {

@@ -55,7 +55,7 @@ void route_vtk_messages() {
   static bool routed = false;
   if (routed) return;
   routed = true;
-  // VTK's logger writes every error to standard error a second time.
+  // VTK's logger would write every message to standard error as well.
   vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
   vtkNew<LogWindow> window;
   vtkOutputWindow::SetInstance(window);

@@ -137,7 +137,6 @@ class VtkReader final : public Reader {
   vtkSmartPointer<vtkDataSet> data_;
   VtkCells cells_;  // of a polygonal data set or an unstructured grid
   PointCells links_;  // of a mesh, listed when its cell data are first averaged
-  bool links_listed_ = false;
   int64_t census_[16] = {};  // cells per element type code
   int32_t code_ = -1;        // the element type code converted
   // The kinds of the geometry's file, which every step's file must give.
@@ -163,13 +162,17 @@ bool VtkReader::load(int64_t step) {
   std::string name;
   if (!vtk_file_name(step, name)) return false;
   if (data_ != nullptr && name == loaded_) return true;
-  data_ = nullptr;  // its memory goes before the next file's comes
-  loaded_.clear();
+  // The current data set and what shows its cells go before the next come.
   cells_ = VtkCells();
   links_ = PointCells();
-  links_listed_ = false;
+  data_ = nullptr;
+  loaded_.clear();
   vtkSmartPointer<vtkDataSet> data = read_vtk_file(type_, name);
-  if (data == nullptr || (!structured() && !read_cells(data, name, cells_))) return false;
+  if (data == nullptr) return false;
+  if (!structured() && !read_cells(data, name, cells_)) {
+    cells_ = VtkCells();
+    return false;
+  }
   data_ = data;
   loaded_ = name;
   return true;
@@ -424,10 +427,9 @@ bool VtkReader::vtk_read_unstructured_step(int32_t step, int32_t code, const Mes
                    static_cast<long long>(nelements * corners), code, static_cast<long long>(mesh.m_nnodes));
     return false;
   }
-  if (arrays.cell_kinds > 0 && !links_listed_) {
-    if (!build_point_cells(cells_, data_->GetNumberOfPoints(), links_)) return false;
-    links_listed_ = true;
-  }
+  if (arrays.cell_kinds > 0 && links_.start.empty() &&
+      !build_point_cells(cells_, data_->GetNumberOfPoints(), links_))
+    return false;
   // The values of every point once, then a copy for each of its corners.
   std::unique_ptr<float[]> table;
   const int32_t nkinds = variables.m_nkinds;

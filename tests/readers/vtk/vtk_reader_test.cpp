@@ -14,6 +14,7 @@
 #include <vtkIdList.h>
 #include <vtkIntArray.h>
 #include <vtkPointData.h>
+#include <vtkPointSet.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataWriter.h>
@@ -30,7 +31,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -578,41 +578,62 @@ TEST(VtkReader, AGridOfOneRowHasNoCells) {
             log_line(dir / "row.vtk holds no cells to convert.\n") + log_line("vtk_read_dims error.\n"));
 }
 
-// A series of one file per step: the geometry from step 0, each step's
-// values from its own file.
+// A series of one file per step, of a grid and of a mesh: the geometry
+// from the first file, each step's values from its own file, and an error
+// for a step whose file gives other kinds.
 TEST(VtkReader, APrefixSeriesReadsEachStepFromItsOwnFile) {
-  TempDir dir;
-  LogsIn logs(dir.path());
-  for (int step = 0; step < 2; ++step) {
-    auto grid = vtkSmartPointer<vtkStructuredGrid>::New();
-    grid->SetDimensions(2, 2, 2);
-    std::vector<std::array<double, 3>> xyz;
-    for (int k = 0; k < 2; ++k)
-      for (int j = 0; j < 2; ++j)
-        for (int i = 0; i < 2; ++i) xyz.push_back({double(i), double(j), double(k) * 3});
-    grid->SetPoints(points_of(xyz));
-    grid->GetPointData()->SetScalars(array_of("t", 1, std::vector<double>(8, 100.0 * (step + 1))));
-    char name[32];
-    std::snprintf(name, sizeof name, "case%06d.vtk", step);
-    write_vtk<vtkStructuredGridWriter>(grid, dir / name);
+  std::vector<std::array<double, 3>> xyz;
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j < 2; ++j)
+      for (int i = 0; i < 2; ++i) xyz.push_back({double(i), double(j), double(k) * 3});
+  for (bool grid : {true, false}) {
+    TempDir dir;
+    LogsIn logs(dir.path());
+    for (int step = 0; step < 3; ++step) {
+      vtkSmartPointer<vtkPointSet> data;
+      if (grid) {
+        auto structured = vtkSmartPointer<vtkStructuredGrid>::New();
+        structured->SetDimensions(2, 2, 2);
+        structured->SetPoints(points_of(xyz));
+        data = structured;
+      } else {
+        data = grid_of(xyz, {{VTK_HEXAHEDRON, {0, 1, 3, 2, 4, 5, 7, 6}}});
+      }
+      data->GetPointData()->SetScalars(array_of("t", 1, std::vector<double>(8, 100.0 * (step + 1))));
+      data->GetCellData()->SetScalars(array_of("c", 1, {10.0 * (step + 1)}));
+      if (step == 2) data->GetPointData()->AddArray(array_of("extra", 1, std::vector<double>(8, 0)));
+      char name[32];
+      std::snprintf(name, sizeof name, "case%06d.vtk", step);
+      if (grid) {
+        write_vtk<vtkStructuredGridWriter>(data, dir / name);
+      } else {
+        write_vtk<vtkUnstructuredGridWriter>(data, dir / name);
+      }
+    }
+    FilterParam param;
+    param.in_dir = dir.path();
+    param.in_prefix = "case";
+    param.in_suffix = "vtk";
+    param.end_step = 2;
+    Pass pass(param);
+    ASSERT_TRUE(pass.start()) << logs.error_log();
+    ASSERT_TRUE(pass.read_mesh()) << logs.error_log();
+    EXPECT_EQ(pass.mesh.m_max[2], 3);
+    for (int32_t step = 0; step < 2; ++step) {
+      ASSERT_TRUE(pass.reader->read_step(step, pass.mesh, pass.variables)) << logs.error_log();
+      std::vector<float> values;
+      for (int n = 0; n < 8; ++n) values.insert(values.end(), {100.0f * (step + 1), 10.0f * (step + 1)});
+      EXPECT_EQ(pass.variables.m_values, values);
+      EXPECT_EQ(pass.variables.m_value_min[2 * step], 100.0f * (step + 1));
+      EXPECT_EQ(pass.variables.m_value_max[2 * step + 1], 10.0f * (step + 1));
+    }
+    EXPECT_EQ(logs.error_log(), "");
+    EXPECT_FALSE(pass.reader->read_step(2, pass.mesh, pass.variables));
+    EXPECT_EQ(logs.error_log(),
+              log_line(dir / "case000002.vtk: 2 point and 1 cell value kinds, the geometry's file has 1 and 1.\n") +
+                  log_line(grid ? "vtk_read_structured_step error.\n" : "vtk_read_unstructured_step error.\n"));
+    EXPECT_TRUE(contains(logs.run_log(), log_line(grid ? "param->datasettype: 2\n" : "param->datasettype: 4\n")));
   }
-  FilterParam param;
-  param.in_dir = dir.path();
-  param.in_prefix = "case";
-  param.in_suffix = "vtk";
-  param.end_step = 1;
-  Pass pass(param);
-  ASSERT_TRUE(pass.start()) << logs.error_log();
-  ASSERT_TRUE(pass.read_mesh()) << logs.error_log();
-  EXPECT_EQ(pass.mesh.m_max[2], 3);
-  for (int32_t step = 0; step < 2; ++step) {
-    ASSERT_TRUE(pass.reader->read_step(step, pass.mesh, pass.variables)) << logs.error_log();
-    EXPECT_EQ(pass.variables.m_values, std::vector<float>(8, 100.0f * (step + 1)));
-    EXPECT_EQ(pass.variables.m_value_min[step], 100.0f * (step + 1));
-    EXPECT_EQ(pass.variables.m_value_max[step], 100.0f * (step + 1));
-  }
-  EXPECT_TRUE(contains(logs.run_log(), log_line("param->datasettype: 2\n")));
-  EXPECT_EQ(logs.error_log(), "");
 }
 
 struct BadInput {
