@@ -5,6 +5,7 @@
 #include <vtkObjectFactory.h>
 #include <vtkOutputWindow.h>
 
+#include <algorithm>
 #include <string>
 
 #include "io/filter_message.h"
@@ -13,17 +14,18 @@ namespace {
 
 int64_t error_count = 0;
 
+// A log record holds 255 characters, the line end included.
+const size_t kMaxVtkText = 200;
+
 // VTK's texts read "ERROR: In <source file>, line <n>\n<class> (<address>):
-// <message>\n\n": the log keeps what follows the first line, on one line.
+// <message>\n\n", the message at times followed by more lines: the log
+// keeps the message's first line, cut to fit one log record.
 void log_vtk_text(int kind, const char* text) {
   std::string line = text == nullptr ? "" : text;
-  const size_t first_break = line.find('\n');
-  if (first_break != std::string::npos && first_break + 1 < line.size()) line.erase(0, first_break + 1);
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  const size_t end = line.find_last_not_of(' ');
-  line.erase(end == std::string::npos ? 0 : end + 1);
+  const size_t header_end = line.find('\n');
+  if (header_end != std::string::npos && line.find(": In ") < header_end) line.erase(0, header_end + 1);
+  line = line.substr(0, std::min(line.find_first_of("\r\n"), kMaxVtkText));
+  line.erase(line.find_last_not_of(' ') + 1);
   filter_message(kind, "VTK: %s\n", line.c_str());
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,8 +94,13 @@ vtkSmartPointer<vtkDataSet> read_vtk_file(int32_t type, const std::string& name)
   reader->ReadAllTCoordsOn();
   reader->ReadAllFieldsOn();
   const int64_t errors = vtk_error_count();
-  reader->Update();
-  vtkSmartPointer<vtkDataSet> data = vtkDataSet::SafeDownCast(reader->GetOutputDataObject(0));
+  vtkSmartPointer<vtkDataSet> data;
+  try {
+    reader->Update();
+    data = vtkDataSet::SafeDownCast(reader->GetOutputDataObject(0));
+  } catch (const std::exception&) {  // memory VTK asked for and did not get
+    data = nullptr;
+  }
   if (vtk_error_count() == errors && reader->GetErrorCode() == 0 && data != nullptr) return data;
   filter_message(kErrorLog, "can not read %s.\n", name.c_str());
   return nullptr;

@@ -641,6 +641,7 @@ struct BadInput {
   std::string bytes;  // the file; empty for no file
   bool named = true;  // false: the parameters name no file
   const char* last_line;  // the error log's last line
+  const char* vtk_line = "";  // what VTK's own line in the error log says, if it writes one
 };
 void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
@@ -662,12 +663,15 @@ TEST_P(VtkBadInput, GivesAnErrorLineAndNoRun) {
   const std::string errors = logs.error_log();
   EXPECT_GE(errors.size(), expected.size() + 1);
   EXPECT_EQ(errors.substr(errors.size() - expected.size() - 1), log_line(expected)) << errors;
+  if (*c.vtk_line != '\0') {
+    EXPECT_TRUE(contains(errors, log_line("VTK: ")) && contains(errors, c.vtk_line)) << errors;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, VtkBadInput,
     ::testing::Values(BadInput{"no_name", "", false, "no input filename.\n"},
-                      BadInput{"missing", "", true, "Dataset type of ( %s) is unknown \n"},
+                      BadInput{"missing", "", true, "Dataset type of ( %s) is unknown \n", "Unable to open file: "},
                       BadInput{"not_vtk", "solid cube\nendsolid\n", true, "Dataset type of ( %s) is unknown \n"},
                       BadInput{"field_only",
                                "# vtk DataFile Version 3.0\nx\nASCII\nFIELD f 1\na 1 1 float\n1\n", true,
