@@ -292,23 +292,39 @@ bool build_point_cells(const VtkCells& cells, int64_t npoints, PointCells& links
   if (!allocate_array(links.start, npoints, name) || !allocate_array(links.count, npoints, name) ||
       !allocate_array(links.cells, uses, name))
     return false;
-  // Room for every use of a point; a cell that names a point twice (a
-  // collapsed corner) counts once.
-  for (int64_t i = 0; i < uses; ++i) ++links.start[cells.points[i]];
+  int64_t* start = links.start.data();
+  int64_t* count = links.count.data();
+  int64_t* list = links.cells.data();
+  // Room for every use of a point.
+#pragma omp parallel for schedule(static)
+  for (int64_t i = 0; i < uses; ++i) {
+#pragma omp atomic
+    ++start[cells.points[i]];
+  }
   int64_t room = 0;
   for (int64_t p = 0; p < npoints; ++p) {
-    const int64_t point_uses = links.start[p];
-    links.start[p] = room;
+    const int64_t point_uses = start[p];
+    start[p] = room;
     room += point_uses;
   }
+#pragma omp parallel for schedule(static)
   for (int64_t c = 0; c < ncells; ++c) {
-    for (int64_t i = cells.starts[c]; i < cells.starts[c + 1]; ++i) {
+    for (vtkIdType i = cells.starts[c]; i < cells.starts[c + 1]; ++i) {
       const int64_t p = cells.points[i];
-      const int64_t at = links.start[p] + links.count[p];
-      if (links.count[p] > 0 && links.cells[at - 1] == c) continue;
-      links.cells[at] = c;
-      ++links.count[p];
+      int64_t slot;
+#pragma omp atomic capture
+      slot = count[p]++;
+      list[start[p] + slot] = c;
     }
+  }
+  // The threads filled each run in any order: sorted, it is the same for
+  // any number of threads, and a cell that names a point twice (a
+  // collapsed corner) counts once.
+#pragma omp parallel for schedule(static)
+  for (int64_t p = 0; p < npoints; ++p) {
+    int64_t* run = list + start[p];
+    std::sort(run, run + count[p]);
+    count[p] = std::unique(run, run + count[p]) - run;
   }
   return true;
 }
