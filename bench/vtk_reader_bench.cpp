@@ -18,6 +18,7 @@
 
 #include "readers/vtk/vtk_reader.h"
 #include "test_support.h"
+#include "vtk_every_attribute.h"
 
 namespace {
 
@@ -70,13 +71,7 @@ void vtk_alone(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     auto reader = vtkSmartPointer<vtkUnstructuredGridReader>::New();
     reader->SetFileName(path.c_str());
-    reader->ReadAllScalarsOn();
-    reader->ReadAllVectorsOn();
-    reader->ReadAllNormalsOn();
-    reader->ReadAllTensorsOn();
-    reader->ReadAllColorScalarsOn();
-    reader->ReadAllTCoordsOn();
-    reader->ReadAllFieldsOn();
+    read_every_attribute(reader);
     reader->Update();
     if (reader->GetOutput()->GetNumberOfCells() != kCells * kCells * kCells) {
       state.SkipWithError("VTK read no cells");

@@ -38,6 +38,7 @@
 #include "readers/reader_abort.h"
 #include "readers/vtk/vtk_reader.h"
 #include "test_support.h"
+#include "vtk_every_attribute.h"
 
 namespace {
 
@@ -125,13 +126,7 @@ void write_vtk(vtkDataObject* data, const std::string& path, bool binary = false
 vtkSmartPointer<vtkDataSet> read_with_vtk(const std::string& path) {
   auto reader = vtkSmartPointer<vtkDataSetReader>::New();
   reader->SetFileName(path.c_str());
-  reader->ReadAllScalarsOn();
-  reader->ReadAllVectorsOn();
-  reader->ReadAllNormalsOn();
-  reader->ReadAllTensorsOn();
-  reader->ReadAllColorScalarsOn();
-  reader->ReadAllTCoordsOn();
-  reader->ReadAllFieldsOn();
+  read_every_attribute(reader);
   reader->Update();
   return reader->GetOutput();
 }
