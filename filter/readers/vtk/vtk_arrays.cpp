@@ -64,7 +64,7 @@ bool set_component_tables(const VtkArrays& arrays, Variables& variables) {
   int32_t kind = 0;
   for_each_array(arrays, [&](vtkDataArray* array) {
     for (int j = 0; j < array->GetNumberOfComponents(); ++j, ++kind) {
-      variables.m_names[kind] = text16(array->GetName());
+      variables.m_names[kind] = variables.m_units[kind] = text16(array->GetName());
       variables.m_veclens[kind] = 1;
     }
   });

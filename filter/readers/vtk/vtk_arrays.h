@@ -28,7 +28,8 @@ struct VtkArrays {
 bool data_arrays(vtkDataSet* data, const std::string& name, VtkArrays& arrays);
 
 // The component tables of an unstructured mesh: one component of vector
-// length 1 per kind, named after its array, without unit or null value.
+// length 1 per kind, its name and unit the array's name (a legacy file
+// gives no unit), without null value.
 bool set_component_tables(const VtkArrays& arrays, Variables& variables);
 
 // The averages of every component of a cell array over `count` cells.

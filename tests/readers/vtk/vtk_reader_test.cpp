@@ -480,7 +480,7 @@ TEST(VtkReader, PointAndCellArraysOfEveryNumericTypeBecomeKindsInOrder) {
   EXPECT_EQ(v.m_nelemcomponents, 4);
   EXPECT_EQ(v.m_veclens, std::vector<int32_t>(10, 1));
   EXPECT_EQ(v.m_nullflags, std::vector<int32_t>(10, 0));
-  EXPECT_EQ(text16_string(v.m_units[0]), "");
+  EXPECT_EQ(text16_string(v.m_units[4]), "a_rather_long_ar");
   expect_pass_matches_vtk(pass, read_with_vtk(dir / "arrays.vtk"), kTetrahedron);
   // Node 4 is corner 0 of the second tetrahedron: VTK point 1.
   // Point 1 is in both tetrahedra.
