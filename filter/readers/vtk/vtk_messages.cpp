@@ -1,0 +1,75 @@
+#include "readers/vtk/vtk_messages.h"
+
+#include <vtkLogger.h>
+#include <vtkNew.h>
+#include <vtkObjectFactory.h>
+#include <vtkOutputWindow.h>
+
+#include <algorithm>
+#include <string>
+
+#include "io/filter_message.h"
+
+namespace {
+
+int64_t error_count = 0;
+
+// A log record holds 255 characters, the line end included.
+const size_t kMaxVtkText = 200;
+
+// VTK's texts read "ERROR: In <source file>, line <n>\n<class> (<address>):
+// <message>\n\n", the message at times followed by more lines: the log
+// keeps the message's first line, cut to fit one log record.
+void log_vtk_text(int kind, const char* text) {
+  std::string line = text == nullptr ? "" : text;
+  const size_t header_end = line.find('\n');
+  if (header_end != std::string::npos && line.find(": In ") < header_end) line.erase(0, header_end + 1);
+  line = line.substr(0, std::min(line.find_first_of("\r\n"), kMaxVtkText));
+  line.erase(line.find_last_not_of(' ') + 1);
+  filter_message(kind, "VTK: %s\n", line.c_str());
+}
+
+class LogWindow : public vtkOutputWindow {
+ public:
+  static LogWindow* New();
+  vtkTypeMacro(LogWindow, vtkOutputWindow);
+
+  void DisplayText(const char* text) override { log_vtk_text(kRunLog, text); }
+  void DisplayErrorText(const char* text) override {
+    ++error_count;
+    log_vtk_text(kErrorLog, text);
+  }
+  void DisplayWarningText(const char* text) override { log_vtk_text(kRunLog, text); }
+  // The legacy readers report a file that ends early or holds malformed
+  // numbers this way, then go on with what they have.
+  void DisplayGenericWarningText(const char* text) override { DisplayErrorText(text); }
+  void DisplayDebugText(const char*) override {}
+
+ protected:
+  LogWindow() = default;
+};
+
+vtkStandardNewMacro(LogWindow);
+
+}  // namespace
+
+void route_vtk_messages() {
+  static bool routed = false;
+  if (routed) return;
+  routed = true;
+  // VTK's logger would write every message to standard error as well.
+  vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
+  vtkNew<LogWindow> window;
+  vtkOutputWindow::SetInstance(window);
+}
+
+int64_t vtk_error_count() { return error_count; }
+
+#if defined(__SANITIZE_ADDRESS__)
+// VTK 9.1's unstructured grid reader leaks its cell arrays when a file ends
+// early. VTK is built without frame pointers, so the cell array's own stack
+// ends at vtkCellArray::New; the conversion makes none of its own.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:vtkUnstructuredGridReader::ReadMeshSimple\nleak:vtkCellArray::New\n";
+}
+#endif

@@ -1,0 +1,458 @@
+#include "readers/vtk/vtk_reader.h"
+
+#include <vtkDataReader.h>
+#include <vtkDataSet.h>
+#include <vtkDataSetReader.h>
+#include <vtkPolyDataReader.h>
+#include <vtkRectilinearGridReader.h>
+#include <vtkSmartPointer.h>
+#include <vtkStructuredGridReader.h>
+#include <vtkStructuredPointsReader.h>
+#include <vtkType.h>
+#include <vtkUnstructuredGridReader.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "io/allocation.h"
+#include "io/filter_message.h"
+#include "io/text_format.h"
+#include "readers/reader_abort.h"
+#include "readers/vtk/vtk_arrays.h"
+#include "readers/vtk/vtk_cells.h"
+#include "readers/vtk/vtk_messages.h"
+
+namespace {
+
+const char kVtkSource[] = "filter/filter_io_vtk/filter_io_vtk";
+const char kVtkUnstructuredSource[] = "filter/filter_io_vtk/filter_io_vtk_unstructured";
+
+// Node numbers are 32-bit.
+const int64_t kMaxNodes = INT32_MAX;
+
+// The data set type codes the run log reports.
+enum DatasetType : int32_t {
+  kUnknownDataset = -1,
+  kStructuredPoints = 0,
+  kRectilinearGrid = 1,
+  kStructuredGrid = 2,
+  kPolyData = 3,
+  kUnstructuredGrid = 4,
+};
+
+// The type a legacy file's header declares, from its first lines only.
+int32_t vtk_file_type(const std::string& name) {
+  auto reader = vtkSmartPointer<vtkDataSetReader>::New();
+  reader->SetFileName(name.c_str());
+  switch (reader->ReadOutputType()) {
+    case VTK_STRUCTURED_POINTS:
+      return kStructuredPoints;
+    case VTK_RECTILINEAR_GRID:
+      return kRectilinearGrid;
+    case VTK_STRUCTURED_GRID:
+      return kStructuredGrid;
+    case VTK_POLY_DATA:
+      return kPolyData;
+    case VTK_UNSTRUCTURED_GRID:
+      return kUnstructuredGrid;
+    default:
+      return kUnknownDataset;
+  }
+}
+
+vtkSmartPointer<vtkDataReader> typed_reader(int32_t type) {
+  switch (type) {
+    case kStructuredPoints:
+      return vtkSmartPointer<vtkStructuredPointsReader>::New();
+    case kRectilinearGrid:
+      return vtkSmartPointer<vtkRectilinearGridReader>::New();
+    case kStructuredGrid:
+      return vtkSmartPointer<vtkStructuredGridReader>::New();
+    case kPolyData:
+      return vtkSmartPointer<vtkPolyDataReader>::New();
+    default:
+      return vtkSmartPointer<vtkUnstructuredGridReader>::New();
+  }
+}
+
+// The data set of a file of the given type, with every attribute array of
+// the file (the legacy readers keep only the first of each attribute kind
+// otherwise). Null after the message when VTK reported an error.
+vtkSmartPointer<vtkDataSet> read_vtk_file(int32_t type, const std::string& name) {
+  vtkSmartPointer<vtkDataReader> reader = typed_reader(type);
+  reader->SetFileName(name.c_str());
+  reader->ReadAllScalarsOn();
+  reader->ReadAllVectorsOn();
+  reader->ReadAllNormalsOn();
+  reader->ReadAllTensorsOn();
+  reader->ReadAllColorScalarsOn();
+  reader->ReadAllTCoordsOn();
+  reader->ReadAllFieldsOn();
+  const int64_t errors = vtk_error_count();
+  vtkSmartPointer<vtkDataSet> data;
+  try {
+    reader->Update();
+    data = vtkDataSet::SafeDownCast(reader->GetOutputDataObject(0));
+  } catch (const std::exception&) {  // memory VTK asked for and did not get
+    data = nullptr;
+  }
+  if (vtk_error_count() == errors && reader->GetErrorCode() == 0 && data != nullptr) return data;
+  filter_message(kErrorLog, "can not read %s.\n", name.c_str());
+  return nullptr;
+}
+
+class VtkReader final : public Reader {
+ public:
+  explicit VtkReader(const FilterParam& param) : param_(param) { route_vtk_messages(); }
+
+  bool prepare() override { return vtk_dataset_type(); }
+  bool open() override { return structured() || vtk_count_cell_types(); }
+  std::vector<int32_t> element_types() const override;
+  void select_element_type(int32_t code) override { code_ = code; }
+  bool read_mesh(Mesh& mesh, Variables& variables) override;
+  bool read_grid_coordinates(Mesh& mesh) override;
+  bool read_step(int32_t step, const Mesh& mesh, Variables& variables) override;
+
+ private:
+  bool structured() const { return type_ >= kStructuredPoints && type_ <= kStructuredGrid; }
+  bool vtk_file_name(int64_t step, std::string& name) const;
+  bool load(int64_t step);
+  bool load_grid(int64_t step, GridShape& shape);
+  bool load_arrays(VtkArrays& arrays);
+  bool same_grid(const GridShape& shape, const Mesh& mesh) const;
+
+  bool vtk_dataset_type();
+  bool vtk_count_cell_types();
+  bool vtk_read_unstructured(int32_t code, Mesh& mesh, Variables& variables);
+  bool vtk_read_dims(int64_t step, Mesh& mesh, Variables& variables);
+  bool read_struct_grid(Mesh& mesh);
+  bool vtk_read_structured_step(int32_t step, const Mesh& mesh, Variables& variables);
+  bool vtk_read_unstructured_step(int32_t step, int32_t code, const Mesh& mesh, Variables& variables);
+
+  const FilterParam& param_;
+  std::string in_dir_;  // taken with the type: a mixed run moves in_dir later
+  int32_t type_ = kUnknownDataset;
+  // The current data set and its file; a step of the same file is not read
+  // again.
+  std::string loaded_;
+  vtkSmartPointer<vtkDataSet> data_;
+  VtkCells cells_;  // of a polygonal data set or an unstructured grid
+  PointCells links_;  // of a mesh, listed when its cell data are first averaged
+  int64_t census_[16] = {};  // cells per element type code
+  int32_t code_ = -1;        // the element type code converted
+  // The kinds of the geometry's file, which every step's file must give.
+  int32_t point_kinds_ = 0;
+  int32_t cell_kinds_ = 0;
+};
+
+bool VtkReader::vtk_file_name(int64_t step, std::string& name) const {
+  if (!param_.field_file.empty()) {
+    name = text_format("%s/%s", in_dir_.c_str(), param_.field_file.c_str());
+  } else if (!param_.in_prefix.empty()) {
+    name = text_format("%s/%s%06lld.%s", in_dir_.c_str(), param_.in_prefix.c_str(),
+                       static_cast<long long>(step), param_.in_suffix.c_str());
+  } else {
+    filter_message(kErrorLog, "no input filename.\n");
+    return false;
+  }
+  return true;
+}
+
+// Makes the file of `step` the current data set.
+bool VtkReader::load(int64_t step) {
+  std::string name;
+  if (!vtk_file_name(step, name)) return false;
+  if (data_ != nullptr && name == loaded_) return true;
+  // The current data set and what shows its cells go before the next come.
+  cells_ = VtkCells();
+  links_ = PointCells();
+  data_ = nullptr;
+  loaded_.clear();
+  vtkSmartPointer<vtkDataSet> data = read_vtk_file(type_, name);
+  if (data == nullptr) return false;
+  if (!structured() && !read_cells(data, name, cells_)) {
+    cells_ = VtkCells();
+    return false;
+  }
+  data_ = data;
+  loaded_ = name;
+  return true;
+}
+
+bool VtkReader::load_grid(int64_t step, GridShape& shape) {
+  if (!load(step) || !grid_shape(data_, loaded_, shape)) return false;
+  if (shape.nnodes() <= kMaxNodes) return true;
+  filter_message(kErrorLog, "%s: %lld points, at most %lld nodes can be converted.\n", loaded_.c_str(),
+                 static_cast<long long>(shape.nnodes()), static_cast<long long>(kMaxNodes));
+  return false;
+}
+
+// The arrays of the current data set, which must give the kinds the
+// geometry's file gave.
+bool VtkReader::load_arrays(VtkArrays& arrays) {
+  if (!data_arrays(data_, loaded_, arrays)) return false;
+  if (arrays.point_kinds == point_kinds_ && arrays.cell_kinds == cell_kinds_) return true;
+  filter_message(kErrorLog, "%s: %d point and %d cell value kinds, the geometry's file has %d and %d.\n",
+                 loaded_.c_str(), arrays.point_kinds, arrays.cell_kinds, point_kinds_, cell_kinds_);
+  return false;
+}
+
+bool VtkReader::same_grid(const GridShape& shape, const Mesh& mesh) const {
+  const StructuredGrid& grid = mesh.grid;
+  if (shape.ndim == grid.ndim && shape.dims[0] == grid.dim1 && shape.dims[1] == grid.dim2 &&
+      shape.dims[2] == grid.dim3)
+    return true;
+  filter_message(kErrorLog, "%s: a grid of %lld x %lld x %lld points, the geometry's has %lld x %lld x %lld.\n",
+                 loaded_.c_str(), static_cast<long long>(shape.dims[0]), static_cast<long long>(shape.dims[1]),
+                 static_cast<long long>(shape.dims[2]), static_cast<long long>(grid.dim1),
+                 static_cast<long long>(grid.dim2), static_cast<long long>(grid.dim3));
+  return false;
+}
+
+bool VtkReader::vtk_dataset_type() {
+  in_dir_ = param_.in_dir;
+  std::string name;
+  if (!vtk_file_name(param_.start_step, name)) return false;
+  type_ = vtk_file_type(name);
+  filter_message(kRunLog, "param->datasettype: %d\n", type_);
+  if (type_ == kUnknownDataset) {
+    filter_message(kErrorLog, "Dataset type of ( %s) is unknown \n", name.c_str());
+    return false;
+  }
+  return load(param_.start_step);
+}
+
+// The cells per element type code of the start step's file. The element
+// type converted is the highest code present until a pass selects another.
+bool VtkReader::vtk_count_cell_types() {
+  std::fill(std::begin(census_), std::end(census_), 0);
+  for (int64_t c = 0; c < cells_.ncells; ++c) {
+    const int type = cells_.types[c];
+    const int code = vtk_cell_code(type);
+    if (code == kSkippedCell) continue;
+    if (code == kRejectedCell) {
+      filter_message(kErrorLog,
+                     "This version of MORV filter can not convert VTK cell type %d to UCD element type\n", type);
+      reader_abort("UCD TYPE NOT FOUND", 74, kVtkSource);
+    }
+    ++census_[code];
+  }
+  code_ = -1;
+  for (int32_t code = 0; code < 16; ++code) {
+    if (census_[code] > 0) code_ = code;
+  }
+  if (code_ >= 0) return true;
+  filter_message(kErrorLog, "%s holds no cells to convert.\n", loaded_.c_str());
+  filter_message(kErrorLog, "vtk_count_cell_types error.\n");
+  return false;
+}
+
+// Voxels and hexahedra are both code 7, pixels and quadrilaterals both 3:
+// a data set mixes element types when it mixes codes.
+std::vector<int32_t> VtkReader::element_types() const {
+  std::vector<int32_t> codes;
+  for (int32_t code = 0; code < 16; ++code) {
+    if (census_[code] > 0) codes.push_back(code);
+  }
+  if (codes.size() < 2) codes.clear();
+  return codes;
+}
+
+bool VtkReader::read_mesh(Mesh& mesh, Variables& variables) {
+  if (structured()) {
+    if (vtk_read_dims(param_.start_step, mesh, variables)) return true;
+    filter_message(kErrorLog, "vtk_read_dims error.\n");
+    return false;
+  }
+  filter_message(kRunLog, "||   read vtk unstr data start.\n");
+  if (!vtk_read_unstructured(code_, mesh, variables)) {
+    filter_message(kErrorLog, "vtk_read_structured_points error.\n");
+    return false;
+  }
+  filter_message(kRunLog, "||   read vtk unstr data end.\n");
+  return true;
+}
+
+// The cells of element type `code` from the file of step 0, every corner a
+// node of its own. The box is that of all cells, whatever their type, so
+// that every pass of a mixed file divides the same box.
+bool VtkReader::vtk_read_unstructured(int32_t code, Mesh& mesh, Variables& variables) {
+  if (!vtk_code_exists(code))
+    reader_abort("Can not convert unknown UCD element type to VTK cell type\n", 88, kVtkSource);
+  if (!load(0)) return false;
+  std::vector<int64_t> selected;
+  if (!select_cells(cells_, code, selected)) return false;
+  const int64_t nelements = static_cast<int64_t>(selected.size());
+  const int32_t corners = kUcdNodeCounts[code];
+  const int64_t nnodes = nelements * corners;
+  if (nelements == 0) {
+    filter_message(kErrorLog, "%s holds no cells of element type %d.\n", loaded_.c_str(), code);
+    return false;
+  }
+  if (nnodes > kMaxNodes) {
+    filter_message(kErrorLog, "%s: %lld cell corners, at most %lld nodes can be converted.\n", loaded_.c_str(),
+                   static_cast<long long>(nnodes), static_cast<long long>(kMaxNodes));
+    return false;
+  }
+  VtkArrays arrays;
+  if (!data_arrays(data_, loaded_, arrays)) return false;
+  std::vector<float> xyz;
+  if (!allocate_array(xyz, 3 * data_->GetNumberOfPoints(), "vtk points")) return false;
+  point_coordinates(data_, xyz.data());
+
+  if (!allocate_array(mesh.m_ids, nnodes, "m_ids"))
+    reader_abort("Memory allocation error, pointer is null at:", 101, kVtkUnstructuredSource);
+  if (!allocate_array(mesh.m_connections, nnodes, "m_connections"))
+    reader_abort("Memory allocation error, pointer is null at:", 238, kVtkUnstructuredSource);
+  if (!allocate_array(mesh.m_coords, 3 * nnodes, "m_coords") ||
+      !allocate_array(mesh.m_elemtypes, nelements, "m_elemtypes"))
+    return false;
+#pragma omp parallel for schedule(static)
+  for (int64_t e = 0; e < nelements; ++e) {
+    int64_t points[8];
+    element_corners(cells_, selected[e], corners, points);
+    for (int k = 0; k < corners; ++k) {
+      const int64_t node = e * corners + k;
+      const float* point = xyz.data() + 3 * points[k];
+      std::copy(point, point + 3, mesh.m_coords.data() + 3 * node);
+      mesh.m_ids[node] = mesh.m_connections[node] = static_cast<int32_t>(node + 1);
+    }
+    mesh.m_elemtypes[e] = static_cast<int8_t>(code);
+  }
+  cells_box(cells_, xyz.data(), mesh.m_min, mesh.m_max);
+
+  mesh.struct_grid = 0;
+  mesh.mult_element_type = 0;
+  mesh.nodesearch = 0;
+  mesh.m_nnodes = nnodes;
+  mesh.m_nelements = nelements;
+  mesh.m_connectsize = nnodes;
+  mesh.m_element_type = static_cast<int8_t>(code);
+  mesh.m_elemcoms = corners;
+  std::fill(std::begin(mesh.m_types), std::end(mesh.m_types), 0);
+  mesh.m_types[code] = nelements;
+  point_kinds_ = arrays.point_kinds;
+  cell_kinds_ = arrays.cell_kinds;
+  return set_component_tables(arrays, variables);
+}
+
+// The grid of the step's file, decomposed in index space: the real
+// coordinates come after the distribution, from read_grid_coordinates.
+bool VtkReader::vtk_read_dims(int64_t step, Mesh& mesh, Variables& variables) {
+  GridShape shape;
+  VtkArrays arrays;
+  if (!load_grid(step, shape) || !data_arrays(data_, loaded_, arrays)) return false;
+  const bool planar = shape.ndim == 2;
+  mesh.struct_grid = 1;
+  mesh.grid = StructuredGrid();
+  mesh.grid.ndim = shape.ndim;
+  mesh.grid.dim1 = shape.dims[0];
+  mesh.grid.dim2 = shape.dims[1];
+  mesh.grid.dim3 = shape.dims[2];
+  mesh.grid.index_space = true;
+  mesh.grid.veclen = arrays.kinds();
+  for (int axis = 0; axis < 3; ++axis) {
+    mesh.m_min[axis] = mesh.grid.min_ext[axis] = 0;
+    mesh.m_max[axis] = mesh.grid.max_ext[axis] = static_cast<float>(shape.dims[axis] - 1);
+  }
+  mesh.m_nnodes = shape.nnodes();
+  mesh.m_nelements = shape.ncells();
+  mesh.m_element_type = planar ? kQuadrilateral : kHexahedron;
+  mesh.m_elemcoms = planar ? 4 : 8;
+  mesh.m_connectsize = mesh.m_nelements * mesh.m_elemcoms;
+  variables.m_ncomponents = variables.m_nkinds = arrays.kinds();
+  point_kinds_ = arrays.point_kinds;
+  cell_kinds_ = arrays.cell_kinds;
+  return true;
+}
+
+bool VtkReader::read_grid_coordinates(Mesh& mesh) {
+  if (read_struct_grid(mesh)) return true;
+  filter_message(kErrorLog, "can not read struct grid.).\n");
+  return false;
+}
+
+// The grid's points, and its box from the data set's bounds.
+bool VtkReader::read_struct_grid(Mesh& mesh) {
+  GridShape shape;
+  if (!load_grid(param_.start_step, shape) || !same_grid(shape, mesh)) return false;
+  assert(static_cast<int64_t>(mesh.m_coords.size()) == 3 * mesh.m_nnodes);
+  filter_message(kRunLog, "|||| read geom data start.\n");
+  double bounds[6];
+  data_->GetBounds(bounds);
+  for (int axis = 0; axis < 3; ++axis) {
+    mesh.m_min[axis] = static_cast<float>(bounds[2 * axis]);
+    mesh.m_max[axis] = static_cast<float>(bounds[2 * axis + 1]);
+  }
+  point_coordinates(data_, mesh.m_coords.data());
+  filter_message(kRunLog, "|||| read geom data end.\n");
+  return true;
+}
+
+bool VtkReader::read_step(int32_t step, const Mesh& mesh, Variables& variables) {
+  assert(static_cast<int64_t>(variables.m_values.size()) == mesh.m_nnodes * variables.m_nkinds);
+  assert(step - param_.start_step >= 0 && step - param_.start_step < variables.m_nsteps);
+  if (structured()) {
+    if (vtk_read_structured_step(step, mesh, variables)) return true;
+    filter_message(kErrorLog, "vtk_read_structured_step error.\n");
+  } else {
+    if (vtk_read_unstructured_step(step, code_, mesh, variables)) return true;
+    filter_message(kErrorLog, "vtk_read_unstructured_step error.\n");
+  }
+  return false;
+}
+
+bool VtkReader::vtk_read_structured_step(int32_t step, const Mesh& mesh, Variables& variables) {
+  GridShape shape;
+  VtkArrays arrays;
+  if (!load_grid(step, shape) || !same_grid(shape, mesh) || !load_arrays(arrays)) return false;
+  PointCells links;
+  links.grid = shape;
+  point_values(data_, arrays, links, variables.m_values.data());
+  set_value_ranges(arrays, step - param_.start_step, variables);
+  return true;
+}
+
+// The corners of the cells of `code` in the step's file, in the order of
+// the geometry's nodes.
+bool VtkReader::vtk_read_unstructured_step(int32_t step, int32_t code, const Mesh& mesh,
+                                           Variables& variables) {
+  assert(vtk_code_exists(code));
+  std::vector<int64_t> selected;
+  VtkArrays arrays;
+  if (!load(step) || !select_cells(cells_, code, selected) || !load_arrays(arrays)) return false;
+  const int32_t corners = kUcdNodeCounts[code];
+  const int64_t nelements = static_cast<int64_t>(selected.size());
+  if (nelements * corners != mesh.m_nnodes) {
+    filter_message(kErrorLog, "%s: %lld nodes of element type %d, the geometry has %lld.\n", loaded_.c_str(),
+                   static_cast<long long>(nelements * corners), code, static_cast<long long>(mesh.m_nnodes));
+    return false;
+  }
+  if (arrays.cell_kinds > 0 && links_.start.empty() &&
+      !build_point_cells(cells_, data_->GetNumberOfPoints(), links_))
+    return false;
+  // The values of every point once, then a copy for each of its corners.
+  std::unique_ptr<float[]> table;
+  const int32_t nkinds = variables.m_nkinds;
+  if (!allocate_scratch(table, data_->GetNumberOfPoints() * nkinds, "vtk point values")) return false;
+  point_values(data_, arrays, links_, table.get());
+  float* values = variables.m_values.data();
+#pragma omp parallel for schedule(static)
+  for (int64_t e = 0; e < nelements; ++e) {
+    int64_t points[8];
+    element_corners(cells_, selected[e], corners, points);
+    for (int k = 0; k < corners; ++k)
+      std::copy_n(table.get() + points[k] * nkinds, nkinds, values + (e * corners + k) * nkinds);
+  }
+  set_value_ranges(arrays, step - param_.start_step, variables);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Reader> make_vtk_reader(const FilterParam& param) { return std::make_unique<VtkReader>(param); }
