@@ -4,6 +4,7 @@
 #include "readers/stl/stl_reader.h"
 #include "readers/ucd_ascii/ucd_ascii.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
+#include "readers/vtk/vtk_reader.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct ReaderRow {
 const ReaderRow kReaders[] = {
     {[](const FilterParam& p) { return p.input_format == 2; }, make_stl_ascii_reader},
     {[](const FilterParam& p) { return p.input_format == 3; }, make_stl_binary_reader},
+    {[](const FilterParam& p) { return p.input_format == 5; }, make_vtk_reader},
     {[](const FilterParam& p) { return p.input_format == 0 && p.struct_grid != 0; },
      make_avs_field_reader},
     {[](const FilterParam& p) { return p.input_format == 0 && !p.ucd_inp.empty(); },

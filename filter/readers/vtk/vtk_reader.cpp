@@ -116,10 +116,12 @@ class VtkReader final : public Reader {
   void select_element_type(int32_t code) override { code_ = code; }
   bool read_mesh(Mesh& mesh, Variables& variables) override;
   bool read_grid_coordinates(Mesh& mesh) override;
-  bool read_step(int32_t step, const Mesh& mesh, Variables& variables) override;
+  bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
+  std::vector<std::string> step_files(int32_t step) const override;
 
  private:
   bool structured() const { return type_ >= kStructuredPoints && type_ <= kStructuredGrid; }
+  std::string step_file(int64_t step) const;
   bool vtk_file_name(int64_t step, std::string& name) const;
   bool load(int64_t step);
   bool load_grid(int64_t step, GridShape& shape);
@@ -150,17 +152,25 @@ class VtkReader final : public Reader {
   int32_t cell_kinds_ = 0;
 };
 
+// The file of `step`; empty when the parameters name none.
+std::string VtkReader::step_file(int64_t step) const {
+  if (!param_.field_file.empty()) return text_format("%s/%s", in_dir_.c_str(), param_.field_file.c_str());
+  if (param_.in_prefix.empty()) return std::string();
+  return text_format("%s/%s%06lld.%s", in_dir_.c_str(), param_.in_prefix.c_str(), static_cast<long long>(step),
+                     param_.in_suffix.c_str());
+}
+
 bool VtkReader::vtk_file_name(int64_t step, std::string& name) const {
-  if (!param_.field_file.empty()) {
-    name = text_format("%s/%s", in_dir_.c_str(), param_.field_file.c_str());
-  } else if (!param_.in_prefix.empty()) {
-    name = text_format("%s/%s%06lld.%s", in_dir_.c_str(), param_.in_prefix.c_str(),
-                       static_cast<long long>(step), param_.in_suffix.c_str());
-  } else {
-    filter_message(kErrorLog, "no input filename.\n");
-    return false;
-  }
-  return true;
+  name = step_file(step);
+  if (!name.empty()) return true;
+  filter_message(kErrorLog, "no input filename.\n");
+  return false;
+}
+
+std::vector<std::string> VtkReader::step_files(int32_t step) const {
+  const std::string name = step_file(step);
+  if (name.empty()) return {};
+  return {name};
 }
 
 // Makes the file of `step` the current data set.
@@ -394,7 +404,7 @@ bool VtkReader::read_struct_grid(Mesh& mesh) {
   return true;
 }
 
-bool VtkReader::read_step(int32_t step, const Mesh& mesh, Variables& variables) {
+bool VtkReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
   assert(static_cast<int64_t>(variables.m_values.size()) == mesh.m_nnodes * variables.m_nkinds);
   assert(step - param_.start_step >= 0 && step - param_.start_step < variables.m_nsteps);
   if (structured()) {
