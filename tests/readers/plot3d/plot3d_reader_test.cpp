@@ -5,31 +5,8 @@
 
 namespace {
 
-class Plot3dReaderTest : public Plot3dDataSetTest {
+class Plot3dReaderTest : public Plot3dConversionTest {
  protected:
-  // Prepares a reader of the data set.
-  std::unique_ptr<Reader> prepared() {
-    std::unique_ptr<Reader> reader = make_plot3d_reader(param_);
-    EXPECT_TRUE(reader->prepare()) << error_log();
-    return reader;
-  }
-  // What the driver does for block b up to the steps: the mesh, the sized
-  // and zeroed arrays, the coordinates.
-  void convert_block(Reader& reader, int32_t b) {
-    reader.select_block(b);
-    mesh_ = Mesh();
-    variables_ = Variables();
-    ASSERT_TRUE(reader.read_mesh(mesh_, variables_));
-    mesh_.m_coords.assign(static_cast<size_t>(3 * mesh_.m_nnodes), 0.0f);
-    ASSERT_TRUE(reader.read_grid_coordinates(mesh_));
-    const int64_t nsteps = param_.end_step - param_.start_step + 1;
-    variables_.m_nsteps = static_cast<int32_t>(nsteps);
-    variables_.m_values.assign(static_cast<size_t>(mesh_.m_nnodes * variables_.m_nkinds), -1.0f);
-    variables_.m_value_min.assign(static_cast<size_t>(nsteps * variables_.m_nkinds), -1.0f);
-    variables_.m_value_max.assign(static_cast<size_t>(nsteps * variables_.m_nkinds), -1.0f);
-  }
-  float value(int64_t node, int kind) const { return variables_.m_values[node * variables_.m_nkinds + kind]; }
-
   // Checks m_values of block b in `step` against the fixture: q1..q5 (when
   // `q`), then f function variables.
   void expect_block_values(int32_t b, int step, bool q, int f) {
@@ -42,9 +19,6 @@ class Plot3dReaderTest : public Plot3dDataSetTest {
         ASSERT_EQ(value(n, lead + v), static_cast<float>(plot3d_f_value(step, b, v, n))) << n << " f" << v;
     }
   }
-
-  Mesh mesh_;
-  Variables variables_;
 };
 
 TEST_F(Plot3dReaderTest, TheBlockAsAGridOfHexahedraInIndexSpace) {

@@ -6,11 +6,15 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "mesh/mesh.h"
 #include "mesh/parameters.h"
+#include "mesh/variables.h"
 #include "plot3d_fixture.h"
+#include "readers/plot3d/plot3d_reader.h"
 #include "readers/reader_abort.h"
 #include "test_support.h"
 
@@ -76,4 +80,34 @@ class Plot3dDataSetTest : public Plot3dTest {
     std::snprintf(text, sizeof text, "%06lld", static_cast<long long>(step));
     return text;
   }
+};
+
+// The reader run as the conversion driver runs it.
+class Plot3dConversionTest : public Plot3dDataSetTest {
+ protected:
+  // Prepares a reader of the data set.
+  std::unique_ptr<Reader> prepared() {
+    std::unique_ptr<Reader> reader = make_plot3d_reader(param_);
+    EXPECT_TRUE(reader->prepare()) << error_log();
+    return reader;
+  }
+  // What the driver does for block b up to the steps: the mesh, the sized
+  // and zeroed arrays, the coordinates.
+  void convert_block(Reader& reader, int32_t b) {
+    reader.select_block(b);
+    mesh_ = Mesh();
+    variables_ = Variables();
+    ASSERT_TRUE(reader.read_mesh(mesh_, variables_));
+    mesh_.m_coords.assign(static_cast<size_t>(3 * mesh_.m_nnodes), 0.0f);
+    ASSERT_TRUE(reader.read_grid_coordinates(mesh_));
+    const int64_t nsteps = param_.end_step - param_.start_step + 1;
+    variables_.m_nsteps = static_cast<int32_t>(nsteps);
+    variables_.m_values.assign(static_cast<size_t>(mesh_.m_nnodes * variables_.m_nkinds), -1.0f);
+    variables_.m_value_min.assign(static_cast<size_t>(nsteps * variables_.m_nkinds), -1.0f);
+    variables_.m_value_max.assign(static_cast<size_t>(nsteps * variables_.m_nkinds), -1.0f);
+  }
+  float value(int64_t node, int kind) const { return variables_.m_values[node * variables_.m_nkinds + kind]; }
+
+  Mesh mesh_;
+  Variables variables_;
 };
