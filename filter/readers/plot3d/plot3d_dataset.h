@@ -78,9 +78,10 @@ void plot3d_read_solution_headers(const FilterParam& param, const plot3d_config&
 // The same for the function files: fblocks with their variable counts.
 void plot3d_read_function_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set);
 
-// q1..q5 of block b in step offset s, into a new set of five variables.
+// q1..q5 of block b in step offset s, into a set of five variables.
 void plot3d_read_solution_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
                                 int32_t b, int64_t s, p3d_varset& values);
-// The nvars function variables of block b in step offset s.
+// The nvars function variables of block b in step offset s. Both reuse
+// the arrays `values` has from the step before when they fit.
 void plot3d_read_function_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
                                 int32_t b, int64_t s, p3d_varset& values);

@@ -76,7 +76,7 @@ bool Plot3dReader::read_mesh(Mesh& mesh, Variables& variables) {
 }
 
 bool Plot3dReader::read_grid_coordinates(Mesh& mesh) {
-  const plot3d_block& block = data_.blocks[m_block];
+  plot3d_block& block = data_.blocks[m_block];
   assert(static_cast<int64_t>(mesh.m_coords.size()) == 3 * block.npoints);
   filter_message(kRunLog, "|||| read geom data start.\n");
   console("c");
@@ -108,16 +108,14 @@ bool Plot3dReader::read_step(int32_t step, const Mesh& mesh, Variables& variable
   filter_message(kRunLog, "## plot3d_getBlockValuesForTstep for block: %06d, step:%06d\n", m_block, step);
   console("v");
   if (config_.function.file_given) {
-    p3d_varset values;
-    plot3d_read_function_block(param_, config_.function, data_, m_block, s, values);
-    p3d_varset_interleave(values, variables.m_values.data(), S, 0);
-    p3d_varset_ranges(values, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s + S);
+    plot3d_read_function_block(param_, config_.function, data_, m_block, s, function_values_);
+    p3d_varset_interleave(function_values_, variables.m_values.data(), S, 0);
+    p3d_varset_ranges(function_values_, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s + S);
   }
   if (config_.solution.file_given) {
-    p3d_varset values;
-    plot3d_read_solution_block(param_, config_.solution, data_, m_block, s, values);
-    p3d_varset_interleave(values, variables.m_values.data(), 0, F);
-    p3d_varset_ranges(values, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s);
+    plot3d_read_solution_block(param_, config_.solution, data_, m_block, s, solution_values_);
+    p3d_varset_interleave(solution_values_, variables.m_values.data(), 0, F);
+    p3d_varset_ranges(solution_values_, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s);
   }
   console("..");
   return true;

@@ -39,6 +39,9 @@ class Plot3dReader : public Reader {
   Plot3dConfiguration config_;
   plot3d_dataset data_;
   int32_t m_block = 0;
+  // The values of one block and step, their arrays kept for the next step.
+  p3d_varset solution_values_;
+  p3d_varset function_values_;
 };
 
 std::unique_ptr<Reader> make_plot3d_reader(const FilterParam& param);

@@ -15,8 +15,7 @@ namespace {
 
 const char* const kSource = "filter/filter_io_plot3d/filter_io_file_reader";
 
-// Text is read ahead in blocks of this size; a binary array is read in
-// pieces of this size, each swapped while it is still in the cache.
+// Text is read ahead in blocks of this size.
 const size_t kBlockBytes = 1 << 20;
 
 template <class T>
@@ -153,34 +152,30 @@ int read_binary(filter_io_reader& in, T* destination, int64_t count) {
     }
     return in.file.seek(in.file.tell() + count * static_cast<int64_t>(sizeof(T))) ? 0 : 255;
   }
-  const int64_t piece = static_cast<int64_t>(kBlockBytes / sizeof(T));
-  int64_t done = 0;
-  while (done < count) {
-    const int64_t n = std::min(piece, count - done);
-    const int64_t got =
-        static_cast<int64_t>(in.file.read_up_to(destination + done, static_cast<size_t>(n) * sizeof(T)) / sizeof(T));
-    if (in.swap) filter_io_swapBytes(destination + done, sizeof(T), got);
-    done += got;
-    if (got < n) break;
-  }
-  if (done < count) {
-    report_short_buffer(count, sizeof(T), done);
+  const int64_t got = static_cast<int64_t>(in.file.read_up_to(destination, static_cast<size_t>(count) * sizeof(T)) /
+                                           sizeof(T));
+  if (got < count) {
+    report_short_buffer(count, sizeof(T), got);
     return 255;
   }
+  if (in.swap) filter_io_swapBytes(destination, sizeof(T), count);
   return 0;
 }
 
-template <class U>
+// Elements per piece of a swap; the pieces run on all threads.
+const int64_t kSwapPiece = 1 << 15;
+
+template <size_t kSize>
 void swap_each(char* bytes, int64_t count) {
-  for (int64_t i = 0; i < count; ++i) {
-    U value;
-    std::memcpy(&value, bytes + i * static_cast<int64_t>(sizeof(U)), sizeof(U));
-    if constexpr (sizeof(U) == 8) {
-      value = __builtin_bswap64(value);
-    } else {
-      value = __builtin_bswap32(value);
+  const int64_t pieces = (count + kSwapPiece - 1) / kSwapPiece;
+#pragma omp parallel for schedule(static) if (pieces > 1)
+  for (int64_t piece = 0; piece < pieces; ++piece) {
+    const int64_t end = std::min(count, (piece + 1) * kSwapPiece);
+    // Byte by byte, which the compiler turns into vector shuffles.
+    for (int64_t i = piece * kSwapPiece; i < end; ++i) {
+      char* element = bytes + i * static_cast<int64_t>(kSize);
+      for (size_t b = 0; b < kSize / 2; ++b) std::swap(element[b], element[kSize - 1 - b]);
     }
-    std::memcpy(bytes + i * static_cast<int64_t>(sizeof(U)), &value, sizeof(U));
   }
 }
 
@@ -280,9 +275,9 @@ void filter_io_closeFBlock(filter_io_reader& reader) {
 void filter_io_swapBytes(void* buffer, int32_t size, int64_t count) {
   assert(size == 4 || size == 8);
   if (size == 8) {
-    swap_each<uint64_t>(static_cast<char*>(buffer), count);
+    swap_each<8>(static_cast<char*>(buffer), count);
   } else {
-    swap_each<uint32_t>(static_cast<char*>(buffer), count);
+    swap_each<4>(static_cast<char*>(buffer), count);
   }
 }
 

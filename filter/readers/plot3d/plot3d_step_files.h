@@ -52,6 +52,7 @@ void open_step_block(filter_io_reader& in, const FilterParam& param, const plot3
                      const StepFileKind& kind, int32_t nblocks, int64_t s, int64_t offset, int64_t reals_before,
                      int64_t reals, int64_t records);
 
-// The record of `nvars` variables of `npoints` points each, into `values`.
+// The record of `nvars` variables of `npoints` points each, into `values`
+// (p3d_varset_make: its arrays are reused when they fit).
 void read_step_variables(filter_io_reader& in, const plot3d_config& section, const StepFileKind& kind,
                          int32_t nvars, int64_t npoints, p3d_varset& values);

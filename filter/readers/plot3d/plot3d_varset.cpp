@@ -1,23 +1,73 @@
 #include "readers/plot3d/plot3d_varset.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 #include "io/allocation.h"
 
 namespace {
 
-// Points per piece of the interleaving: the piece of the destination
-// stays in the cache while every variable is written into it.
+// Points per piece of the conversion, which runs on all threads. A piece
+// of the interleaved destination stays in the cache while every variable
+// is written into it.
 const int64_t kTile = 2048;
 
-template <class T>
-void extent_of(const T* data, int64_t npoints, float& low, float& high) {
-  low = high = static_cast<float>(data[0]);
-  for (int64_t p = 1; p < npoints; ++p) {
+// Points [first, end) of one variable as float32, stored at
+// out[p * stride] when kStore, and their range. The piece that starts at
+// point 0 starts from its value, every other piece from the empty range:
+// combined in order with the same strict comparisons (combine_pieces), the
+// pieces give what one pass from point 0 gives, ties and NaNs included.
+template <bool kStore, class T>
+void convert_piece(const T* data, int64_t first, int64_t end, float* out, int64_t stride, float& low, float& high) {
+  // Locals: the stores to `out` could otherwise alias the range.
+  float piece_low = first == 0 ? static_cast<float>(data[0]) : std::numeric_limits<float>::infinity();
+  float piece_high = first == 0 ? static_cast<float>(data[0]) : -std::numeric_limits<float>::infinity();
+  for (int64_t p = first; p < end; ++p) {
     const float value = static_cast<float>(data[p]);
-    if (value < low) low = value;
-    if (value > high) high = value;
+    if (kStore) out[p * stride] = value;
+    if (value < piece_low) piece_low = value;
+    if (value > piece_high) piece_high = value;
+  }
+  low = piece_low;
+  high = piece_high;
+}
+
+// Every variable of the set converted piece by piece on all threads, for
+// any number of threads with the same result; into destination + v when
+// it is not nullptr. Sets each variable's min and max.
+void convert(p3d_varset& set, float* destination, int64_t stride) {
+  const int32_t nvars = set.nvars();
+  const int64_t pieces = (set.npoints + kTile - 1) / kTile;
+  if (pieces == 0) return;
+  std::vector<float> lows(static_cast<size_t>(nvars * pieces));
+  std::vector<float> highs(static_cast<size_t>(nvars * pieces));
+#pragma omp parallel for schedule(static)
+  for (int64_t t = 0; t < pieces; ++t) {
+    const int64_t first = t * kTile;
+    const int64_t end = std::min(first + kTile, set.npoints);
+    for (int32_t v = 0; v < nvars; ++v) {
+      float& low = lows[v * pieces + t];
+      float& high = highs[v * pieces + t];
+      std::visit(
+          [&](const auto& array) {
+            if (destination != nullptr) {
+              convert_piece<true>(array.get(), first, end, destination + v, stride, low, high);
+            } else {
+              convert_piece<false>(array.get(), first, end, nullptr, 0, low, high);
+            }
+          },
+          set.vars[v].data);
+    }
+  }
+  for (int32_t v = 0; v < nvars; ++v) {
+    p3d_var& var = set.vars[v];
+    var.min = lows[v * pieces];
+    var.max = highs[v * pieces];
+    for (int64_t t = 1; t < pieces; ++t) {
+      if (lows[v * pieces + t] < var.min) var.min = lows[v * pieces + t];
+      if (highs[v * pieces + t] > var.max) var.max = highs[v * pieces + t];
+    }
   }
 }
 
@@ -45,6 +95,18 @@ p3d_var* p3d_varset_add(p3d_varset& set, int32_t type) {
   return &set.vars.back();
 }
 
+bool p3d_varset_make(p3d_varset& set, int32_t nvars, int64_t npoints, int32_t type) {
+  if (set.npoints == npoints && set.nvars() == nvars &&
+      std::all_of(set.vars.begin(), set.vars.end(), [type](const p3d_var& var) { return var.type() == type; }))
+    return true;
+  set = p3d_varset();
+  set.npoints = npoints;
+  for (int32_t v = 0; v < nvars; ++v) {
+    if (p3d_varset_add(set, type) == nullptr) return false;
+  }
+  return true;
+}
+
 int p3d_var_read(filter_io_reader& reader, p3d_var& var, int64_t npoints) {
   return std::visit(
       [&](auto& array) {
@@ -54,33 +116,13 @@ int p3d_var_read(filter_io_reader& reader, p3d_var& var, int64_t npoints) {
       var.data);
 }
 
-void p3d_varset_interleave(const p3d_varset& set, float* destination, int32_t lead, int32_t trail) {
-  const int64_t stride = lead + set.nvars() + trail;
-  const int64_t tiles = (set.npoints + kTile - 1) / kTile;
-#pragma omp parallel for schedule(static)
-  for (int64_t t = 0; t < tiles; ++t) {
-    const int64_t first = t * kTile;
-    const int64_t end = std::min(first + kTile, set.npoints);
-    for (int32_t v = 0; v < set.nvars(); ++v) {
-      float* out = destination + lead + v;
-      std::visit(
-          [&](const auto& array) {
-            for (int64_t p = first; p < end; ++p) out[p * stride] = static_cast<float>(array[p]);
-          },
-          set.vars[v].data);
-    }
-  }
+void p3d_varset_interleave(p3d_varset& set, float* destination, int32_t lead, int32_t trail) {
+  convert(set, destination + lead, lead + set.nvars() + trail);
 }
 
-void p3d_varset_extent(p3d_varset& set) {
-  if (set.npoints < 1) return;
-  for (p3d_var& var : set.vars) {
-    std::visit([&](const auto& array) { extent_of(array.get(), set.npoints, var.min, var.max); }, var.data);
-  }
-}
+void p3d_varset_extent(p3d_varset& set) { convert(set, nullptr, 0); }
 
-void p3d_varset_ranges(p3d_varset& set, float* min, float* max, int64_t first) {
-  p3d_varset_extent(set);
+void p3d_varset_ranges(const p3d_varset& set, float* min, float* max, int64_t first) {
   for (int32_t v = 0; v < set.nvars(); ++v) {
     min[first + v] = set.vars[v].min;
     max[first + v] = set.vars[v].max;

@@ -32,6 +32,12 @@ struct p3d_varset {
 // memory cannot be had. A set takes any number of variables.
 p3d_var* p3d_varset_add(p3d_varset& set, int32_t type);
 
+// Makes the set hold `nvars` variables of `npoints` elements of `type`,
+// left unset. Arrays it already has of that size and type are kept: a set
+// filled step after step allocates once. False after the allocation
+// message.
+bool p3d_varset_make(p3d_varset& set, int32_t nvars, int64_t npoints, int32_t type);
+
 // Reads the variable's npoints elements (filter_io_readBuffer). The
 // elements a text file leaves unset are 0.
 int p3d_var_read(filter_io_reader& reader, p3d_var& var, int64_t npoints);
@@ -39,11 +45,13 @@ int p3d_var_read(filter_io_reader& reader, p3d_var& var, int64_t npoints);
 // Writes all variables point by point into a float32 array: per point,
 // `lead` entries skipped, the variables in order, `trail` entries skipped;
 // with lead + nvars + trail = m_nkinds this is the node-major m_values.
-void p3d_varset_interleave(const p3d_varset& set, float* destination, int32_t lead, int32_t trail);
+// Sets each variable's min and max on the way (p3d_varset_extent).
+void p3d_varset_interleave(p3d_varset& set, float* destination, int32_t lead, int32_t trail);
 
 // Each variable's min and max: of get over all points, both starting at
 // point 0, replaced only by a strictly smaller or larger value.
 void p3d_varset_extent(p3d_varset& set);
 
-// p3d_varset_extent, then variable v's range to min[first + v], max[first + v].
-void p3d_varset_ranges(p3d_varset& set, float* min, float* max, int64_t first);
+// Variable v's min and max, as the interleaving or the extent left them,
+// to min[first + v] and max[first + v].
+void p3d_varset_ranges(const p3d_varset& set, float* min, float* max, int64_t first);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <cstring>
@@ -272,7 +273,7 @@ p3d_varset numbered_set(int32_t nvars, int64_t npoints) {
 }
 
 TEST(VariableSets, InterleaveSkipsLeadAndTrail) {
-  const p3d_varset set = numbered_set(2, 3);
+  p3d_varset set = numbered_set(2, 3);
   std::vector<float> values(3 * 5, -1);
   p3d_varset_interleave(set, values.data(), 2, 1);
   EXPECT_EQ(values, std::vector<float>({-1, -1, 0, 10, -1, -1, -1, 1, 11, -1, -1, -1, 2, 12, -1}));
@@ -280,7 +281,7 @@ TEST(VariableSets, InterleaveSkipsLeadAndTrail) {
 
 TEST(VariableSets, InterleaveOfManyPointsOnEveryThread) {
   const int64_t kPoints = 100003;
-  const p3d_varset set = numbered_set(3, kPoints);
+  p3d_varset set = numbered_set(3, kPoints);
   std::vector<float> values(static_cast<size_t>(kPoints) * 4, -1);
   p3d_varset_interleave(set, values.data(), 1, 0);
   for (int64_t p = 0; p < kPoints; ++p) {
@@ -293,6 +294,7 @@ TEST(VariableSets, TakeMoreThanSixteenVariables) {
   p3d_varset set = numbered_set(20, 4);
   EXPECT_EQ(set.nvars(), 20);
   std::vector<float> min(25, 0), max(25, 0);
+  p3d_varset_extent(set);
   p3d_varset_ranges(set, min.data(), max.data(), 5);
   for (int v = 0; v < 20; ++v) {
     EXPECT_EQ(min[5 + v], 10.0f * v);
@@ -309,9 +311,50 @@ TEST(VariableSets, RangesStartAtPointZero) {
   const float values[] = {2, nan, -3, 5};
   std::copy(values, values + 4, std::get<0>(var->data).get());
   float min = 0, max = 0;
+  p3d_varset_extent(set);
   p3d_varset_ranges(set, &min, &max, 0);
   EXPECT_EQ(min, -3);
   EXPECT_EQ(max, 5);
+}
+
+// Bits of a float, so that -0 and +0 differ.
+uint32_t bits(float value) {
+  uint32_t out;
+  std::memcpy(&out, &value, sizeof out);
+  return out;
+}
+
+TEST(VariableSets, RangesAreThoseOfOnePassFromPointZeroOnAnyNumberOfThreads) {
+  const int64_t kPoints = 50000;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int first_case = 0; first_case < 3; ++first_case) {
+    p3d_varset set;
+    set.npoints = kPoints;
+    p3d_var* var = p3d_varset_add(set, kP3dFloat32);
+    float* data = std::get<0>(var->data).get();
+    for (int64_t p = 0; p < kPoints; ++p) data[p] = static_cast<float>((p * 7919) % 1000) - 500.0f;
+    // Ties of -0 and +0 as the extremes in several pieces, NaNs between.
+    for (int64_t p = 0; p < kPoints; ++p) {
+      if (p % 997 == 3) data[p] = nan;
+      if (p % 4099 == 5) data[p] = p % 2 == 0 ? 0.0f : -0.0f;
+    }
+    data[0] = first_case == 0 ? 1.0f : first_case == 1 ? nan : 0.0f;
+    for (int64_t p = 0; p < kPoints; ++p) {
+      if (data[p] < 0 || data[p] > 0) data[p] = data[p] > 0 ? 0.5f * data[p] + 300.0f : -data[p] * 0.5f + 300.0f;
+    }
+    // Every value but the zeros and NaNs is now above 0, so the minimum is a zero.
+    float low = data[0], high = data[0];
+    for (int64_t p = 1; p < kPoints; ++p) {
+      if (data[p] < low) low = data[p];
+      if (data[p] > high) high = data[p];
+    }
+    for (int threads : {1, 2, 3, 7}) {
+      omp_set_num_threads(threads);
+      p3d_varset_extent(set);
+      EXPECT_EQ(bits(set.vars[0].min), bits(low)) << first_case << " " << threads;
+      EXPECT_EQ(bits(set.vars[0].max), bits(high)) << first_case << " " << threads;
+    }
+  }
 }
 
 }  // namespace
