@@ -72,12 +72,8 @@ void check_grid_size(const filter_io_reader& in, const plot3d_config& grid, cons
 void read_coordinate_block(filter_io_reader& in, const plot3d_config& grid, plot3d_block& block) {
   const int64_t reals = 3 * block.npoints * p3d_type_size(grid.precision);
   filter_io_openFBlock(in, reals + (grid.has_iblanks ? 4 * block.npoints : 0));
-  block.coords.npoints = block.npoints;
-  for (int v = 0; v < 3; ++v) {
-    p3d_var* var = p3d_varset_add(block.coords, grid.precision);
-    if (var == nullptr) plot3d_abort(kP3dNoMemory, __LINE__, kBlockSource);
-    if (p3d_var_read(in, *var, block.npoints) != 0) plot3d_abort("Failed to read coordinates", __LINE__, kBlockSource);
-  }
+  if (!p3d_varset_make(block.coords, 3, block.npoints, grid.precision)) plot3d_abort(kP3dNoMemory, __LINE__, kBlockSource);
+  if (p3d_varset_read(in, block.coords) != 0) plot3d_abort("Failed to read coordinates", __LINE__, kBlockSource);
   // The iblanks share the record and are not used.
   if (grid.has_iblanks && filter_io_readBuffer<int32_t>(in, nullptr, block.npoints) != 0)
     plot3d_abort("Failed to read Iblank information", __LINE__, kBlockSource);

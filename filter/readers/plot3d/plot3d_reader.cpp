@@ -98,13 +98,11 @@ bool Plot3dReader::read_step(int32_t step, const Mesh& mesh, Variables& variable
   const int32_t S = solution_kinds();
   const int32_t F = function_kinds();
   const int32_t nkinds = S + F;
-  const int64_t npoints = data_.blocks[m_block].npoints;
   assert(s >= 0 && s < data_.nsteps);
   assert(variables.m_nkinds == nkinds);
-  assert(static_cast<int64_t>(variables.m_values.size()) >= npoints * nkinds);
+  assert(static_cast<int64_t>(variables.m_values.size()) >= data_.blocks[m_block].npoints * nkinds);
   assert(static_cast<int64_t>(variables.m_value_min.size()) >= (s + 1) * nkinds);
   assert(static_cast<int64_t>(variables.m_value_max.size()) >= (s + 1) * nkinds);
-  (void)npoints;
   filter_message(kRunLog, "## plot3d_getBlockValuesForTstep for block: %06d, step:%06d\n", m_block, step);
   console("v");
   if (config_.function.file_given) {

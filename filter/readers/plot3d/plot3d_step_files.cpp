@@ -106,9 +106,8 @@ void open_step_block(filter_io_reader& in, const FilterParam& param, const plot3
 void read_step_variables(filter_io_reader& in, const plot3d_config& section, const StepFileKind& kind,
                          int32_t nvars, int64_t npoints, p3d_varset& values) {
   filter_io_openFBlock(in, nvars * npoints * p3d_type_size(section.precision));
-  if (!p3d_varset_make(values, nvars, npoints, section.precision)) plot3d_abort(kP3dNoMemory, __LINE__, kind.block_source);
-  for (p3d_var& var : values.vars) {
-    if (p3d_var_read(in, var, npoints) != 0) plot3d_abort(kind.block_failure, __LINE__, kind.block_source);
-  }
+  if (!p3d_varset_make(values, nvars, npoints, section.precision))
+    plot3d_abort(kP3dNoMemory, __LINE__, kind.block_source);
+  if (p3d_varset_read(in, values) != 0) plot3d_abort(kind.block_failure, __LINE__, kind.block_source);
   filter_io_closeFBlock(in);
 }

@@ -16,8 +16,8 @@ const int64_t kTile = 2048;
 // Points [first, end) of one variable as float32, stored at
 // out[p * stride] when kStore, and their range. The piece that starts at
 // point 0 starts from its value, every other piece from the empty range:
-// combined in order with the same strict comparisons (combine_pieces), the
-// pieces give what one pass from point 0 gives, ties and NaNs included.
+// combined in order with the same strict comparisons, the pieces give what
+// one pass from point 0 gives, ties of -0 and +0 and NaNs included.
 template <bool kStore, class T>
 void convert_piece(const T* data, int64_t first, int64_t end, float* out, int64_t stride, float& low, float& high) {
   // Locals: the stores to `out` could otherwise alias the range.
@@ -38,28 +38,30 @@ void convert_piece(const T* data, int64_t first, int64_t end, float* out, int64_
 // it is not nullptr. Sets each variable's min and max.
 void convert(p3d_varset& set, float* destination, int64_t stride) {
   const int32_t nvars = set.nvars();
-  const int64_t pieces = (set.npoints + kTile - 1) / kTile;
+  const int64_t npoints = set.npoints;
+  const int64_t pieces = (npoints + kTile - 1) / kTile;
   if (pieces == 0) return;
   std::vector<float> lows(static_cast<size_t>(nvars * pieces));
   std::vector<float> highs(static_cast<size_t>(nvars * pieces));
+  std::visit(
+      [&](const auto& array) {
 #pragma omp parallel for schedule(static)
-  for (int64_t t = 0; t < pieces; ++t) {
-    const int64_t first = t * kTile;
-    const int64_t end = std::min(first + kTile, set.npoints);
-    for (int32_t v = 0; v < nvars; ++v) {
-      float& low = lows[v * pieces + t];
-      float& high = highs[v * pieces + t];
-      std::visit(
-          [&](const auto& array) {
+        for (int64_t t = 0; t < pieces; ++t) {
+          const int64_t first = t * kTile;
+          const int64_t end = std::min(first + kTile, npoints);
+          for (int32_t v = 0; v < nvars; ++v) {
+            const auto* values = array.get() + v * npoints;
+            float& low = lows[v * pieces + t];
+            float& high = highs[v * pieces + t];
             if (destination != nullptr) {
-              convert_piece<true>(array.get(), first, end, destination + v, stride, low, high);
+              convert_piece<true>(values, first, end, destination + v, stride, low, high);
             } else {
-              convert_piece<false>(array.get(), first, end, nullptr, 0, low, high);
+              convert_piece<false>(values, first, end, nullptr, 0, low, high);
             }
-          },
-          set.vars[v].data);
-    }
-  }
+          }
+        }
+      },
+      set.data);
   for (int32_t v = 0; v < nvars; ++v) {
     p3d_var& var = set.vars[v];
     var.min = lows[v * pieces];
@@ -73,47 +75,41 @@ void convert(p3d_varset& set, float* destination, int64_t stride) {
 
 }  // namespace
 
-float p3d_var::get(int64_t i) const {
-  return std::visit([i](const auto& array) { return static_cast<float>(array[i]); }, data);
-}
-
-p3d_var* p3d_varset_add(p3d_varset& set, int32_t type) {
-  p3d_var var;
-  const size_t count = static_cast<size_t>(set.npoints);
-  try {
-    // Left unset: a binary read fills every element or fails.
-    if (type == kP3dFloat32) {
-      var.data = std::unique_ptr<float[]>(new float[count]);
-    } else {
-      var.data = std::unique_ptr<double[]>(new double[count]);
-    }
-    set.vars.push_back(std::move(var));
-  } catch (const std::bad_alloc&) {
-    report_allocation_failure("p3d_var");
-    return nullptr;
-  }
-  return &set.vars.back();
+float p3d_varset::get(int32_t v, int64_t p) const {
+  return std::visit([&](const auto& array) { return static_cast<float>(array[v * npoints + p]); }, data);
 }
 
 bool p3d_varset_make(p3d_varset& set, int32_t nvars, int64_t npoints, int32_t type) {
-  if (set.npoints == npoints && set.nvars() == nvars &&
-      std::all_of(set.vars.begin(), set.vars.end(), [type](const p3d_var& var) { return var.type() == type; }))
-    return true;
+  const bool kept = set.npoints == npoints && set.nvars() == nvars && set.type() == type &&
+                    std::visit([](const auto& array) { return array != nullptr; }, set.data);
+  if (kept) return true;
   set = p3d_varset();
-  set.npoints = npoints;
-  for (int32_t v = 0; v < nvars; ++v) {
-    if (p3d_varset_add(set, type) == nullptr) return false;
+  const size_t count = static_cast<size_t>(nvars) * static_cast<size_t>(npoints);
+  try {
+    // Left unset: a binary read fills every element or fails.
+    if (type == kP3dFloat32) {
+      set.data = std::unique_ptr<float[]>(new float[count]);
+    } else {
+      set.data = std::unique_ptr<double[]>(new double[count]);
+    }
+    set.vars.resize(static_cast<size_t>(nvars));
+  } catch (const std::bad_alloc&) {
+    report_allocation_failure("p3d_varset");
+    set = p3d_varset();
+    return false;
   }
+  set.npoints = npoints;
   return true;
 }
 
-int p3d_var_read(filter_io_reader& reader, p3d_var& var, int64_t npoints) {
+int p3d_varset_read(filter_io_reader& reader, p3d_varset& set) {
+  const int64_t count = set.nvars() * set.npoints;
   return std::visit(
       [&](auto& array) {
-        if (!reader.binary) std::fill(array.get(), array.get() + npoints, 0);
-        return filter_io_readBuffer(reader, array.get(), npoints);
+        if (!reader.binary) std::fill(array.get(), array.get() + count, 0);
+        return filter_io_readBuffer(reader, array.get(), count);
       },
-      var.data);
+      set.data);
 }
 
 void p3d_varset_interleave(p3d_varset& set, float* destination, int32_t lead, int32_t trail) {

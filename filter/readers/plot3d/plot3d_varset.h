@@ -10,37 +10,35 @@
 
 #include "readers/plot3d/plot3d_record_reader.h"
 
-// One array of a set's npoints elements.
+// The range of one variable, once the interleaving or the extent has run.
 struct p3d_var {
-  std::variant<std::unique_ptr<float[]>, std::unique_ptr<double[]>> data;
-  float min = 0;  // the range of get, once p3d_varset_extent has run
+  float min = 0;
   float max = 0;
-
-  int32_t type() const { return data.index() == 0 ? kP3dFloat32 : kP3dFloat64; }
-  // Element i as float32, rounded to nearest from float64.
-  float get(int64_t i) const;
 };
 
+// nvars variables of npoints points. The variables lie one after the other
+// in one array, as a record holds them, so that a record is read, and its
+// bytes swapped, in one piece.
 struct p3d_varset {
   int64_t npoints = 0;
   std::vector<p3d_var> vars;
+  std::variant<std::unique_ptr<float[]>, std::unique_ptr<double[]>> data;
+
   int32_t nvars() const { return static_cast<int32_t>(vars.size()); }
+  int32_t type() const { return data.index() == 0 ? kP3dFloat32 : kP3dFloat64; }
+  // Point p of variable v as float32, rounded to nearest from float64.
+  float get(int32_t v, int64_t p) const;
 };
 
-// Adds a variable of `type` (kP3dFloat32 or kP3dFloat64) with npoints
-// elements left unset; nullptr after the allocation message when the
-// memory cannot be had. A set takes any number of variables.
-p3d_var* p3d_varset_add(p3d_varset& set, int32_t type);
-
-// Makes the set hold `nvars` variables of `npoints` elements of `type`,
-// left unset. Arrays it already has of that size and type are kept: a set
-// filled step after step allocates once. False after the allocation
-// message.
+// Makes the set hold `nvars` variables of `npoints` elements of `type`
+// (kP3dFloat32 or kP3dFloat64), any number of them, left unset. An array it
+// already has of that size and type is kept: a set filled step after step
+// allocates once. False after the allocation message.
 bool p3d_varset_make(p3d_varset& set, int32_t nvars, int64_t npoints, int32_t type);
 
-// Reads the variable's npoints elements (filter_io_readBuffer). The
-// elements a text file leaves unset are 0.
-int p3d_var_read(filter_io_reader& reader, p3d_var& var, int64_t npoints);
+// Reads all variables, nvars * npoints elements (filter_io_readBuffer).
+// The elements a text file leaves unset are 0.
+int p3d_varset_read(filter_io_reader& reader, p3d_varset& set);
 
 // Writes all variables point by point into a float32 array: per point,
 // `lead` entries skipped, the variables in order, `trail` entries skipped;

@@ -40,9 +40,9 @@ void expect_fixture_coordinates(const plot3d_dataset& set, const std::vector<std
     ASSERT_EQ(block.npoints, static_cast<int64_t>(blocks[b].x.size()));
     ASSERT_EQ(block.coords.nvars(), 3);
     for (int64_t p = 0; p < block.npoints; ++p) {
-      ASSERT_EQ(block.coords.vars[0].get(p), static_cast<float>(blocks[b].x[p])) << b << " " << p;
-      ASSERT_EQ(block.coords.vars[1].get(p), static_cast<float>(blocks[b].y[p])) << b << " " << p;
-      ASSERT_EQ(block.coords.vars[2].get(p), static_cast<float>(blocks[b].z[p])) << b << " " << p;
+      ASSERT_EQ(block.coords.get(0, p), static_cast<float>(blocks[b].x[p])) << b << " " << p;
+      ASSERT_EQ(block.coords.get(1, p), static_cast<float>(blocks[b].y[p])) << b << " " << p;
+      ASSERT_EQ(block.coords.get(2, p), static_cast<float>(blocks[b].z[p])) << b << " " << p;
     }
   }
 }
@@ -211,7 +211,7 @@ TEST_F(Plot3dGridTest, ATextGridWithAWordThatIsNoNumberWarns) {
   bytes.replace(bytes.find("\n", bytes.find("\n") + 1) + 1, 1, "x");  // the first x value
   write_grid(bytes, e);
   const plot3d_dataset set = read();
-  EXPECT_EQ(set.blocks[0].coords.vars[0].get(0), 0.0f);
+  EXPECT_EQ(set.blocks[0].coords.get(0, 0), 0.0f);
   EXPECT_NE(run_log().find(" ##WARN: break at index 0 in filter_io_readBuffer_ASCII\n"), std::string::npos);
 }
 

@@ -240,36 +240,73 @@ TEST(SwapBytes, ReversesEachElement) {
 }
 
 TEST(VariableSets, Float32ElementsComeBackUnchangedAndFloat64Rounded) {
-  p3d_varset set;
-  set.npoints = 2;
-  p3d_var* single = p3d_varset_add(set, kP3dFloat32);
-  p3d_var* wide = p3d_varset_add(set, kP3dFloat64);
-  ASSERT_NE(single, nullptr);
-  ASSERT_NE(wide, nullptr);
-  std::get<0>(set.vars[0].data)[0] = 0.1f;
-  std::get<0>(set.vars[0].data)[1] = 3e38f;
-  std::get<1>(set.vars[1].data)[0] = 0.1;
-  std::get<1>(set.vars[1].data)[1] = 1.0 + 1e-12;
-  EXPECT_EQ(set.vars[0].type(), kP3dFloat32);
-  EXPECT_EQ(set.vars[1].type(), kP3dFloat64);
-  EXPECT_EQ(set.vars[0].get(0), 0.1f);
-  EXPECT_EQ(set.vars[0].get(1), 3e38f);
-  EXPECT_EQ(set.vars[1].get(0), 0.1f);
-  EXPECT_EQ(set.vars[1].get(1), 1.0f);
+  p3d_varset single, wide;
+  ASSERT_TRUE(p3d_varset_make(single, 1, 2, kP3dFloat32));
+  ASSERT_TRUE(p3d_varset_make(wide, 1, 2, kP3dFloat64));
+  std::get<0>(single.data)[0] = 0.1f;
+  std::get<0>(single.data)[1] = 3e38f;
+  std::get<1>(wide.data)[0] = 0.1;
+  std::get<1>(wide.data)[1] = 1.0 + 1e-12;
+  EXPECT_EQ(single.type(), kP3dFloat32);
+  EXPECT_EQ(wide.type(), kP3dFloat64);
+  EXPECT_EQ(single.get(0, 0), 0.1f);
+  EXPECT_EQ(single.get(0, 1), 3e38f);
+  EXPECT_EQ(wide.get(0, 0), 0.1f);
+  EXPECT_EQ(wide.get(0, 1), 1.0f);
 }
 
 // Set of `nvars` float64 variables, variable v of point p = 10 v + p.
 p3d_varset numbered_set(int32_t nvars, int64_t npoints) {
   p3d_varset set;
-  set.npoints = npoints;
+  EXPECT_TRUE(p3d_varset_make(set, nvars, npoints, kP3dFloat64));
   for (int32_t v = 0; v < nvars; ++v) {
-    p3d_var* var = p3d_varset_add(set, v % 2 == 0 ? kP3dFloat64 : kP3dFloat32);
-    for (int64_t p = 0; p < npoints; ++p) {
-      if (v % 2 == 0) std::get<1>(var->data)[p] = 10.0 * v + p;
-      else std::get<0>(var->data)[p] = 10.0f * v + p;
-    }
+    for (int64_t p = 0; p < npoints; ++p) std::get<1>(set.data)[v * npoints + p] = 10.0 * v + p;
   }
   return set;
+}
+
+TEST(VariableSets, AreMadeOnceForTheSameShape) {
+  p3d_varset set = numbered_set(3, 10);
+  const double* array = std::get<1>(set.data).get();
+  ASSERT_TRUE(p3d_varset_make(set, 3, 10, kP3dFloat64));
+  EXPECT_EQ(std::get<1>(set.data).get(), array);
+  EXPECT_EQ(set.get(2, 9), 29.0f);
+  ASSERT_TRUE(p3d_varset_make(set, 3, 10, kP3dFloat32));
+  EXPECT_EQ(set.type(), kP3dFloat32);
+  ASSERT_TRUE(p3d_varset_make(set, 2, 7, kP3dFloat32));
+  EXPECT_EQ(set.nvars(), 2);
+  EXPECT_EQ(set.npoints, 7);
+}
+
+TEST(VariableSets, AreReadAsOneRecord) {
+  TempDir dir;
+  LogsIn logs(dir.path());
+  write_file(dir / "data", bytes_of(std::vector<double>{1, 2, 3, 4, 5, 6}, true));
+  plot3d_config c;
+  c.readmode = 1;
+  c.endian = 1;
+  filter_io_reader in;
+  ASSERT_TRUE(filter_io_open(in, c, dir / "data"));
+  p3d_varset set;
+  ASSERT_TRUE(p3d_varset_make(set, 3, 2, kP3dFloat64));
+  ASSERT_EQ(p3d_varset_read(in, set), 0);
+  EXPECT_EQ(set.get(0, 0), 1.0f);
+  EXPECT_EQ(set.get(1, 1), 4.0f);
+  EXPECT_EQ(set.get(2, 1), 6.0f);
+}
+
+TEST(VariableSets, TextLeavesWhatIsNotReadAtZero) {
+  TempDir dir;
+  LogsIn logs(dir.path());
+  write_file(dir / "data", "1 2 x");
+  filter_io_reader in;
+  ASSERT_TRUE(filter_io_open(in, plot3d_config(), dir / "data"));
+  p3d_varset set;
+  ASSERT_TRUE(p3d_varset_make(set, 2, 2, kP3dFloat32));
+  ASSERT_EQ(p3d_varset_read(in, set), 0);
+  EXPECT_EQ(set.get(0, 1), 2.0f);
+  EXPECT_EQ(set.get(1, 0), 0.0f);
+  EXPECT_EQ(set.get(1, 1), 0.0f);
 }
 
 TEST(VariableSets, InterleaveSkipsLeadAndTrail) {
@@ -277,6 +314,8 @@ TEST(VariableSets, InterleaveSkipsLeadAndTrail) {
   std::vector<float> values(3 * 5, -1);
   p3d_varset_interleave(set, values.data(), 2, 1);
   EXPECT_EQ(values, std::vector<float>({-1, -1, 0, 10, -1, -1, -1, 1, 11, -1, -1, -1, 2, 12, -1}));
+  EXPECT_EQ(set.vars[1].min, 10);
+  EXPECT_EQ(set.vars[1].max, 12);
 }
 
 TEST(VariableSets, InterleaveOfManyPointsOnEveryThread) {
@@ -305,11 +344,10 @@ TEST(VariableSets, TakeMoreThanSixteenVariables) {
 
 TEST(VariableSets, RangesStartAtPointZero) {
   p3d_varset set;
-  set.npoints = 4;
-  p3d_var* var = p3d_varset_add(set, kP3dFloat32);
+  ASSERT_TRUE(p3d_varset_make(set, 1, 4, kP3dFloat32));
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float values[] = {2, nan, -3, 5};
-  std::copy(values, values + 4, std::get<0>(var->data).get());
+  std::copy(values, values + 4, std::get<0>(set.data).get());
   float min = 0, max = 0;
   p3d_varset_extent(set);
   p3d_varset_ranges(set, &min, &max, 0);
@@ -329,9 +367,8 @@ TEST(VariableSets, RangesAreThoseOfOnePassFromPointZeroOnAnyNumberOfThreads) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (int first_case = 0; first_case < 3; ++first_case) {
     p3d_varset set;
-    set.npoints = kPoints;
-    p3d_var* var = p3d_varset_add(set, kP3dFloat32);
-    float* data = std::get<0>(var->data).get();
+    ASSERT_TRUE(p3d_varset_make(set, 1, kPoints, kP3dFloat32));
+    float* data = std::get<0>(set.data).get();
     for (int64_t p = 0; p < kPoints; ++p) data[p] = static_cast<float>((p * 7919) % 1000) - 500.0f;
     // Ties of -0 and +0 as the extremes in several pieces, NaNs between.
     for (int64_t p = 0; p < kPoints; ++p) {
