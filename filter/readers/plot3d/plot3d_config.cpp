@@ -59,9 +59,8 @@ void report(const plot3d_config& record) {
   filter_message(kRunLog, "##\t  read grid: %i \n", record.file_given);
 }
 
-}  // namespace
-
-Plot3dConfiguration plot3d_default_config() {
+// The records before any line of the file.
+Plot3dConfiguration default_config() {
   Plot3dConfiguration config;
   config.coordinate.kind = 0;
   config.coordinate.num_vars = 3;
@@ -72,6 +71,8 @@ Plot3dConfiguration plot3d_default_config() {
   return config;
 }
 
+}  // namespace
+
 Plot3dConfiguration read_plot3d_config(const FilterParam& param) {
   const std::string path = param.in_dir + "/" + param.plot3d_config_file;
   LineReader lines;
@@ -80,7 +81,7 @@ Plot3dConfiguration read_plot3d_config(const FilterParam& param) {
     plot3d_abort("Cannot open config file.", __LINE__, kSource);
   }
   filter_message(kRunLog, "Reading PLOT3D config file:%s\n", path.c_str());
-  Plot3dConfiguration config = plot3d_default_config();
+  Plot3dConfiguration config = default_config();
   // A line holds at most 511 characters, so no part can overflow its buffer.
   char section[LineReader::kCapacity];
   char key[LineReader::kCapacity];

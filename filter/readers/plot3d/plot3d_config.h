@@ -30,9 +30,6 @@ struct Plot3dConfiguration {
   std::string field_type = "irregular";
 };
 
-// The defaults, before any line of the file.
-Plot3dConfiguration plot3d_default_config();
-
 // Reads in_dir/plot3d_config_file and reports the three records in the run
 // log. A file that cannot be opened ends the run (plot3d_abort).
 Plot3dConfiguration read_plot3d_config(const FilterParam& param);

@@ -28,9 +28,6 @@ class Plot3dReader : public Reader {
   // Per node q1..q5, then the function variables.
   bool read_step(int32_t step, const Mesh& mesh, Variables& variables) override;
 
-  const Plot3dConfiguration& configuration() const { return config_; }
-  const plot3d_dataset& dataset() const { return data_; }
-
  private:
   int32_t solution_kinds() const;
   int32_t function_kinds() const;

@@ -18,18 +18,12 @@ const char* const kSource = "filter/filter_io_plot3d/filter_io_file_reader";
 // Text is read ahead in blocks of this size.
 const size_t kBlockBytes = 1 << 20;
 
-template <class T>
-int32_t type_code() {
-  if (std::is_same<T, int32_t>::value) return kP3dInt32;
-  if (std::is_same<T, int64_t>::value) return kP3dInt64;
-  if (std::is_same<T, float>::value) return kP3dFloat32;
-  return kP3dFloat64;
-}
-
 // The scanf conversion of a type, for messages.
-const char* conversion(int32_t type) {
-  static const char* const names[] = {"%d", "%ld", "%f", "%lf"};
-  return names[type];
+template <class T>
+const char* conversion() {
+  if (std::is_same<T, int32_t>::value) return "%d";
+  if (std::is_same<T, float>::value) return "%f";
+  return "%lf";
 }
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -42,7 +36,7 @@ bool read_ahead(filter_io_reader& in) {
   if (unread > 0) std::memmove(text.data(), text.data() + in.text_begin, unread);
   in.text_begin = 0;
   in.text_end = unread;
-  // Grows only for a word longer than a block.
+  // Room for a block after the unread part of a word.
   if (text.size() < unread + kBlockBytes + 1) text.resize(unread + kBlockBytes + 1);
   const size_t got = in.file.read_up_to(text.data() + unread, text.size() - 1 - unread);
   in.text_end += got;
@@ -80,15 +74,6 @@ const char* convert(const char* word, int32_t& value) {
       number > std::numeric_limits<int32_t>::max())
     return word;
   value = static_cast<int32_t>(number);
-  return end;
-}
-
-const char* convert(const char* word, int64_t& value) {
-  char* end = nullptr;
-  errno = 0;
-  const long long number = std::strtoll(word, &end, 10);
-  if (errno == ERANGE) return word;
-  value = number;
   return end;
 }
 
@@ -208,7 +193,7 @@ int readTuple(filter_io_reader& reader, T& destination) {
     const int result = scan(reader, destination);
     if (result == 1) return 0;
     filter_message(kErrorLog, "##ERROR: readTuple - Expected 1 object of type %s, but was only able to read %i \n",
-                   conversion(type_code<T>()), result);
+                   conversion<T>(), result);
     return 255;
   }
   if (reader.file.read_up_to(&destination, sizeof(T)) != sizeof(T)) {
@@ -227,11 +212,9 @@ int filter_io_readBuffer(filter_io_reader& reader, T* destination, int64_t count
 }
 
 template int readTuple(filter_io_reader&, int32_t&);
-template int readTuple(filter_io_reader&, int64_t&);
 template int readTuple(filter_io_reader&, float&);
 template int readTuple(filter_io_reader&, double&);
 template int filter_io_readBuffer(filter_io_reader&, int32_t*, int64_t);
-template int filter_io_readBuffer(filter_io_reader&, int64_t*, int64_t);
 template int filter_io_readBuffer(filter_io_reader&, float*, int64_t);
 template int filter_io_readBuffer(filter_io_reader&, double*, int64_t);
 

@@ -11,8 +11,9 @@
 #include "io/binary_file.h"
 #include "readers/plot3d/plot3d_config.h"
 
-// Element type codes; 2 and 3 are the precision values of a configuration.
-enum : int32_t { kP3dInt32 = 0, kP3dInt64 = 1, kP3dFloat32 = 2, kP3dFloat64 = 3 };
+// Element type codes: int32 for counts, dimensions and iblanks; 2 and 3 are
+// the precision values of a configuration.
+enum : int32_t { kP3dInt32 = 0, kP3dFloat32 = 2, kP3dFloat64 = 3 };
 
 // Bytes of an element of a type code, in a binary file and in memory.
 int32_t p3d_type_size(int32_t type);
@@ -35,7 +36,7 @@ struct filter_io_reader {
 // and gives false; the caller aborts.
 bool filter_io_open(filter_io_reader& reader, const plot3d_config& config, const std::string& path);
 
-// One element of T (int32_t, int64_t, float or double): 0, or after the
+// One element of T (int32_t, float or double): 0, or after the
 // error line -1 for a binary file, 255 for a text file.
 template <class T>
 int readTuple(filter_io_reader& reader, T& destination);

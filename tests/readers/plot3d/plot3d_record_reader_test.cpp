@@ -160,24 +160,23 @@ TEST_F(RecordReaderTest, TextElementsThatDoNotConvert) {
   filter_io_reader empty;
   write("empty", " \n");
   ASSERT_TRUE(filter_io_open(empty, plot3d_config(), dir_ / "empty"));
-  int64_t number = 0;
+  double number = 0;
   EXPECT_EQ(readTuple(empty, number), 255);
-  EXPECT_NE(error_log().find(" ##ERROR: readTuple - Expected 1 object of type %ld, but was only able to read -1 \n"),
+  EXPECT_NE(error_log().find(" ##ERROR: readTuple - Expected 1 object of type %lf, but was only able to read -1 \n"),
             std::string::npos);
 }
 
 TEST_F(RecordReaderTest, TextNumbersLikeScanf) {
-  open("  +12\t-7\r\n2147483648 1.5e3x 0x10 -0.25", false);
+  open("  +12\t-7\r\n2147483648 1.5e3x", false);
   int32_t a = 0, b = 0, c = 0;
   ASSERT_EQ(readTuple(in_, a), 0);
   ASSERT_EQ(readTuple(in_, b), 0);
   EXPECT_EQ(a, 12);
   EXPECT_EQ(b, -7);
-  EXPECT_EQ(readTuple(in_, c), 255);  // beyond int32
-  int64_t big = 0;
-  ASSERT_EQ(readTuple(in_, big), 0);
-  EXPECT_EQ(big, 2147483648LL);
+  EXPECT_EQ(readTuple(in_, c), 255);  // beyond int32: the word stays unread
   double d = 0;
+  ASSERT_EQ(readTuple(in_, d), 0);
+  EXPECT_EQ(d, 2147483648.0);
   ASSERT_EQ(readTuple(in_, d), 0);
   EXPECT_EQ(d, 1500.0);
   EXPECT_EQ(readTuple(in_, d), 255);  // "x" stays unread
