@@ -215,6 +215,19 @@ TEST_F(Plot3dGridTest, ATextGridWithAWordThatIsNoNumberWarns) {
   EXPECT_NE(run_log().find(" ##WARN: break at index 0 in filter_io_readBuffer_ASCII\n"), std::string::npos);
 }
 
+TEST_F(Plot3dGridTest, TextIblanksThatEndEarly) {
+  Plot3dEncoding e;
+  e.text = true;
+  e.iblanks = true;
+  const std::string bytes = plot3d_grid_bytes(plot3d_blocks({{3, 2, 2}}, 0, 0), e);
+  // The last iblanks ("0 1 0 " and the line feed) are cut off.
+  write_grid(bytes.substr(0, bytes.size() - 7), e);
+  const std::string log = read_aborting("Failed to read Iblank information");
+  EXPECT_NE(log.find(" ##ERROR: filter_io_readBuffer_ASCII - Expected 12 objects, but the file ends after 9 \n"),
+            std::string::npos)
+      << log;
+}
+
 class Plot3dStepHeaderTest : public Plot3dGridTest {};
 
 TEST_F(Plot3dStepHeaderTest, OffsetsOfTheBlocksInTheStepFiles) {

@@ -293,6 +293,26 @@ TEST_F(Plot3dReaderTest, AStepFileThatEndsEarly) {
   EXPECT_NE(error_log().find(" in filter/filter_io_plot3d/filter_io_plot3d_solutionblock.\n"), std::string::npos);
 }
 
+TEST_F(Plot3dReaderTest, ATextSolutionHeaderThatIsNoNumber) {
+  Plot3dFiles files;
+  files.solution.text = true;
+  write_data_set(files);
+  std::string bytes = read_file(dir_ / "q.q");
+  // Block 1's header: the line after the count, the dimensions and block 0's two records.
+  size_t at = 0;
+  for (int line = 0; line < 4; ++line) at = bytes.find('\n', at) + 1;
+  bytes.replace(at, 3, "abc");
+  write("q.q", bytes);
+  std::unique_ptr<Reader> reader = prepared();
+  convert_block(*reader, 1);
+  EXPECT_THROW((void)reader->read_step(0, mesh_, variables_), ReaderStopped);
+  EXPECT_NE(error_log().find(" ##ERROR: readTuple - Expected 1 object of type %lf, but was only able to read 0 \n"),
+            std::string::npos);
+  EXPECT_NE(error_log().find(" ##!! Error: Failed to read solution block header (mach,alpha,reyn,time. !!## |"),
+            std::string::npos)
+      << error_log();
+}
+
 TEST_F(Plot3dReaderTest, AStepRecordWhoseByteCountDisagrees) {
   Plot3dFiles files;
   param_.end_step = 1;
