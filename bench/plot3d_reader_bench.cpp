@@ -37,7 +37,6 @@ DataSet write_data_set(const std::string& dir) {
   std::string config = plot3d_config_lines("coordinate", "grid", "xyz", e) + plot3d_config_lines("solution", "q", "q", e) +
                        plot3d_config_lines("function", "f", "f", e);
   write_file(dir + "/plot3d.cfg", config);
-  std::vector<std::pair<std::string, std::string>> files;
   write_file(dir + "/grid.xyz", plot3d_grid_bytes(plot3d_blocks(dims, 0, 0), e));
   set.files.push_back(dir + "/grid.xyz");
   for (int step = 1; step <= kSteps; ++step) {

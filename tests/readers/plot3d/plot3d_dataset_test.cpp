@@ -196,8 +196,8 @@ TEST_F(Plot3dGridTest, AGridThatEndsEarly) {
   for (const GridCase& c : kGridCases) {
     SCOPED_TRACE(c.name);
     std::string bytes = plot3d_grid_bytes(plot3d_blocks({{3, 2, 2}, {2, 2, 2}}, 0, 0), c.encoding);
-    // Binary files lose their last value; text files all but two numbers of the last block.
-    write_grid(bytes.substr(0, c.encoding.text ? bytes.rfind('\n', bytes.size() - 2) + 1 - 0 : bytes.size() - 8),
+    // Binary files lose their last 8 bytes, text files the line of the last block.
+    write_grid(bytes.substr(0, c.encoding.text ? bytes.rfind('\n', bytes.size() - 2) + 1 : bytes.size() - 8),
                c.encoding);
     plot3d_dataset set;
     EXPECT_THROW(plot3d_read_grid(param_, read_plot3d_config(param_), set), ReaderStopped);
