@@ -14,6 +14,10 @@ AbortHandler abort_handler = exit_failed;
 
 void reader_abort(const char* text, int line, const char* source) {
   filter_message(kErrorLog, " ##!! Error: %s. !!## | Aborting at line %d in %s.\n", text, line, source);
+  reader_stop();
+}
+
+void reader_stop() {
   abort_handler();
   std::exit(1);  // a handler that returns after all
 }

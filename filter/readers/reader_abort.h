@@ -7,6 +7,10 @@
 // the process with exit status 1 (a failed conversion).
 [[noreturn]] void reader_abort(const char* text, int line, const char* source);
 
+// Ends the run the same way for a reader that has written its own error
+// line: calls the abort handler and writes nothing.
+[[noreturn]] void reader_stop();
+
 // Replaces the default handler: a fuzz target that must go on after an
 // abort installs one that unwinds to it (it must not return).
 using AbortHandler = void (*)();

@@ -1,0 +1,102 @@
+#include "readers/plot3d/plot3d_config.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "io/filter_message.h"
+#include "io/line_reader.h"
+#include "readers/plot3d/plot3d_record_reader.h"
+
+namespace {
+
+const char* const kSource = "filter/filter_io_plot3d/filter_io_plot3d_config";
+
+// Flags move only away from their defaults, on the first character of the
+// value.
+bool starts_with_b(const char* value) { return value[0] == 'B' || value[0] == 'b'; }
+
+// One "section_key=value" line; every key of the table is tested by
+// substring, so a key may set several fields.
+void apply_line(Plot3dConfiguration& config, const char* section, const char* key, const char* value) {
+  plot3d_config* record = nullptr;
+  if (std::strstr(section, "coordinate") != nullptr) {
+    record = &config.coordinate;
+  } else if (std::strstr(section, "solution") != nullptr) {
+    record = &config.solution;
+  } else if (std::strstr(section, "function") != nullptr) {
+    record = &config.function;
+  } else {
+    return;
+  }
+  const auto has = [key](const char* name) { return std::strstr(key, name) != nullptr; };
+  if (has("field_type")) config.field_type = value;
+  if (has("file_prefix")) {
+    record->file_prefix = value;
+    record->file_given = 1;
+  }
+  if (has("file_suffix")) {
+    record->file_suffix = value;
+    record->file_given = 1;
+  }
+  if (has("mode_iblanks") && value[0] == '1') record->has_iblanks = 1;
+  if (has("mode_endian") && starts_with_b(value)) record->endian = 1;
+  if (has("read_mode") && starts_with_b(value)) record->readmode = 1;
+  if (has("mode_precision") && (value[0] == 'F' || value[0] == 'f')) record->precision = kP3dFloat32;
+  if (has("mode_usebytecount") && value[0] == '0') record->usebytecount = 0;
+  if (has("mode_useblockcount") && value[0] == '0') record->useblockcount = 0;
+  if (has("num_vars")) record->num_vars = std::atoi(value);
+}
+
+void report(const plot3d_config& record) {
+  filter_message(kRunLog, "##\t grid_file_prefix:%s \n", record.file_prefix.c_str());
+  filter_message(kRunLog, "##\t grid_file_suffix:%s \n", record.file_suffix.c_str());
+  filter_message(kRunLog, "##\t  has_iblanks: %i \n", record.has_iblanks);
+  filter_message(kRunLog, "##\t  readmode: %i \n", record.readmode);
+  filter_message(kRunLog, "##\t  precision: %i \n", record.precision);
+  filter_message(kRunLog, "##\t  use bytecount: %i \n", record.usebytecount);
+  filter_message(kRunLog, "##\t  num vars: %i \n", record.num_vars);
+  filter_message(kRunLog, "##\t  read grid: %i \n", record.file_given);
+}
+
+// The records before any line of the file.
+Plot3dConfiguration default_config() {
+  Plot3dConfiguration config;
+  config.coordinate.kind = 0;
+  config.coordinate.num_vars = 3;
+  config.solution.kind = 1;
+  config.solution.num_vars = 5;
+  config.function.kind = 2;
+  config.function.num_vars = 0;
+  return config;
+}
+
+}  // namespace
+
+Plot3dConfiguration read_plot3d_config(const FilterParam& param) {
+  const std::string path = param.in_dir + "/" + param.plot3d_config_file;
+  LineReader lines;
+  if (!lines.open(path)) {
+    filter_message(kErrorLog, "can not open PLOT3D config: %s .\n", path.c_str());
+    plot3d_abort("Cannot open config file.", __LINE__, kSource);
+  }
+  filter_message(kRunLog, "Reading PLOT3D config file:%s\n", path.c_str());
+  Plot3dConfiguration config = default_config();
+  // A line holds at most 511 characters, so no part can overflow its buffer.
+  char section[LineReader::kCapacity];
+  char key[LineReader::kCapacity];
+  char value[LineReader::kCapacity];
+  while (const char* line = lines.next()) {
+    if (line[0] == '#') continue;
+    if (std::sscanf(line, "%511[a-zA-Z]_%511[a-zA-Z_]=%511s", section, key, value) != 3) continue;
+    apply_line(config, section, key, value);
+  }
+  lines.close();
+  filter_message(kRunLog, "## PLOT3D Coordinate params:\n");
+  report(config.coordinate);
+  filter_message(kRunLog, "## PLOT3D Solution params:\n");
+  report(config.solution);
+  filter_message(kRunLog, "## PLOT3D Function params:\n");
+  report(config.function);
+  return config;
+}

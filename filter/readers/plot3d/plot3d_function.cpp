@@ -1,0 +1,63 @@
+// Function files: per block one record of nvars variables of every point;
+// the dimensions record gives i, j, k and nvars of each block.
+#include "io/filter_message.h"
+#include "io/allocation.h"
+#include "readers/plot3d/plot3d_dataset.h"
+#include "readers/plot3d/plot3d_step_files.h"
+
+namespace {
+
+const StepFileKind kFunction = {
+    "Failed to open function step data file",
+    "Failed to read function file block counts",
+    "Function file blocks do not match the grid",
+    "filter/filter_io_plot3d/filter_io_plot3d_datasetf",
+    "Failed to read function block",
+    "filter/filter_io_plot3d/filter_io_plot3d_datasetf",
+    4,
+};
+
+const int64_t kRecords = 1;
+
+int64_t block_reals(const plot3d_fblock& block) { return p3d_product(block.nvars, block.npoints); }
+
+}  // namespace
+
+void plot3d_read_function_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set) {
+  filter_io_reader first;
+  std::vector<int32_t> dims;
+  read_step_headers(first, param, section, kFunction, set, dims);
+  std::vector<int64_t> reals;
+  if (!allocate_array(set.fblocks, set.nblocks, "fblocks") || !allocate_array(reals, set.nblocks, "fblocks"))
+    plot3d_abort(kP3dNoMemory, __LINE__, kFunction.source);
+  for (int32_t b = 0; b < set.nblocks; ++b) {
+    const int32_t* header = &dims[4 * b];
+    check_step_block(first, kFunction, b, header, set.blocks[b]);
+    if (header[3] < 0) {
+      filter_message(kErrorLog, "##ERROR: block %d of %s has %d variables \n", b, first.file.path().c_str(),
+                     header[3]);
+      plot3d_abort(kFunction.header_failure, __LINE__, kFunction.source);
+    }
+    plot3d_fblock& block = set.fblocks[b];
+    block.i = header[0];
+    block.j = header[1];
+    block.k = header[2];
+    block.nvars = header[3];
+    block.npoints = set.blocks[b].npoints;
+    reals[b] = block_reals(block);
+  }
+  // Bounds every nvars, and with it m_nkinds, by what step 0's file holds.
+  set.fblock_offsets = step_block_offsets(first, section, kFunction, reals, kRecords);
+}
+
+void plot3d_read_function_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
+                                int32_t b, int64_t s, p3d_varset& values) {
+  const plot3d_fblock& block = set.fblocks[b];
+  int64_t reals_before = 0;
+  for (int32_t before = 0; before < b; ++before) reals_before += block_reals(set.fblocks[before]);
+  filter_io_reader in;
+  open_step_block(in, param, section, kFunction, set.nblocks, s, set.fblock_offsets[b], reals_before,
+                  block_reals(block), kRecords);
+  filter_message(kRunLog, "#### Read function block  %i step %i  into m_values[]\n", b, static_cast<int>(s));
+  read_step_variables(in, section, kFunction, block.nvars, block.npoints, values);
+}

@@ -1,0 +1,124 @@
+#include "readers/plot3d/plot3d_reader.h"
+
+#include <cassert>
+#include <cstdio>
+#include <string>
+
+#include "io/filter_message.h"
+
+namespace {
+
+void console(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+bool Plot3dReader::prepare() {
+  console("Initializing\n");
+  config_ = read_plot3d_config(param_);
+  console("Reading Grid Coordinates\n");
+  plot3d_read_grid(param_, config_, data_);
+  std::fflush(stdout);
+  // The packed layouts hold one block's sub-volumes; only layout 0 appends
+  // every block to the same sub-volume files.
+  if (data_.nblocks > 1 && param_.file_type != 0) {
+    filter_message(kErrorLog, "multi-block PLOT3D needs file_type 0: the data set has %d blocks, file_type is %d.\n",
+                   data_.nblocks, static_cast<int>(param_.file_type));
+    return false;
+  }
+  return true;
+}
+
+void Plot3dReader::select_block(int32_t block) {
+  assert(block >= 0 && block < data_.nblocks);
+  m_block = block;
+  std::printf("\r%80s\r", " ");
+  std::printf("Converting block %i of %i => ", block + 1, data_.nblocks);
+  std::fflush(stdout);
+}
+
+int32_t Plot3dReader::solution_kinds() const { return config_.solution.file_given ? 5 : 0; }
+
+int32_t Plot3dReader::function_kinds() const {
+  return config_.function.file_given ? data_.fblocks[m_block].nvars : 0;
+}
+
+bool Plot3dReader::read_mesh(Mesh& mesh, Variables& variables) {
+  const plot3d_block& block = data_.blocks[m_block];
+  StructuredGrid& grid = mesh.grid;
+  mesh.struct_grid = 1;
+  grid.ndim = 3;
+  grid.dim1 = block.i;
+  grid.dim2 = block.j;
+  grid.dim3 = block.k;
+  mesh.m_nnodes = block.npoints;
+  mesh.m_nelements = static_cast<int64_t>(block.i - 1) * (block.j - 1) * (block.k - 1);
+  mesh.m_connectsize = 8 * mesh.m_nelements;
+  mesh.m_elemcoms = 8;
+  mesh.m_element_type = kHexahedron;
+  variables.m_ncomponents = variables.m_nkinds = solution_kinds() + function_kinds();
+  grid.veclen = variables.m_nkinds;
+
+  // In index space the octree divides the block's own index box.
+  grid.index_space = config_.field_type.find("irregular") != std::string::npos;
+  const float min_ext[3] = {data_.min_x, data_.min_y, data_.min_z};
+  const float max_ext[3] = {data_.max_x, data_.max_y, data_.max_z};
+  const int32_t dims[3] = {block.i, block.j, block.k};
+  for (int a = 0; a < 3; ++a) {
+    grid.min_ext[a] = min_ext[a];
+    grid.max_ext[a] = max_ext[a];
+    mesh.m_min[a] = grid.index_space ? 0.0f : min_ext[a];
+    mesh.m_max[a] = grid.index_space ? static_cast<float>(dims[a] - 1) : max_ext[a];
+  }
+  return true;
+}
+
+bool Plot3dReader::read_grid_coordinates(Mesh& mesh) {
+  plot3d_block& block = data_.blocks[m_block];
+  assert(static_cast<int64_t>(mesh.m_coords.size()) == 3 * block.npoints);
+  filter_message(kRunLog, "|||| read geom data start.\n");
+  console("c");
+  p3d_varset_interleave(block.coords, mesh.m_coords.data(), 0, 0);
+  mesh.m_min[0] = data_.min_x;
+  mesh.m_min[1] = data_.min_y;
+  mesh.m_min[2] = data_.min_z;
+  mesh.m_max[0] = data_.max_x;
+  mesh.m_max[1] = data_.max_y;
+  mesh.m_max[2] = data_.max_z;
+  console("..");
+  filter_message(kRunLog, "|||| read geom data end.\n");
+  return true;
+}
+
+bool Plot3dReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
+  (void)mesh;
+  const int64_t s = step - param_.start_step;
+  const int32_t S = solution_kinds();
+  const int32_t F = function_kinds();
+  const int32_t nkinds = S + F;
+  assert(s >= 0 && s < data_.nsteps);
+  assert(variables.m_nkinds == nkinds);
+  assert(static_cast<int64_t>(variables.m_values.size()) >= data_.blocks[m_block].npoints * nkinds);
+  assert(static_cast<int64_t>(variables.m_value_min.size()) >= (s + 1) * nkinds);
+  assert(static_cast<int64_t>(variables.m_value_max.size()) >= (s + 1) * nkinds);
+  filter_message(kRunLog, "## plot3d_getBlockValuesForTstep for block: %06d, step:%06d\n", m_block, step);
+  console("v");
+  if (config_.function.file_given) {
+    plot3d_read_function_block(param_, config_.function, data_, m_block, s, function_values_);
+    p3d_varset_interleave(function_values_, variables.m_values.data(), S, 0);
+    p3d_varset_ranges(function_values_, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s + S);
+  }
+  if (config_.solution.file_given) {
+    plot3d_read_solution_block(param_, config_.solution, data_, m_block, s, solution_values_);
+    p3d_varset_interleave(solution_values_, variables.m_values.data(), 0, F);
+    p3d_varset_ranges(solution_values_, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s);
+  }
+  console("..");
+  return true;
+}
+
+std::unique_ptr<Reader> make_plot3d_reader(const FilterParam& param) {
+  return std::make_unique<Plot3dReader>(param);
+}

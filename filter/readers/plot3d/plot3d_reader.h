@@ -1,0 +1,44 @@
+// PLOT3D multi-block data sets as the conversion driver reads them: the
+// configuration and the whole grid once, then block by block the block's
+// grid and, per step, its solution and function values.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "mesh/parameters.h"
+#include "readers/plot3d/plot3d_config.h"
+#include "readers/plot3d/plot3d_dataset.h"
+#include "readers/reader.h"
+
+class Plot3dReader : public Reader {
+ public:
+  explicit Plot3dReader(const FilterParam& param) : param_(param) {}
+
+  // Reads the configuration, the grid with its extents and the step files'
+  // headers (failures end the run). False, after its error line, for a
+  // data set of several blocks with a file_type other than 0.
+  bool prepare() override;
+  int32_t block_count() const override { return data_.nblocks; }
+  void select_block(int32_t block) override;
+  // The current block as a grid of hexahedra; m_nkinds = S + F with S = 5
+  // (solution section given) and F = the block's function variables.
+  bool read_mesh(Mesh& mesh, Variables& variables) override;
+  bool read_grid_coordinates(Mesh& mesh) override;
+  // Per node q1..q5, then the function variables.
+  bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
+
+ private:
+  int32_t solution_kinds() const;
+  int32_t function_kinds() const;
+
+  FilterParam param_;
+  Plot3dConfiguration config_;
+  plot3d_dataset data_;
+  int32_t m_block = 0;
+  // The values of one block and step, their arrays kept for the next step.
+  p3d_varset solution_values_;
+  p3d_varset function_values_;
+};
+
+std::unique_ptr<Reader> make_plot3d_reader(const FilterParam& param);

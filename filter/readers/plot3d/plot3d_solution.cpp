@@ -1,0 +1,72 @@
+// Solution (Q) files: per block a header record of mach, alpha, reyn and
+// time, and a record of q1..q5 of every point.
+#include "io/filter_message.h"
+#include "io/allocation.h"
+#include "readers/plot3d/plot3d_dataset.h"
+#include "readers/plot3d/plot3d_step_files.h"
+
+namespace {
+
+const StepFileKind kSolution = {
+    "Failed to open solution step file",
+    "Failed to read solution file block counts",
+    "Solution file blocks do not match the grid",
+    "filter/filter_io_plot3d/filter_io_plot3d_datasets",
+    "Failed to read solution block data",
+    "filter/filter_io_plot3d/filter_io_plot3d_solutionblock",
+    3,
+};
+
+const int kHeaderReals = 4;
+const int kVariables = 5;
+const int64_t kRecords = 2;
+
+int64_t block_reals(const plot3d_sblock& block) { return kHeaderReals + kVariables * block.npoints; }
+
+template <class T>
+int read_header_value(filter_io_reader& in) {
+  T value = 0;
+  return readTuple(in, value);
+}
+
+}  // namespace
+
+void plot3d_read_solution_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set) {
+  filter_io_reader first;
+  std::vector<int32_t> dims;
+  read_step_headers(first, param, section, kSolution, set, dims);
+  std::vector<int64_t> reals;
+  if (!allocate_array(set.sblocks, set.nblocks, "sblocks") || !allocate_array(reals, set.nblocks, "sblocks"))
+    plot3d_abort(kP3dNoMemory, __LINE__, kSolution.source);
+  for (int32_t b = 0; b < set.nblocks; ++b) {
+    check_step_block(first, kSolution, b, &dims[3 * b], set.blocks[b]);
+    plot3d_sblock& block = set.sblocks[b];
+    block.i = dims[3 * b];
+    block.j = dims[3 * b + 1];
+    block.k = dims[3 * b + 2];
+    block.npoints = set.blocks[b].npoints;
+    reals[b] = block_reals(block);
+  }
+  set.sblock_offsets = step_block_offsets(first, section, kSolution, reals, kRecords);
+}
+
+void plot3d_read_solution_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
+                                int32_t b, int64_t s, p3d_varset& values) {
+  const plot3d_sblock& block = set.sblocks[b];
+  int64_t reals_before = 0;
+  for (int32_t before = 0; before < b; ++before) reals_before += block_reals(set.sblocks[before]);
+  filter_io_reader in;
+  open_step_block(in, param, section, kSolution, set.nblocks, s, set.sblock_offsets[b], reals_before,
+                  block_reals(block), kRecords);
+
+  // The free-stream values of the header are not used.
+  filter_io_openFBlock(in, kHeaderReals * p3d_type_size(section.precision));
+  for (int h = 0; h < kHeaderReals; ++h) {
+    const int result = section.precision == kP3dFloat32 ? read_header_value<float>(in) : read_header_value<double>(in);
+    if (result != 0)
+      plot3d_abort("Failed to read solution block header (mach,alpha,reyn,time", __LINE__, kSolution.block_source);
+  }
+  filter_io_closeFBlock(in);
+
+  read_step_variables(in, section, kSolution, kVariables, block.npoints, values);
+}

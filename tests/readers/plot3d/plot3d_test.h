@@ -1,0 +1,113 @@
+// What the PLOT3D reader tests share: a folder with the logs in it, the
+// abort turned into an exception, and the files of a data set.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mesh/mesh.h"
+#include "mesh/parameters.h"
+#include "mesh/variables.h"
+#include "plot3d_fixture.h"
+#include "readers/plot3d/plot3d_reader.h"
+#include "readers/reader_abort.h"
+#include "test_support.h"
+
+// Thrown by the abort handler of the tests instead of ending the process.
+struct ReaderStopped {};
+
+[[noreturn]] inline void throw_stopped() { throw ReaderStopped{}; }
+
+class Plot3dTest : public ::testing::Test {
+ protected:
+  Plot3dTest() : logs_(dir_.path()) {
+    set_abort_handler(throw_stopped);
+    param_.in_dir = dir_.path();
+    param_.plot3d_config_file = "plot3d.cfg";
+  }
+  ~Plot3dTest() override { set_abort_handler(nullptr); }
+
+  void write(const std::string& name, const std::string& bytes) { write_file(dir_ / name, bytes); }
+  void config(const std::string& text) { write(param_.plot3d_config_file, text); }
+  // The logs, with the folder's path replaced by DIR.
+  std::string error_log() const { return without_dir(logs_.error_log()); }
+  std::string run_log() const { return without_dir(logs_.run_log()); }
+  std::string without_dir(std::string text) const {
+    for (size_t at; (at = text.find(dir_.path())) != std::string::npos;) text.replace(at, dir_.path().size(), "DIR");
+    return text;
+  }
+
+  TempDir dir_;
+  LogsIn logs_;
+  FilterParam param_;
+};
+
+// A data set of the fixture blocks: grid.xyz, and per step q<number>.q and
+// f<number>.f (without a number when start_step + end_step is 0).
+struct Plot3dFiles {
+  std::vector<std::array<int32_t, 3>> dims = {{3, 2, 2}, {2, 3, 4}};
+  Plot3dEncoding grid;
+  Plot3dEncoding solution;
+  Plot3dEncoding function;
+  bool with_solution = true;
+  bool with_function = true;
+  int nfunction = 2;
+  std::string extra_config;  // more configuration lines
+};
+
+class Plot3dDataSetTest : public Plot3dTest {
+ protected:
+  void write_data_set(const Plot3dFiles& files) {
+    write("grid.xyz", plot3d_grid_bytes(plot3d_blocks(files.dims, 0, 0), files.grid));
+    std::string text = plot3d_config_lines("coordinate", "grid", "xyz", files.grid);
+    if (files.with_solution) text += plot3d_config_lines("solution", "q", "q", files.solution);
+    if (files.with_function) text += plot3d_config_lines("function", "f", "f", files.function);
+    config(text + files.extra_config);
+    for (int64_t step = param_.start_step; step <= param_.end_step; ++step) {
+      const auto blocks = plot3d_blocks(files.dims, files.nfunction, static_cast<int>(step));
+      const std::string number = param_.start_step + param_.end_step > 0 ? step_number(step) : "";
+      if (files.with_solution) write("q" + number + ".q", plot3d_solution_bytes(blocks, files.solution));
+      if (files.with_function) write("f" + number + ".f", plot3d_function_bytes(blocks, files.function));
+    }
+  }
+  static std::string step_number(int64_t step) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%06lld", static_cast<long long>(step));
+    return text;
+  }
+};
+
+// The reader run as the conversion driver runs it.
+class Plot3dConversionTest : public Plot3dDataSetTest {
+ protected:
+  // Prepares a reader of the data set.
+  std::unique_ptr<Reader> prepared() {
+    std::unique_ptr<Reader> reader = make_plot3d_reader(param_);
+    EXPECT_TRUE(reader->prepare()) << error_log();
+    return reader;
+  }
+  // What the driver does for block b up to the steps: the mesh, the sized
+  // and zeroed arrays, the coordinates.
+  void convert_block(Reader& reader, int32_t b) {
+    reader.select_block(b);
+    mesh_ = Mesh();
+    variables_ = Variables();
+    ASSERT_TRUE(reader.read_mesh(mesh_, variables_));
+    mesh_.m_coords.assign(static_cast<size_t>(3 * mesh_.m_nnodes), 0.0f);
+    ASSERT_TRUE(reader.read_grid_coordinates(mesh_));
+    const int64_t nsteps = param_.end_step - param_.start_step + 1;
+    variables_.m_nsteps = static_cast<int32_t>(nsteps);
+    variables_.m_values.assign(static_cast<size_t>(mesh_.m_nnodes * variables_.m_nkinds), -1.0f);
+    variables_.m_value_min.assign(static_cast<size_t>(nsteps * variables_.m_nkinds), -1.0f);
+    variables_.m_value_max.assign(static_cast<size_t>(nsteps * variables_.m_nkinds), -1.0f);
+  }
+  float value(int64_t node, int kind) const { return variables_.m_values[node * variables_.m_nkinds + kind]; }
+
+  Mesh mesh_;
+  Variables variables_;
+};
