@@ -203,7 +203,7 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
   variables.m_nsteps = static_cast<int32_t>(param.end_step - param.start_step + 1);
   log_counts(variables, dec.m_nvolumes);
 
-  if (!reader.check_inputs(mesh) || !step_inputs_exist(param, reader)) return false;
+  if (!reader.check_inputs(mesh)) return false;
   if (!mesh.struct_grid && mesh.nodesearch == 1 && !node_search(mesh)) return false;
   if (mesh.struct_grid && !set_up_grid(reader, mesh, variables)) return false;
   if (!component_fits(variables, param.component)) return false;
@@ -219,7 +219,9 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
                  param.component, param.file_type, layout->out_num(), param.start_step,
                  param.end_step, {}};
   out.progress = [&progress](int64_t done, int64_t total) { progress.subvolumes(done, total); };
-  if (!output_fits(param.out_dir, layout->plan(out))) return false;
+  // The room first: a step range of billions is refused by its count of
+  // files before every step's input is looked for.
+  if (!output_fits(param.out_dir, layout->plan(out)) || !step_inputs_exist(param, reader)) return false;
 
   // An index file of an earlier run must not vouch for this one's files;
   // this run's index file is complete only at the end.

@@ -408,6 +408,11 @@ int read_filter_param(const char* path, FilterParam& param) {
     filter_message(kErrorLog, "The laege and small relation is wrong.\n");
     return 255;
   }
+  if (param.nstep > INT32_MAX) {
+    filter_message(kErrorLog, "start_step = %lld to end_step = %lld: at most %d steps can be converted.\n",
+                   static_cast<long long>(param.start_step), static_cast<long long>(param.end_step), INT32_MAX);
+    return 255;
+  }
   // The format is applied to step numbers in file names: it must not be able
   // to read arguments that are not there, nor make names no path can hold.
   if (!is_step_format(param.format)) {

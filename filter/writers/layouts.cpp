@@ -1,5 +1,6 @@
 #include "writers/layouts.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -50,31 +51,39 @@ void report_progress(const PassOutput& out, int32_t done) {
   if (out.progress && done % 256 == 0) out.progress(done, out.dec.m_nvolumes);
 }
 
-// The sizes every layout's plan is made of.
+// The sizes every layout's plan is made of, in double: a step range of
+// billions must give a figure too large for any disk, not one that wrapped
+// around.
 struct OutputTotals {
-  int64_t volumes;
-  int64_t steps;
-  int64_t geometry_bytes;  // coordinates and connectivity of every sub-volume
-  int64_t value_bytes;     // one step's values of every sub-volume, in the component's order
-  int64_t record_bytes;    // one step's layout-2 records: every kind
-  int64_t index_bytes;
+  double volumes;
+  double steps;
+  double geometry_bytes;  // coordinates and connectivity of every sub-volume
+  double value_bytes;     // one step's values of every sub-volume, in the component's order
+  double record_bytes;    // one step's layout-2 records: every kind
+  double index_bytes;
 };
+
+OutputPlan plan_of(double files, double bytes) {
+  const double most = static_cast<double>(INT64_MAX);
+  return {files >= most ? INT64_MAX : static_cast<int64_t>(files),
+          bytes >= most ? INT64_MAX : static_cast<int64_t>(bytes)};
+}
 
 OutputTotals output_totals(const PassOutput& out) {
   OutputTotals t;
   const Decomposition& dec = out.dec;
   t.volumes = dec.m_nvolumes;
-  t.steps = out.end_step - out.start_step + 1;
+  t.steps = static_cast<double>(out.end_step - out.start_step + 1);
   int64_t nodes = 0;
   int64_t conns = 0;
   for (int32_t s = 0; s < dec.m_nvolumes; ++s) {
     nodes += dec.m_nodes_per_subvolume[s];
     conns += dec.m_conns_per_subvolume[s];
   }
-  const int64_t nkinds = out.variables.m_nkinds;
-  t.geometry_bytes = 12 * nodes + 4 * conns;
-  t.value_bytes = 4 * nodes * out.variables.component_kinds(out.component).count;
-  t.record_bytes = 4 * nodes * nkinds;
+  const double nkinds = out.variables.m_nkinds;
+  t.geometry_bytes = 12.0 * nodes + 4.0 * conns;
+  t.value_bytes = 4.0 * nodes * out.variables.component_kinds(out.component).count;
+  t.record_bytes = 4.0 * nodes * nkinds;
   t.index_bytes = 60 + 32 * t.volumes + 8 * t.steps * nkinds;
   return t;
 }
@@ -118,8 +127,8 @@ class PerSubvolumeLayout : public OutputLayout {
 
   OutputPlan plan(const PassOutput& out) const override {
     const OutputTotals t = output_totals(out);
-    return {2 * t.volumes * (1 + t.steps) + 1,
-            t.geometry_bytes + t.steps * (t.value_bytes + t.volumes * kDescriptorBytes) + t.index_bytes};
+    return plan_of(2 * t.volumes * (1 + t.steps) + 1,
+                   t.geometry_bytes + t.steps * (t.value_bytes + t.volumes * kDescriptorBytes) + t.index_bytes);
   }
 };
 
@@ -187,7 +196,7 @@ class GroupedLayout : public OutputLayout {
 
   OutputPlan plan(const PassOutput& out) const override {
     const OutputTotals t = output_totals(out);
-    return {out_num_ + 1, 8 * out_num_ + t.geometry_bytes + t.steps * t.value_bytes + t.index_bytes};
+    return plan_of(out_num_ + 1.0, 8.0 * out_num_ + t.geometry_bytes + t.steps * t.value_bytes + t.index_bytes);
   }
 
  private:
@@ -247,7 +256,7 @@ class JoinedLayout : public OutputLayout {
 
   OutputPlan plan(const PassOutput& out) const override {
     const OutputTotals t = output_totals(out);
-    return {2 + t.steps + 1, t.geometry_bytes + t.steps * t.record_bytes + t.index_bytes};
+    return plan_of(2 + t.steps + 1, t.geometry_bytes + t.steps * t.record_bytes + t.index_bytes);
   }
 };
 
@@ -257,7 +266,7 @@ class NoLayout : public OutputLayout {
   using OutputLayout::OutputLayout;
   bool write_geometry(const PassOutput&) override { return true; }
   bool write_step(const PassOutput&, int32_t) override { return true; }
-  OutputPlan plan(const PassOutput& out) const override { return {1, output_totals(out).index_bytes}; }
+  OutputPlan plan(const PassOutput& out) const override { return plan_of(1, output_totals(out).index_bytes); }
 };
 
 }  // namespace

@@ -1,16 +1,14 @@
 #include "writers/value_writer.h"
 
+#include <cassert>
 #include <new>
 
 #include "decompose/subvolumes.h"
 #include "io/allocation.h"
 
 KindRange selected_kinds(const Variables& variables, int64_t component) {
-  KindRange kinds = variables.component_kinds(component);
-  int64_t last = kinds.first + kinds.count;
-  if (kinds.first > variables.m_nkinds) kinds.first = variables.m_nkinds;
-  if (last > variables.m_nkinds) last = variables.m_nkinds;
-  kinds.count = last > kinds.first ? last - kinds.first : 0;
+  const KindRange kinds = variables.component_kinds(component);
+  assert(kinds.first >= 0 && kinds.first + kinds.count <= variables.m_nkinds);
   return kinds;
 }
 

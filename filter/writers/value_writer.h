@@ -9,7 +9,7 @@
 
 // The kinds that `component` selects for the value files: all of them when
 // it is negative or names no component, else the component's own kinds.
-// The range never reaches past m_nkinds, whatever the vector lengths claim.
+// The driver has checked that the range lies within m_nkinds.
 KindRange selected_kinds(const Variables& variables, int64_t component);
 
 // Writes the value record of the sub-volume (n nodes from `offset` of

@@ -58,11 +58,12 @@ TEST(WriteValues, OrderFollowsTheComponentSetting) {
             (std::vector<float>{40, 41, 42, 43, 10, 11, 12, 13, 20, 21, 22, 23}));
 }
 
-TEST(WriteValues, ComponentRangeNeverPassesTheKinds) {
+TEST(WriteValuesDeathTest, ComponentPastTheKindsIsACallerMistake) {
+  if (!kAssertsOn) GTEST_SKIP() << "asserts are off in this build";
   TempDir dir;
   ValueFixture f(dir.path());
   f.ctx.variables.m_veclens = {3, 3};  // claims more kinds than the nodes carry
-  EXPECT_EQ(write_and_read(f.ctx, 1, dir / "a"), (std::vector<float>{43, 13, 23}));
+  EXPECT_DEATH(write_and_read(f.ctx, 1, dir / "a"), "m_nkinds");
 }
 
 TEST(SetValue, VariableMajorRecordWithRoomForEveryKind) {
