@@ -1,5 +1,8 @@
 // The command line of the real binary.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "test_support.h"
 
@@ -48,5 +51,134 @@ TEST(CommandLine, LogsGrowAcrossRuns) {
   EXPECT_EQ(both.substr(0, first.size()), first);
   EXPECT_EQ(both.size(), 2 * first.size());
 }
+
+}  // namespace
+
+namespace {
+
+const char kOneFacet[] =
+    "solid s\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n"
+    "  endloop\n endfacet\nendsolid s\n";
+
+TEST(CommandLine, HelpAndVersionNeedNoParameterFile) {
+  TempDir dir;
+  RunResult help = run_filter(dir.path(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.find("usage: morv_filter [--quiet] PARAMFILE\n"), 0u);
+  for (const char* text : {"n_layer", "stl_ascii_file", "OMP_NUM_THREADS", "Exit status: 0"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  RunResult version = run_filter(dir.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("morv_filter ") + MORV_VERSION + "\n");
+  EXPECT_FALSE(file_exists(dir / "run.log.0000"));
+}
+
+// A conversion tells what it wrote on standard output; --quiet silences it.
+TEST(CommandLine, SummaryLineUnlessQuiet) {
+  TempDir dir;
+  write_file(dir / "s.stl", kOneFacet);
+  write_file(dir / "param.txt", "stl_ascii_file=s.stl\nout_dir=out\nout_prefix=s\nfile_type=2\nend_step=1\n");
+  RunResult run = run_filter(dir.path(), {"param.txt"});
+  ASSERT_EQ(run.status, 0) << run.error_log;
+  // Two steps' value files, coordinates, connectivity and the index file.
+  const std::string start = "converted 2 steps of 1 sub-volumes: 5 files, ";
+  EXPECT_EQ(run.out.find(start), 0u) << run.out;
+  EXPECT_NE(run.out.find("; index file out/s.qvi\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");  // no terminal: no progress line
+  RunResult quiet = run_filter(dir.path(), {"--quiet", "param.txt"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.out, "");
+}
+
+// A failure shows its error-log lines on standard error as well.
+TEST(CommandLine, FailureEchoedOnStandardError) {
+  TempDir dir;
+  RunResult run = run_with_params(dir.path(), {"stl_ascii_file=absent.stl", "out_dir=out"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("stl_ascii_read_geom error"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+// The progress line is drawn only on a terminal: run under a pseudo-terminal.
+TEST(CommandLine, ProgressOnATerminal) {
+  TempDir dir;
+  write_file(dir / "s.stl", kOneFacet);
+  write_file(dir / "param.txt", "stl_ascii_file=s.stl\nout_dir=out\nout_prefix=s\nend_step=1\n");
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    setenv("FILTER_LOGFILE", "run.log", 1);
+    setenv("FILTER_ERRFILE", "err.log", 1);
+    execl(MORV_FILTER_BIN, MORV_FILTER_BIN, "param.txt", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string screen;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(terminal, buffer, sizeof buffer)) > 0) screen.append(buffer, static_cast<size_t>(got));
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
+  EXPECT_NE(screen.find("\rs: step 0 (1 of 2)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\rs: step 1 (2 of 2)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("converted 2 steps"), std::string::npos) << screen;
+}
+
+// Parameter files as a new user writes them, through the binary: the
+// status and the line that says what was made of each.
+struct ParamFileCase {
+  const char* name;
+  std::vector<std::string> lines;
+  int status;
+  const char* log;  // where the text is looked for: "run", "err" or "error"
+  const char* text;
+};
+
+const std::vector<ParamFileCase>& param_file_cases() {
+  static const std::vector<ParamFileCase> cases = {
+      {"ValueNamingAKeyIsAValue", {"out_dir = information", "in_prefix=x"}, 1, "run",
+       "param->out_dir    : information\n"},
+      {"ValueContainingInDir", {"out_dir = my_in_dir_copy", "in_prefix=x"}, 1, "run",
+       "param->in_dir     : .\n"},
+      {"IndentedCommentIsAComment", {"  # n_layer = 2", "in_prefix=x"}, 1, "run", "param->n_layer    : 0\n"},
+      {"MisspeltKeyNamed", {"nlayer = 3", "in_prefix=x"}, 1, "err",
+       "unknown key 'nlayer' ignored; did you mean 'n_layer'?"},
+      {"LineWithoutEquals", {"n_layer 3", "in_prefix=x"}, 1, "err", "unknown"},
+      {"QuotedValueKeepsBlanks", {"in_prefix=\"my run_\"", "out_dir=out"}, 1, "run",
+       "param->in_prefix  : my run_\n"},
+      {"UnquotedValueDropsBlanks", {"in_prefix = my run_", "out_dir=out"}, 1, "run",
+       "param->in_prefix  : myrun_\n"},
+      {"FileTypeOutOfRange", {"file_type = 7", "in_prefix=x"}, 255, "error", "file_type"},
+      {"NumberTooLarge", {"end_step = 4294967296", "in_prefix=x"}, 255, "error", "end_step"},
+      {"EmptyFileNamesTheInputKeys", {}, 255, "error", "the parameter file names no input"},
+      {"OutputFolderMadeWithItsParents", {"in_prefix=x", "out_dir=a/b/c"}, 1, "run",
+       "param->out_dir    : a/b/c\n"},
+  };
+  return cases;
+}
+
+class ParamFileThroughTheBinary : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(ParamFileThroughTheBinary, SaysWhatItMadeOfTheLine) {
+  const ParamFileCase& c = param_file_cases()[GetParam()];
+  TempDir dir;
+  RunResult run = run_with_params(dir.path(), c.lines);
+  EXPECT_EQ(run.status, c.status) << run.error_log;
+  const std::string log = c.log[0] == 'r' ? run.run_log : c.log[2] == 'r' ? run.err : run.error_log;
+  EXPECT_NE(log.find(c.text), std::string::npos) << log;
+  if (std::string(c.name) == "OutputFolderMadeWithItsParents") {
+    EXPECT_TRUE(file_exists(dir / "a/b/c"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParamFileThroughTheBinary,
+                         ::testing::Range<size_t>(0, param_file_cases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(param_file_cases()[info.param].name);
+                         });
 
 }  // namespace
