@@ -21,23 +21,52 @@ const size_t kTextBuffer = 256;
 
 // A log stays open while its name stays the same: a run writes many
 // thousands of records, and opening the file for each costs more than the
-// record. Each record is still one write() to a file opened for appending,
-// so it is in the file when the call returns and concurrent records never
-// interleave. (A log truncated meanwhile goes on at its new end; one removed
+// record. An error record is one write() to a file opened for appending, so
+// it is in the file when the call returns. Run-log records are gathered and
+// written in pieces of up to kRunLogBuffer bytes: at the end of each stage
+// of the run (flush_logs), before every error record, when the log's name
+// changes, and at exit; so a failed run's log holds every record up to its
+// failure. (A log truncated meanwhile goes on at its new end; one removed
 // meanwhile is not made anew.)
 struct OpenLog {
   std::string name;
   int fd = -1;
+  std::string pending;  // run-log records not written yet
 };
+
+const size_t kRunLogBuffer = 64 * 1024;
 
 std::mutex log_mutex;
 OpenLog open_logs[2];
 bool echo_errors = false;
+bool flush_at_exit = false;
+
+// Writes the records gathered for `log`. False when the write failed.
+bool write_pending(OpenLog& log) {
+  if (log.pending.empty()) return true;
+  bool written = log.fd < 0;  // a log that cannot be opened loses its records
+  if (log.fd >= 0) {
+    const char* at = log.pending.data();
+    size_t left = log.pending.size();
+    while (left > 0) {
+      const ssize_t n = write(log.fd, at, left);
+      if (n <= 0) break;
+      at += n;
+      left -= static_cast<size_t>(n);
+    }
+    written = left == 0;
+  }
+  log.pending.clear();
+  return written;
+}
+
+void flush_locked() { write_pending(open_logs[1]); }
 
 // The descriptor of the named log, opened when the name changed; -1 when
 // the file cannot be opened.
 int log_descriptor(OpenLog& log, const char* name) {
   if (log.fd >= 0 && log.name == name) return log.fd;
+  write_pending(log);
   if (log.fd >= 0) close(log.fd);
   log.name = name;
   log.fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
@@ -63,19 +92,36 @@ int filter_message(int kind, const char* format, ...) {
   int length = std::snprintf(record, sizeof record, "%s %s", "", message);
 
   std::lock_guard<std::mutex> lock(log_mutex);
-  int fd = log_descriptor(open_logs[error_log ? 0 : 1], name.c_str());
+  if (!error_log) {
+    OpenLog& log = open_logs[1];
+    const int fd = log_descriptor(log, name.c_str());
+    if (fd < 0) return 0;
+    if (!flush_at_exit) {
+      std::atexit(flush_logs);
+      flush_at_exit = true;
+    }
+    log.pending.append(record, static_cast<size_t>(length));
+    return log.pending.size() < kRunLogBuffer || write_pending(log) ? 0 : -1;
+  }
+  // The run log up to this failure comes first.
+  flush_locked();
+  const int fd = log_descriptor(open_logs[0], name.c_str());
   if (fd >= 0 && write(fd, record, static_cast<size_t>(length)) == length) {
     // On a terminal the echo first clears a progress line drawn in place.
-    if (error_log && echo_errors &&
-        ((isatty(STDERR_FILENO) && write(STDERR_FILENO, "\r\033[K", 4) < 0) ||
-         write(STDERR_FILENO, message, std::strlen(message)) < 0))
+    if (echo_errors && ((isatty(STDERR_FILENO) && write(STDERR_FILENO, "\r\033[K", 4) < 0) ||
+                        write(STDERR_FILENO, message, std::strlen(message)) < 0))
       return -1;
     return 0;
   }
   // A failure must not pass unseen: an error line the error log cannot
-  // take goes to standard error. A lost run-log record is only progress.
-  if (error_log && write(STDERR_FILENO, record, static_cast<size_t>(length)) < 0) return -1;
+  // take goes to standard error.
+  if (write(STDERR_FILENO, record, static_cast<size_t>(length)) < 0) return -1;
   return fd < 0 ? 0 : -1;
+}
+
+void flush_logs() {
+  std::lock_guard<std::mutex> lock(log_mutex);
+  flush_locked();
 }
 
 void set_error_echo(bool on) {

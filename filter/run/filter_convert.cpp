@@ -153,6 +153,7 @@ bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& 
   filter_message(kRunLog, "|||| output qvi file start.\n");
   if (write_qvi(out, out.mesh.m_min, out.mesh.m_max) != 0) return fail("write_qvi error.\n");
   filter_message(kRunLog, "|||| output qvi file end.\n");
+  flush_logs();
   return true;
 }
 
@@ -183,6 +184,7 @@ bool convert_steps(const FilterParam& param, Reader& reader, OutputLayout& layou
     if (!layout.write_step(out, step)) return false;
     reader.step_done(step);
     filter_message(kRunLog, ":::: time_step %d end.\n", step);
+    flush_logs();
   }
   if (write_qvi_value(out) != 0) return fail("write_qvi_value error.\n");
   filter_message(kRunLog, "Fparam.file_type %d\n", param.file_type);

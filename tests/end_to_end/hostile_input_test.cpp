@@ -135,6 +135,9 @@ TEST(HostileInput, RunStoppedPartWayLeavesNoIndexFile) {
   EXPECT_TRUE(file_exists(dir / "out/u_00001_value.dat"));
   EXPECT_FALSE(file_exists(dir / "out/u.qvi"));
   EXPECT_FALSE(file_exists(dir / "out/u.qvi.part"));
+  // The run log holds every record up to the failure.
+  EXPECT_NE(run.run_log.find(" :::: time_step 2 start.\n |||| read variable data start.\n"), std::string::npos)
+      << run.run_log;
 }
 
 }  // namespace

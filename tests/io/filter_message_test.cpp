@@ -88,3 +88,40 @@ TEST(FilterMessage, ConcurrentCallsKeepRecordsWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run-log records are gathered, but an error record, the end of a stage
+// and the end of the process each put them in the file first.
+TEST(FilterMessage, RunLogWrittenBeforeErrorsAtStageEndsAndAtExit) {
+  TempDir dir;
+  LogsIn logs(dir.path());
+  const std::string run_log = dir / "run.log.0000";
+  filter_message(kRunLog, "read start.\n");
+  filter_message(kErrorLog, "can not read x.\n");
+  EXPECT_EQ(read_file(run_log), " read start.\n");
+  filter_message(kRunLog, "stage end.\n");
+  flush_logs();
+  EXPECT_EQ(read_file(run_log), " read start.\n stage end.\n");
+  EXPECT_EXIT(
+      {
+        filter_message(kRunLog, "last words.\n");
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(read_file(run_log), " read start.\n stage end.\n last words.\n");
+}
+
+// An error line that the error log cannot take is not lost.
+TEST(FilterMessage, ErrorLineGoesToStandardErrorWhenTheLogCannotBeOpened) {
+  TempDir dir;
+  EXPECT_EXIT(
+      {
+        setenv("FILTER_ERRFILE", (dir / "absent/err").c_str(), 1);
+        filter_message(kErrorLog, "can not read %s.\n", "step 7");
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(1), "can not read step 7\\.");
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "io/filter_message.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -140,9 +142,13 @@ LogsIn::LogsIn(const std::string& dir) : dir_(dir) {
 }
 
 LogsIn::~LogsIn() {
+  flush_logs();
   unsetenv("FILTER_LOGFILE");
   unsetenv("FILTER_ERRFILE");
 }
 
-std::string LogsIn::run_log() const { return read_file(dir_ + "/run.log.0000"); }
+std::string LogsIn::run_log() const {
+  flush_logs();
+  return read_file(dir_ + "/run.log.0000");
+}
 std::string LogsIn::error_log() const { return read_file(dir_ + "/err.log.0000"); }
