@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -62,14 +63,19 @@ bool write_pending(OpenLog& log) {
 
 void flush_locked() { write_pending(open_logs[1]); }
 
-// The descriptor of the named log, opened when the name changed; -1 when
-// the file cannot be opened.
-int log_descriptor(OpenLog& log, const char* name) {
-  if (log.fd >= 0 && log.name == name) return log.fd;
+// The descriptor of the log whose name is `base` and the process number,
+// opened when the name changed; -1 when the file cannot be opened.
+int log_descriptor(OpenLog& log, const char* base) {
+  char number[16];
+  const size_t digits = static_cast<size_t>(std::snprintf(number, sizeof number, ".%04d", kProcessNumber));
+  const size_t length = std::strlen(base);
+  if (log.fd >= 0 && log.name.size() == length + digits && log.name.compare(0, length, base) == 0 &&
+      log.name.compare(length, digits, number) == 0)
+    return log.fd;
   write_pending(log);
   if (log.fd >= 0) close(log.fd);
-  log.name = name;
-  log.fd = open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  log.name = std::string(base) + number;
+  log.fd = open(log.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   return log.fd;
 }
 
@@ -79,22 +85,21 @@ int filter_message(int kind, const char* format, ...) {
   const bool error_log = kind == kErrorLog;
   const char* base = std::getenv(error_log ? "FILTER_ERRFILE" : "FILTER_LOGFILE");
   if (base == nullptr) base = error_log ? "./morv_filter.err" : "./morv_filter.log";
-  char number[16];
-  std::snprintf(number, sizeof number, ".%04d", kProcessNumber);
-  const std::string name = std::string(base) + number;
 
-  char message[kTextBuffer];
+  // A blank, then the message.
+  char record[1 + kTextBuffer];
+  record[0] = ' ';
+  char* message = record + 1;
   va_list args;
   va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
+  const int written = std::vsnprintf(message, kTextBuffer, format, args);
   va_end(args);
-  char record[2 * kTextBuffer];
-  int length = std::snprintf(record, sizeof record, "%s %s", "", message);
+  const int length = 1 + (written < 0 ? 0 : std::min(written, static_cast<int>(kTextBuffer) - 1));
 
   std::lock_guard<std::mutex> lock(log_mutex);
   if (!error_log) {
     OpenLog& log = open_logs[1];
-    const int fd = log_descriptor(log, name.c_str());
+    const int fd = log_descriptor(log, base);
     if (fd < 0) return 0;
     if (!flush_at_exit) {
       std::atexit(flush_logs);
@@ -105,11 +110,11 @@ int filter_message(int kind, const char* format, ...) {
   }
   // The run log up to this failure comes first.
   flush_locked();
-  const int fd = log_descriptor(open_logs[0], name.c_str());
+  const int fd = log_descriptor(open_logs[0], base);
   if (fd >= 0 && write(fd, record, static_cast<size_t>(length)) == length) {
     // On a terminal the echo first clears a progress line drawn in place.
     if (echo_errors && ((isatty(STDERR_FILENO) && write(STDERR_FILENO, "\r\033[K", 4) < 0) ||
-                        write(STDERR_FILENO, message, std::strlen(message)) < 0))
+                        write(STDERR_FILENO, message, static_cast<size_t>(length - 1)) < 0))
       return -1;
     return 0;
   }

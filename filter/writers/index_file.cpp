@@ -5,12 +5,25 @@
 
 #include "io/binary_file.h"
 #include "io/filter_message.h"
+#include "io/fixed_format.h"
 
 namespace {
 
+// The run-log line "%20.8f,%20.8f,%20.8f\n" of a point.
+void log_point(const float p[3]) {
+  char line[3 * 64 + 1];
+  size_t n = 0;
+  for (int a = 0; a < 3; ++a) {
+    n += format_fixed_20_8(p[a], line + n);
+    line[n++] = a < 2 ? ',' : '\n';
+  }
+  line[n] = '\0';
+  filter_message(kRunLog, "%s", line);
+}
+
 void log_box(const float min[3], const float max[3]) {
-  filter_message(kRunLog, "%20.8f,%20.8f,%20.8f\n", min[0], min[1], min[2]);
-  filter_message(kRunLog, "%20.8f,%20.8f,%20.8f\n", max[0], max[1], max[2]);
+  log_point(min);
+  log_point(max);
 }
 
 template <class T>
