@@ -1,8 +1,11 @@
 #include "io/binary_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 #include "io/filter_message.h"
 
@@ -95,6 +98,51 @@ bool BinaryWriter::close() {
   if (file_ == nullptr) return !failed_;
   bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
+  if (!closed && !failed_) filter_message(kErrorLog, "can not write %s.\n", path_.c_str());
+  return closed && !failed_;
+}
+
+PositionedWriter::~PositionedWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool PositionedWriter::open(const std::string& path) {
+  if (fd_ >= 0) ::close(fd_);
+  path_ = path;
+  failed_ = false;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) {
+    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+    return false;
+  }
+  ++files_written;
+  return true;
+}
+
+bool PositionedWriter::write_at(int64_t offset, const void* data, size_t bytes) {
+  if (failed_ || fd_ < 0) return false;
+  const char* at = static_cast<const char*>(data);
+  size_t left = bytes;
+  while (left > 0) {
+    const ssize_t n = pwrite(fd_, at, left, static_cast<off_t>(offset));
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      // One line for the file, whichever thread sees the failure first.
+      if (!failed_.exchange(true)) filter_message(kErrorLog, "can not write %s.\n", path_.c_str());
+      return false;
+    }
+    at += n;
+    left -= static_cast<size_t>(n);
+    offset += n;
+  }
+  bytes_written += static_cast<int64_t>(bytes);
+  return true;
+}
+
+bool PositionedWriter::close() {
+  if (fd_ < 0) return !failed_;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
   if (!closed && !failed_) filter_message(kErrorLog, "can not write %s.\n", path_.c_str());
   return closed && !failed_;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -73,8 +74,33 @@ class BinaryWriter {
   bool failed_ = false;
 };
 
+// A file whose every part has its place before it is written: parts are
+// written at their offsets, from any thread at once (pwrite).
+class PositionedWriter {
+ public:
+  PositionedWriter() = default;
+  PositionedWriter(const PositionedWriter&) = delete;
+  PositionedWriter& operator=(const PositionedWriter&) = delete;
+  ~PositionedWriter();
+
+  // Creates the file, empty; logs "can not open %s.\n" and returns false
+  // when that fails.
+  [[nodiscard]] bool open(const std::string& path);
+  // Writes all bytes at `offset`; logs "can not write %s.\n" and returns
+  // false when the file does not take them.
+  [[nodiscard]] bool write_at(int64_t offset, const void* data, size_t bytes);
+  // Closes the file; false when a write failed or the close did.
+  [[nodiscard]] bool close();
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::atomic<bool> failed_{false};
+};
+
 // Files created (not those opened for appending) and bytes written through
-// BinaryWriter since the process started.
+// BinaryWriter and PositionedWriter since the process started.
 struct WrittenTotals {
   int64_t files;
   int64_t bytes;

@@ -41,6 +41,7 @@ std::mutex log_mutex;
 OpenLog open_logs[2];
 bool echo_errors = false;
 bool flush_at_exit = false;
+thread_local LogCapture* thread_capture = nullptr;
 
 // Writes the records gathered for `log`. False when the write failed.
 bool write_pending(OpenLog& log) {
@@ -79,12 +80,47 @@ int log_descriptor(OpenLog& log, const char* base) {
   return log.fd;
 }
 
+// Writes an error record (a blank and the message) to the error log named
+// by `base`; log_mutex is held.
+int write_error_record(const char* base, const char* record, int length) {
+  // The run log up to this failure comes first.
+  flush_locked();
+  const int fd = log_descriptor(open_logs[0], base);
+  if (fd >= 0 && write(fd, record, static_cast<size_t>(length)) == length) {
+    // On a terminal the echo first clears a progress line drawn in place.
+    if (echo_errors && ((isatty(STDERR_FILENO) && write(STDERR_FILENO, "\r\033[K", 4) < 0) ||
+                        write(STDERR_FILENO, record + 1, static_cast<size_t>(length - 1)) < 0))
+      return -1;
+    return 0;
+  }
+  // A failure must not pass unseen: an error line the error log cannot
+  // take goes to standard error.
+  if (write(STDERR_FILENO, record, static_cast<size_t>(length)) < 0) return -1;
+  return fd < 0 ? 0 : -1;
+}
+
+// Adds run-log records to the gathered ones; log_mutex is held.
+int append_run_records(const char* base, const char* records, size_t length) {
+  OpenLog& log = open_logs[1];
+  if (log_descriptor(log, base) < 0) return 0;
+  if (!flush_at_exit) {
+    std::atexit(flush_logs);
+    flush_at_exit = true;
+  }
+  log.pending.append(records, length);
+  return log.pending.size() < kRunLogBuffer || write_pending(log) ? 0 : -1;
+}
+
+const char* log_base(bool error_log) {
+  const char* base = std::getenv(error_log ? "FILTER_ERRFILE" : "FILTER_LOGFILE");
+  if (base != nullptr) return base;
+  return error_log ? "./morv_filter.err" : "./morv_filter.log";
+}
+
 }  // namespace
 
 int filter_message(int kind, const char* format, ...) {
   const bool error_log = kind == kErrorLog;
-  const char* base = std::getenv(error_log ? "FILTER_ERRFILE" : "FILTER_LOGFILE");
-  if (base == nullptr) base = error_log ? "./morv_filter.err" : "./morv_filter.log";
 
   // A blank, then the message.
   char record[1 + kTextBuffer];
@@ -96,32 +132,17 @@ int filter_message(int kind, const char* format, ...) {
   va_end(args);
   const int length = 1 + (written < 0 ? 0 : std::min(written, static_cast<int>(kTextBuffer) - 1));
 
-  std::lock_guard<std::mutex> lock(log_mutex);
-  if (!error_log) {
-    OpenLog& log = open_logs[1];
-    const int fd = log_descriptor(log, base);
-    if (fd < 0) return 0;
-    if (!flush_at_exit) {
-      std::atexit(flush_logs);
-      flush_at_exit = true;
+  if (thread_capture != nullptr) {
+    if (error_log) {
+      thread_capture->errors.emplace_back(record, static_cast<size_t>(length));
+    } else {
+      thread_capture->run_log.append(record, static_cast<size_t>(length));
     }
-    log.pending.append(record, static_cast<size_t>(length));
-    return log.pending.size() < kRunLogBuffer || write_pending(log) ? 0 : -1;
-  }
-  // The run log up to this failure comes first.
-  flush_locked();
-  const int fd = log_descriptor(open_logs[0], base);
-  if (fd >= 0 && write(fd, record, static_cast<size_t>(length)) == length) {
-    // On a terminal the echo first clears a progress line drawn in place.
-    if (echo_errors && ((isatty(STDERR_FILENO) && write(STDERR_FILENO, "\r\033[K", 4) < 0) ||
-                        write(STDERR_FILENO, message, static_cast<size_t>(length - 1)) < 0))
-      return -1;
     return 0;
   }
-  // A failure must not pass unseen: an error line the error log cannot
-  // take goes to standard error.
-  if (write(STDERR_FILENO, record, static_cast<size_t>(length)) < 0) return -1;
-  return fd < 0 ? 0 : -1;
+  std::lock_guard<std::mutex> lock(log_mutex);
+  if (!error_log) return append_run_records(log_base(false), record, static_cast<size_t>(length));
+  return write_error_record(log_base(true), record, length);
 }
 
 void flush_logs() {
@@ -132,4 +153,13 @@ void flush_logs() {
 void set_error_echo(bool on) {
   std::lock_guard<std::mutex> lock(log_mutex);
   echo_errors = on;
+}
+
+void capture_logs(LogCapture* capture) { thread_capture = capture; }
+
+void replay_logs(const LogCapture& capture) {
+  std::lock_guard<std::mutex> lock(log_mutex);
+  if (!capture.run_log.empty()) append_run_records(log_base(false), capture.run_log.data(), capture.run_log.size());
+  for (const std::string& record : capture.errors)
+    write_error_record(log_base(true), record.data(), static_cast<int>(record.size()));
 }

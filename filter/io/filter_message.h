@@ -1,6 +1,9 @@
 // The run log and the error log.
 #pragma once
 
+#include <string>
+#include <vector>
+
 enum { kErrorLog = 0, kRunLog = 1 };
 
 // Formats the message like printf and appends one record (a blank and the
@@ -21,3 +24,16 @@ void flush_logs();
 // Every error-log record goes to standard error as well (the command line's
 // console view of a failure); off by default.
 void set_error_echo(bool on);
+
+// The records of one piece of work done on a worker thread, kept apart so
+// that they reach the logs in the order of the work, not of the threads.
+struct LogCapture {
+  std::string run_log;              // records, one after another
+  std::vector<std::string> errors;  // error records
+};
+
+// While `capture` is set on a thread, that thread's records go to it
+// instead of the logs; null ends it.
+void capture_logs(LogCapture* capture);
+// Writes a capture's records to the logs as filter_message would have.
+void replay_logs(const LogCapture& capture);

@@ -125,3 +125,34 @@ TEST(FilterMessage, ErrorLineGoesToStandardErrorWhenTheLogCannotBeOpened) {
 }
 
 }  // namespace
+
+namespace {
+
+// Work done on many threads, its records captured per piece and replayed
+// in the pieces' order, gives the logs of the same work done in order.
+TEST(FilterMessage, CapturedRecordsReplayedInTheOrderOfTheWork) {
+  TempDir dir;
+  LogsIn logs(dir.path());
+  const int pieces = 64;
+  std::vector<LogCapture> captures(pieces);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(8)
+  for (int p = 0; p < pieces; ++p) {
+    capture_logs(&captures[p]);
+    filter_message(kRunLog, "piece %d start.\n", p);
+    if (p % 16 == 5) filter_message(kErrorLog, "piece %d failed.\n", p);
+    filter_message(kRunLog, "piece %d end.\n", p);
+    capture_logs(nullptr);
+  }
+  EXPECT_EQ(logs.run_log(), "");
+  std::string run;
+  std::string errors;
+  for (int p = 0; p < pieces; ++p) {
+    replay_logs(captures[p]);
+    run += " piece " + std::to_string(p) + " start.\n piece " + std::to_string(p) + " end.\n";
+    if (p % 16 == 5) errors += " piece " + std::to_string(p) + " failed.\n";
+  }
+  EXPECT_EQ(logs.run_log(), run);
+  EXPECT_EQ(logs.error_log(), errors);
+}
+
+}  // namespace
