@@ -1,7 +1,8 @@
 // Writes the generated data sets of the conversion benchmarks.
-//   make_data_sets ucd DIR NX NY NZ STEPS NODE_VARIABLES
+//   make_data_sets ucd DIR NX NY NZ STEPS NODE_VARIABLES [tet|hex]
 //     AVS UCD binary: an NX x NY x NZ box of cubes cut into 5 tetrahedra
-//     each; step 0 a full file, later steps data files (values only).
+//     each, or one hexahedron each; step 0 a full file, later steps data
+//     files (values only).
 //   make_data_sets field DIR N STEPS rectilinear|irregular
 //     AVS field: an N x N x N float grid with one variable per step.
 //   make_data_sets files DIR BYTES COUNT
@@ -21,8 +22,8 @@
 
 namespace {
 
-int make_ucd(const std::string& dir, int nx, int ny, int nz, int steps, int variables) {
-  UcdFixture mesh = ucd_tetra_grid(nx, ny, nz);
+int make_ucd(const std::string& dir, int nx, int ny, int nz, int steps, int variables, bool hexahedra) {
+  UcdFixture mesh = hexahedra ? ucd_hexa_grid(nx, ny, nz) : ucd_tetra_grid(nx, ny, nz);
   const size_t nodes = mesh.node_ids.size();
   for (int step = 0; step < steps; ++step) {
     mesh.step_no = step;
@@ -95,13 +96,13 @@ int make_files(const std::string& dir, int64_t bytes, int64_t count) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what == "ucd" && argc == 8)
+  if (what == "ucd" && (argc == 8 || argc == 9))
     return make_ucd(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
-                    std::atoi(argv[7]));
+                    std::atoi(argv[7]), argc == 9 && std::string(argv[8]) == "hex");
   if (what == "field" && argc == 6) return make_field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
   if (what == "files" && argc == 5) return make_files(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
   std::fprintf(stderr,
-               "usage: %s ucd DIR NX NY NZ STEPS NODE_VARIABLES\n"
+               "usage: %s ucd DIR NX NY NZ STEPS NODE_VARIABLES [tet|hex]\n"
                "       %s field DIR N STEPS rectilinear|irregular\n"
                "       %s files DIR BYTES COUNT\n",
                argv[0], argv[0], argv[0]);

@@ -167,11 +167,13 @@ void save_ucd_binary(const std::string& path, const UcdFixture& fixture, const U
   if (!file) throw std::runtime_error("can not write " + path);
 }
 
-UcdFixture ucd_tetra_grid(int nx, int ny, int nz) {
+namespace {
+
+// The nodes of an nx x ny x nz box of unit cubes, x fastest, ids from 1.
+UcdFixture grid_nodes(int nx, int ny, int nz, const char* title) {
   UcdFixture f;
-  f.title = "tetrahedra grid";
-  const int64_t px = nx + 1, py = ny + 1;
-  const int64_t nnodes = px * py * (nz + 1);
+  f.title = title;
+  const int64_t nnodes = int64_t{nx + 1} * (ny + 1) * (nz + 1);
   f.node_ids.resize(nnodes);
   f.coords.resize(3 * nnodes);
   for (int64_t k = 0, n = 0; k <= nz; ++k) {
@@ -184,19 +186,14 @@ UcdFixture ucd_tetra_grid(int nx, int ny, int nz) {
       }
     }
   }
-  // Cube corners by bits (x = 1, y = 2, z = 4). An even cube has the
-  // tetrahedron of the corners 1, 2, 4, 7 in its middle, an odd cube that of
-  // 0, 3, 5, 6; the other four cut off one corner each.
-  static const int kEven[5][4] = {
-      {1, 2, 4, 7}, {0, 1, 2, 4}, {3, 1, 2, 7}, {5, 1, 4, 7}, {6, 2, 4, 7}};
-  static const int kOdd[5][4] = {
-      {0, 3, 5, 6}, {1, 0, 3, 5}, {2, 0, 3, 6}, {4, 0, 5, 6}, {7, 3, 5, 6}};
-  const int64_t nelements = 5LL * nx * ny * nz;
-  f.element_ids.resize(nelements);
-  f.materials.assign(nelements, 1);
-  f.types.assign(nelements, 4);
-  f.connectivity.resize(4 * nelements);
-  int64_t e = 0;
+  return f;
+}
+
+// Calls cube(i, j, k, corner) for every cube, its corner ids by bits
+// (x = 1, y = 2, z = 4).
+template <class Cube>
+void for_each_cube(int nx, int ny, int nz, Cube cube) {
+  const int64_t px = nx + 1, py = ny + 1;
   for (int64_t k = 0; k < nz; ++k) {
     for (int64_t j = 0; j < ny; ++j) {
       for (int64_t i = 0; i < nx; ++i) {
@@ -205,14 +202,52 @@ UcdFixture ucd_tetra_grid(int nx, int ny, int nz) {
           corner[b] = static_cast<int32_t>((i + (b & 1)) +
                                            px * ((j + ((b >> 1) & 1)) + py * (k + (b >> 2))) + 1);
         }
-        const int(*tets)[4] = (i + j + k) % 2 == 0 ? kEven : kOdd;
-        for (int t = 0; t < 5; ++t, ++e) {
-          f.element_ids[e] = static_cast<int32_t>(e + 1);
-          for (int v = 0; v < 4; ++v) f.connectivity[4 * e + v] = corner[tets[t][v]];
-        }
+        cube(i, j, k, corner);
       }
     }
   }
+}
+
+void set_elements(UcdFixture& f, int64_t nelements, int32_t type, int corners) {
+  f.element_ids.resize(nelements);
+  for (int64_t e = 0; e < nelements; ++e) f.element_ids[e] = static_cast<int32_t>(e + 1);
+  f.materials.assign(nelements, 1);
+  f.types.assign(nelements, type);
+  f.connectivity.resize(corners * nelements);
+}
+
+}  // namespace
+
+UcdFixture ucd_tetra_grid(int nx, int ny, int nz) {
+  UcdFixture f = grid_nodes(nx, ny, nz, "tetrahedra grid");
+  // An even cube has the tetrahedron of the corners 1, 2, 4, 7 in its
+  // middle, an odd cube that of 0, 3, 5, 6; the other four cut off one
+  // corner each.
+  static const int kEven[5][4] = {
+      {1, 2, 4, 7}, {0, 1, 2, 4}, {3, 1, 2, 7}, {5, 1, 4, 7}, {6, 2, 4, 7}};
+  static const int kOdd[5][4] = {
+      {0, 3, 5, 6}, {1, 0, 3, 5}, {2, 0, 3, 6}, {4, 0, 5, 6}, {7, 3, 5, 6}};
+  set_elements(f, 5LL * nx * ny * nz, 4, 4);
+  int64_t e = 0;
+  for_each_cube(nx, ny, nz, [&](int64_t i, int64_t j, int64_t k, const int32_t* corner) {
+    const int(*tets)[4] = (i + j + k) % 2 == 0 ? kEven : kOdd;
+    for (int t = 0; t < 5; ++t, ++e) {
+      for (int v = 0; v < 4; ++v) f.connectivity[4 * e + v] = corner[tets[t][v]];
+    }
+  });
+  return f;
+}
+
+UcdFixture ucd_hexa_grid(int nx, int ny, int nz) {
+  UcdFixture f = grid_nodes(nx, ny, nz, "hexahedra grid");
+  // AVS corner order: the bottom face counter-clockwise, then the top one.
+  static const int kOrder[8] = {0, 1, 3, 2, 4, 5, 7, 6};
+  set_elements(f, int64_t{nx} * ny * nz, 7, 8);
+  int64_t e = 0;
+  for_each_cube(nx, ny, nz, [&](int64_t, int64_t, int64_t, const int32_t* corner) {
+    for (int v = 0; v < 8; ++v) f.connectivity[8 * e + v] = corner[kOrder[v]];
+    ++e;
+  });
   return f;
 }
 

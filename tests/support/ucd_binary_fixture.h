@@ -63,3 +63,5 @@ void save_ucd_binary(const std::string& path, const UcdFixture& fixture, const U
 // pairs so neighbouring cubes share their face diagonals): node ids 1..N,
 // element ids 1..E, material 1, no components.
 UcdFixture ucd_tetra_grid(int nx, int ny, int nz);
+// The same box of cubes, each one hexahedron.
+UcdFixture ucd_hexa_grid(int nx, int ny, int nz);
