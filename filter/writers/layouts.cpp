@@ -1,5 +1,8 @@
 #include "writers/layouts.h"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -12,6 +15,7 @@
 #include "io/filter_message.h"
 #include "writers/geometry_writer.h"
 #include "writers/kvsml_writer.h"
+#include "writers/subvolume_ranges.h"
 #include "writers/value_writer.h"
 
 namespace {
@@ -21,34 +25,82 @@ bool fail(const char* line) {
   return false;
 }
 
-// Calls write(v, nodes_trans) for every sub-volume v in ascending order,
-// with the local numbers of v's nodes in the table of all nodes; stops at
-// the first write that fails.
+// What a writing thread keeps from sub-volume to sub-volume.
+struct ThreadBuffers {
+  std::vector<int32_t> nodes_trans;  // by mesh node: its local number in the current sub-volume
+  GeometryBuffers geometry;
+  std::vector<float> record;
+};
+
+// Threads that write geometry: each needs a table of all nodes, and the
+// tables together take no more than the mesh's coordinates and
+// connectivity.
+int geometry_threads(const Mesh& mesh, int64_t nvolumes) {
+  const int64_t tables = mesh.m_nnodes > 0 ? 3 + mesh.m_connectsize / mesh.m_nnodes : 1;
+  return writing_threads(nvolumes, static_cast<int>(std::min<int64_t>(omp_get_max_threads(), tables)));
+}
+
+// Calls write(v, buffers) for the sub-volumes v of `range` in ascending
+// order, with buffers.nodes_trans holding the local numbers of v's nodes;
+// stops at the first write that fails.
 template <class Write>
-bool write_numbered_subvolumes(const PassOutput& out, Write write) {
-  std::vector<int32_t> nodes_trans;
-  if (!allocate_array(nodes_trans, out.mesh.m_nnodes, "m_nodes_trans")) return false;
-  SubVolumeWalk walk(out.dec);
-  for (int32_t s = 0; s < out.dec.m_nvolumes; ++s) {
-    const SubVolume v = walk.next();
-    if (set_node_in_subvolume(out.dec, v.nodes, v.node_offset, nodes_trans) != 0)
+bool write_numbered_range(const PassOutput& out, const std::vector<SubVolume>& volumes, SubVolumeRange range,
+                          ThreadBuffers& buffers, Write write) {
+  if (buffers.nodes_trans.empty() && !allocate_array(buffers.nodes_trans, out.mesh.m_nnodes, "m_nodes_trans"))
+    return false;
+  for (int32_t s = range.first; s < range.end; ++s) {
+    const SubVolume& v = volumes[s];
+    if (set_node_in_subvolume(out.dec, v.nodes, v.node_offset, buffers.nodes_trans) != 0)
       return fail("set_node_in_subvolume error.\n");
-    if (!write(v, nodes_trans)) return false;
+    if (!write(v, buffers)) return false;
   }
   return true;
 }
 
-bool write_buffer(BinaryWriter& file, const std::vector<float>& values) {
-  return file.write(values.data(), values.size() * sizeof(float));
+// Tells the progress of a step after each range.
+void report_progress(const PassOutput& out, const SubVolumeRange& range) {
+  if (out.progress) out.progress(range.end, out.dec.m_nvolumes);
 }
 
-bool write_buffer(BinaryWriter& file, const std::vector<uint32_t>& values) {
-  return file.write(values.data(), values.size() * sizeof(uint32_t));
+// Runs write(v, buffers) for every sub-volume, split across threads as
+// their number allows (geometry: with the node tables).
+template <class Write>
+bool write_subvolumes(const PassOutput& out, const std::vector<SubVolume>& volumes, int threads, bool numbered,
+                      Write write) {
+  std::vector<ThreadBuffers> buffers(static_cast<size_t>(threads));
+  return run_ranges(
+      balanced_ranges(volumes, threads), threads,
+      [&](const SubVolumeRange& range, int thread) {
+        ThreadBuffers& own = buffers[static_cast<size_t>(thread)];
+        if (numbered) return write_numbered_range(out, volumes, range, own, write);
+        for (int32_t s = range.first; s < range.end; ++s) {
+          if (!write(volumes[s], own)) return false;
+        }
+        return true;
+      },
+      [&](const SubVolumeRange& range) { report_progress(out, range); });
 }
 
-// Tells the progress of a step every so many sub-volumes.
-void report_progress(const PassOutput& out, int32_t done) {
-  if (out.progress && done % 256 == 0) out.progress(done, out.dec.m_nvolumes);
+// Where each sub-volume's part of a joined file starts, for parts of
+// `bytes_per_node` bytes per node and `bytes_per_conn` per connectivity
+// entry.
+std::vector<int64_t> part_offsets(const std::vector<SubVolume>& volumes, int64_t bytes_per_node,
+                                  int64_t bytes_per_conn) {
+  std::vector<int64_t> offsets(volumes.size());
+  int64_t at = 0;
+  for (size_t s = 0; s < volumes.size(); ++s) {
+    offsets[s] = at;
+    if (volumes[s].nodes > 0) at += bytes_per_node * volumes[s].nodes + bytes_per_conn * volumes[s].conns;
+  }
+  return offsets;
+}
+
+bool write_at(PositionedWriter& file, int64_t offset, const std::vector<float>& values) {
+  return file.write_at(offset, values.data(), values.size() * sizeof(float));
+}
+
+bool write_at(PositionedWriter& file, int64_t offset, const std::vector<uint32_t>& values) {
+  return file.write_at(offset, values.data(), values.size() * sizeof(uint32_t));
 }
 
 // The sizes every layout's plan is made of, in double: a step range of
@@ -97,10 +149,12 @@ class PerSubvolumeLayout : public OutputLayout {
 
   bool write_geometry(const PassOutput& out) override {
     filter_message(kRunLog, "|||| output (file_type=0) start.\n");
-    GeometryBuffers buffers;
-    const bool written = write_numbered_subvolumes(out, [&](const SubVolume& v, const std::vector<int32_t>& trans) {
-      return write_geom(out, v, trans, buffers) == 0 || fail("write_geom error.\n");
-    });
+    const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
+    const bool written = write_subvolumes(
+        out, volumes, geometry_threads(out.mesh, out.dec.m_nvolumes), true,
+        [&](const SubVolume& v, ThreadBuffers& buffers) {
+          return write_geom(out, v, buffers.nodes_trans, buffers.geometry) == 0 || fail("write_geom error.\n");
+        });
     if (!written) return false;
     filter_message(kRunLog, "|||| output (file_type=0) end.\n");
     return true;
@@ -108,21 +162,21 @@ class PerSubvolumeLayout : public OutputLayout {
 
   bool write_step(const PassOutput& out, int32_t step) override {
     const int32_t nvolumes = out.dec.m_nvolumes;
-    SubVolumeWalk walk(out.dec);
-    for (int32_t s = 0; s < nvolumes; ++s) {
-      SubVolume v = walk.next();
-      filter_message(kRunLog, " ||| volm_loop    : %d\n", s);
-      filter_message(kRunLog, " ||| subvolume_id : %d\n", v.leaf);
-      filter_message(kRunLog, " |||  subvolume_elems : %lld\n", static_cast<long long>(v.elems));
-      filter_message(kRunLog, " |||  subvolume_nodes : %lld\n", static_cast<long long>(v.nodes));
-      filter_message(kRunLog, " |||  subvolume_conns : %lld\n", static_cast<long long>(v.conns));
-      if (write_kvsml_xmls(out, step, s + 1, nvolumes, v.elems, v.nodes) != 0)
-        return fail("write_kvsml_xmls error.\n");
-      if (write_kvsml_value(out, step, s + 1, nvolumes, v.nodes, v.node_offset) != 0)
-        return fail("write_kvsml_value error.\n");
-      report_progress(out, s + 1);
-    }
-    return true;
+    const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
+    return write_subvolumes(
+        out, volumes, writing_threads(nvolumes, omp_get_max_threads()), false,
+        [&](const SubVolume& v, ThreadBuffers&) {
+          filter_message(kRunLog, " ||| volm_loop    : %d\n", v.index);
+          filter_message(kRunLog, " ||| subvolume_id : %d\n", v.leaf);
+          filter_message(kRunLog, " |||  subvolume_elems : %lld\n", static_cast<long long>(v.elems));
+          filter_message(kRunLog, " |||  subvolume_nodes : %lld\n", static_cast<long long>(v.nodes));
+          filter_message(kRunLog, " |||  subvolume_conns : %lld\n", static_cast<long long>(v.conns));
+          if (write_kvsml_xmls(out, step, v.index + 1, nvolumes, v.elems, v.nodes) != 0)
+            return fail("write_kvsml_xmls error.\n");
+          if (write_kvsml_value(out, step, v.index + 1, nvolumes, v.nodes, v.node_offset) != 0)
+            return fail("write_kvsml_value error.\n");
+          return true;
+        });
   }
 
   OutputPlan plan(const PassOutput& out) const override {
@@ -134,6 +188,7 @@ class PerSubvolumeLayout : public OutputLayout {
 
 // Layout 1: the sub-volumes are dealt to the out_num group files like
 // cards, and each file receives a contiguous range in sub-volume order.
+// Each group is written by one thread.
 class GroupedLayout : public OutputLayout {
  public:
   using OutputLayout::OutputLayout;
@@ -155,43 +210,49 @@ class GroupedLayout : public OutputLayout {
     return true;
   }
 
-  // Each group file opens with its range; the sub-volumes of a group are
-  // consecutive, so the files follow one another in sub-volume order.
+  // Each group file opens with its range; groups that hold no sub-volume
+  // (more groups than sub-volumes) hold only that.
   bool write_geometry(const PassOutput& out) override {
     filter_message(kRunLog, "|||| output (file_type=1) start.\n");
-    GeometryBuffers buffers;
-    BinaryWriter file;
-    int64_t group = -1;
-    const bool written = write_numbered_subvolumes(out, [&](const SubVolume& v, const std::vector<int32_t>& trans) {
-      // Groups that hold no sub-volume (more groups than sub-volumes) come
-      // after all others.
-      while (group + 1 < out_num_ && v.index == first_[group + 1]) {
-        if (group >= 0 && !file.close()) return false;
-        if (!open_group(out, ++group, file)) return false;
-      }
-      if (v.nodes < 1) return true;
-      return set_geom(out, v, trans, buffers) && write_buffer(file, buffers.connect) &&
-             write_buffer(file, buffers.coord);
-    });
-    if (!written || (group >= 0 && !file.close())) return false;
-    while (group + 1 < out_num_) {
-      if (!open_group(out, ++group, file) || !file.close()) return false;
-    }
+    const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
+    const std::vector<SubVolumeRange> ranges = groups();
+    const int threads = std::min(group_threads(), geometry_threads(out.mesh, 4 * out_num_));
+    std::vector<ThreadBuffers> buffers(static_cast<size_t>(threads));
+    const bool written = run_ranges(
+        ranges, threads,
+        [&](const SubVolumeRange& group, int thread) {
+          BinaryWriter file;
+          if (!open_group(out, &group - ranges.data(), group, file)) return false;
+          const bool filled = write_numbered_range(
+              out, volumes, group, buffers[static_cast<size_t>(thread)],
+              [&](const SubVolume& v, ThreadBuffers& own) {
+                if (v.nodes < 1) return true;
+                return set_geom(out, v, own.nodes_trans, own.geometry) &&
+                       file.write(own.geometry.connect.data(), own.geometry.connect.size() * sizeof(uint32_t)) &&
+                       file.write(own.geometry.coord.data(), own.geometry.coord.size() * sizeof(float));
+              });
+          return filled && file.close();
+        },
+        [&](const SubVolumeRange& group) { report_progress(out, group); });
+    if (!written) return false;
     filter_message(kRunLog, "|||| output (file_type=1) end.\n");
     return true;
   }
 
   bool write_step(const PassOutput& out, int32_t) override {
-    SubVolumeWalk walk(out.dec);
-    for (int64_t g = 0; g < out_num_; ++g) {
-      for (int32_t s = first_[g]; s <= last_[g]; ++s) {
-        SubVolume v = walk.next();
-        if (write_value_per_vol(out, static_cast<int32_t>(g), v.nodes, v.node_offset) != 0)
-          return fail("write_value_per_vol error.\n");
-        report_progress(out, s + 1);
-      }
-    }
-    return true;
+    const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
+    const std::vector<SubVolumeRange> ranges = groups();
+    return run_ranges(
+        ranges, group_threads(),
+        [&](const SubVolumeRange& group, int) {
+          const int32_t g = static_cast<int32_t>(&group - ranges.data());
+          for (int32_t s = group.first; s < group.end; ++s) {
+            if (write_value_per_vol(out, g, volumes[s].nodes, volumes[s].node_offset) != 0)
+              return fail("write_value_per_vol error.\n");
+          }
+          return true;
+        },
+        [&](const SubVolumeRange& group) { report_progress(out, group); });
   }
 
   OutputPlan plan(const PassOutput& out) const override {
@@ -200,58 +261,74 @@ class GroupedLayout : public OutputLayout {
   }
 
  private:
-  bool open_group(const PassOutput& out, int64_t group, BinaryWriter& file) const {
-    const int32_t range[2] = {first_[group], last_[group]};
-    return file.open(out.names.path(out.names.group_name(group + 1, out_num_))) &&
-           file.write(range, sizeof range);
+  std::vector<SubVolumeRange> groups() const {
+    std::vector<SubVolumeRange> ranges(static_cast<size_t>(out_num_));
+    for (int64_t g = 0; g < out_num_; ++g) ranges[g] = {first_[g], last_[g] + 1};
+    return ranges;
+  }
+
+  int group_threads() const { return writing_threads(4 * out_num_, omp_get_max_threads()); }
+
+  // Group g (from 0) of the ranges that groups() gives.
+  bool open_group(const PassOutput& out, int64_t g, const SubVolumeRange& group, BinaryWriter& file) const {
+    const int32_t range[2] = {group.first, group.end - 1};
+    return file.open(out.names.path(out.names.group_name(g + 1, out_num_))) && file.write(range, sizeof range);
   }
 
   std::vector<int32_t> first_;  // m_file_vol_first: first sub-volume of each group
   std::vector<int32_t> last_;   // m_file_vol_last
 };
 
+// Layout 2: every sub-volume's part of the joined files has its place
+// before it is written, so the threads write their parts where they go.
 class JoinedLayout : public OutputLayout {
  public:
   using OutputLayout::OutputLayout;
 
   bool write_geometry(const PassOutput& out) override {
     filter_message(kRunLog, "|||| output (file_type=2) start.\n");
-    BinaryWriter coord;
-    BinaryWriter connect;
+    PositionedWriter coord;
+    PositionedWriter connect;
     if (!coord.open(out.names.path(out.names.joined_coord_name())) ||
         !connect.open(out.names.path(out.names.joined_connect_name())))
       return false;
-    GeometryBuffers buffers;
-    const bool written = write_numbered_subvolumes(out, [&](const SubVolume& v, const std::vector<int32_t>& trans) {
-      if (v.nodes < 1) return true;
-      return set_geom(out, v, trans, buffers) && write_buffer(coord, buffers.coord) &&
-             write_buffer(connect, buffers.connect);
-    });
+    const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
+    const std::vector<int64_t> coord_at = part_offsets(volumes, 3 * sizeof(float), 0);
+    const std::vector<int64_t> connect_at = part_offsets(volumes, 0, sizeof(uint32_t));
+    const bool written = write_subvolumes(
+        out, volumes, geometry_threads(out.mesh, out.dec.m_nvolumes), true,
+        [&](const SubVolume& v, ThreadBuffers& buffers) {
+          if (v.nodes < 1) return true;
+          return set_geom(out, v, buffers.nodes_trans, buffers.geometry) &&
+                 write_at(coord, coord_at[v.index], buffers.geometry.coord) &&
+                 write_at(connect, connect_at[v.index], buffers.geometry.connect);
+        });
     if (!written || !coord.close() || !connect.close()) return false;
     filter_message(kRunLog, "|||| output (file_type=2) end.\n");
     return true;
   }
 
   bool write_step(const PassOutput& out, int32_t step) override {
-    BinaryWriter file;
+    PositionedWriter file;
     if (!file.open(out.names.path(out.names.step_value_name(step)))) return false;
-    std::vector<float> record;
-    SubVolumeWalk walk(out.dec);
-    for (int32_t s = 0; s < out.dec.m_nvolumes; ++s) {
-      SubVolume v = walk.next();
-      // The buffer of the sub-volume before is reused, its size and zeros
-      // set anew.
-      try {
-        record.assign(static_cast<size_t>(v.nodes * out.variables.m_nkinds), 0.0f);
-      } catch (const std::bad_alloc&) {
-        report_allocation_failure("m_subvolume_value");
-        return false;
-      }
-      if (set_value(out, v.nodes, v.node_offset, record.data()) != 0) return fail("set_value error.\n");
-      if (!write_buffer(file, record)) return false;
-      report_progress(out, s + 1);
-    }
-    return file.close();
+    const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
+    const int64_t nkinds = out.variables.m_nkinds;
+    const std::vector<int64_t> record_at = part_offsets(volumes, nkinds * sizeof(float), 0);
+    const bool written = write_subvolumes(
+        out, volumes, writing_threads(out.dec.m_nvolumes, omp_get_max_threads()), false,
+        [&](const SubVolume& v, ThreadBuffers& buffers) {
+          // A thread's buffer is reused from sub-volume to sub-volume, its
+          // size and zeros set anew.
+          try {
+            buffers.record.assign(static_cast<size_t>(v.nodes * nkinds), 0.0f);
+          } catch (const std::bad_alloc&) {
+            report_allocation_failure("m_subvolume_value");
+            return false;
+          }
+          if (set_value(out, v.nodes, v.node_offset, buffers.record.data()) != 0) return fail("set_value error.\n");
+          return write_at(file, record_at[v.index], buffers.record);
+        });
+    return written && file.close();
   }
 
   OutputPlan plan(const PassOutput& out) const override {
