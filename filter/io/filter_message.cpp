@@ -33,6 +33,7 @@ struct OpenLog {
 std::mutex log_mutex;
 OpenLog open_logs[2];
 bool echo_errors = false;
+bool errors_to_stderr = false;
 
 // The descriptor of the named log, opened when the name changed; -1 when
 // the file cannot be opened.
@@ -63,6 +64,8 @@ int filter_message(int kind, const char* format, ...) {
   int length = std::snprintf(record, sizeof record, "%s %s", "", message);
 
   std::lock_guard<std::mutex> lock(log_mutex);
+  if (error_log && errors_to_stderr)
+    return write(STDERR_FILENO, message, std::strlen(message)) < 0 ? -1 : 0;
   int fd = log_descriptor(open_logs[error_log ? 0 : 1], name.c_str());
   if (fd >= 0 && write(fd, record, static_cast<size_t>(length)) == length) {
     // On a terminal the echo first clears a progress line drawn in place.
@@ -81,4 +84,9 @@ int filter_message(int kind, const char* format, ...) {
 void set_error_echo(bool on) {
   std::lock_guard<std::mutex> lock(log_mutex);
   echo_errors = on;
+}
+
+void set_errors_to_stderr(bool on) {
+  std::lock_guard<std::mutex> lock(log_mutex);
+  errors_to_stderr = on;
 }

@@ -16,3 +16,7 @@ int filter_message(int kind, const char* format, ...) __attribute__((format(prin
 // Every error-log record goes to standard error as well (the command line's
 // console view of a failure); off by default.
 void set_error_echo(bool on);
+
+// Error-log records go to standard error alone, and no log file is made:
+// for tools that read an output set and keep no log.
+void set_errors_to_stderr(bool on);
