@@ -51,7 +51,7 @@ void print_histogram(FILE* out, const std::vector<HistogramBin>& bins) {
   const int64_t largest = largest_count(bins);
   for (const HistogramBin& bin : bins) {
     const int64_t length = largest == 0 ? 0 : (bin.count * kBarCharacters + largest - 1) / largest;
-    std::fprintf(out, "  %-21s %-40s %lld\n", bin_label(bin).c_str(), std::string(static_cast<size_t>(length), '#').c_str(),
+    std::fprintf(out, "  %-12s %-40s %lld\n", bin_label(bin).c_str(), std::string(static_cast<size_t>(length), '#').c_str(),
                  static_cast<long long>(bin.count));
   }
 }

@@ -141,6 +141,12 @@ int render_png(const OutputSet& set, const RenderRequest& request) {
   bar->SetLookupTable(colours);
   bar->SetTitle(colour_title.c_str());
   bar->SetNumberOfLabels(5);
+  bar->SetMaximumWidthInPixels(90);
+  bar->UnconstrainedFontSizeOn();
+  bar->GetTitleTextProperty()->SetFontSize(16);
+  bar->GetLabelTextProperty()->SetFontSize(14);
+  bar->GetLabelTextProperty()->SetItalic(0);
+  bar->GetTitleTextProperty()->SetItalic(0);
 
   vtkNew<vtkTextActor> title;
   title->SetInput(text_format("%s  step %d", set.names.prefix.c_str(), request.step).c_str());

@@ -53,7 +53,7 @@ std::string layout_text(const IndexFileContents& index) {
 // Why a set has no value ranges, or "" when it has them.
 const char* missing_ranges(const OutputSet& set) {
   if (!set.index.ranges.empty() || set.index.nkinds == 0) return "";
-  return "none: the index file ends after the sub-volume boxes";
+  return ": none, the index file ends after the sub-volume boxes";
 }
 
 void print_counts_row(FILE* out, const char* name, const CountStats& stats) {
@@ -120,10 +120,10 @@ void print_summary(FILE* out, const OutputSet& set) {
   print_counts_row(out, "elements", count_stats(index.elements));
   std::fprintf(out, "  imbalance       %.3g (largest element count over the mean)\n", imbalance(index));
 
-  std::fprintf(out, "\nelements per sub-volume                                                 sub-volumes\n");
+  std::fprintf(out, "\nelements per sub-volume, and how many sub-volumes hold them\n");
   print_histogram(out, element_histogram(index.elements));
 
-  std::fprintf(out, "\nvalue ranges %s\n", missing_ranges(set));
+  std::fprintf(out, "\nvalue ranges%s\n", missing_ranges(set));
   if (index.ranges.empty()) return;
   std::fprintf(out, "   step   kind              min              max\n");
   for (size_t i = 0; 2 * i < index.ranges.size(); ++i) {
