@@ -32,22 +32,6 @@ namespace {
 const int kWidth = 800;
 const int kHeight = 600;
 
-// An X display for VTK's X render window, opened here so that a missing
-// one is an error line instead of VTK's abort. Closed after the window.
-class XDisplay {
- public:
-  XDisplay() : display_(XOpenDisplay(nullptr)) {}
-  ~XDisplay() {
-    if (display_ != nullptr) XCloseDisplay(display_);
-  }
-  XDisplay(const XDisplay&) = delete;
-  XDisplay& operator=(const XDisplay&) = delete;
-  Display* get() const { return display_; }
-
- private:
-  Display* display_;
-};
-
 // Colours by sub-volume number: neighbouring numbers get distant hues, so
 // that adjacent sub-volumes stand apart.
 void number_colours(vtkLookupTable* table, int32_t nvolumes) {
@@ -82,11 +66,15 @@ void value_range(const OutputSet& set, const RenderRequest& request, vtkPolyData
 }  // namespace
 
 int render_png(const OutputSet& set, const RenderRequest& request) {
-  XDisplay display;  // before the window, which uses it to its end
   vtkNew<vtkRenderWindow> window;
   window->SetOffScreenRendering(1);
   if (vtkXOpenGLRenderWindow* x_window = vtkXOpenGLRenderWindow::SafeDownCast(window)) {
-    if (display.get() == nullptr) {
+    // Opened here, so that a missing display is an error line instead of
+    // VTK's abort. It stays open to the end of the process: closing it
+    // unloads the GL driver, whose allocations LeakSanitizer would then
+    // count as lost.
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
       const char* name = std::getenv("DISPLAY");
       filter_message(kErrorLog,
                      "no display to render on (DISPLAY %s%s%s): this VTK renders offscreen through an X "
@@ -95,7 +83,7 @@ int render_png(const OutputSet& set, const RenderRequest& request) {
                      name == nullptr ? "" : "\" and can not be opened");
       return 1;
     }
-    x_window->SetDisplayId(display.get());
+    x_window->SetDisplayId(display);
   }
 
   vtkNew<vtkMultiBlockDataSet> subvolumes;

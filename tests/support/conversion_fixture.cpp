@@ -7,15 +7,9 @@
 namespace {
 
 UcdFixture tetra_box(int step) {
-  UcdFixture f = ucd_tetra_grid(2, 2, 2);
-  f.step_no = step;
-  UcdFixtureComponent p{"p", "Pa", 1, 0, 0, {}, {}};
-  for (size_t n = 0; n < f.node_ids.size(); ++n) p.values.push_back(static_cast<float>(n % 7) + step);
-  f.node_data.components = {p};
-  UcdFixtureComponent e{"e", "J", 1, 0, 0, {}, {}};
-  for (size_t i = 0; i < f.element_ids.size(); ++i) e.values.push_back(0.5f * static_cast<float>(i) + step);
-  f.element_data.components = {e};
-  return f;
+  return ucd_tetra_grid_step(
+      2, 2, 2, step, [](size_t n, int s) { return static_cast<float>(n % 7) + s; },
+      [](size_t i, int s) { return 0.5f * static_cast<float>(i) + s; });
 }
 
 }  // namespace
