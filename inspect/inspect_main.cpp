@@ -28,7 +28,8 @@ const char kHelp[] =
     "  export   one step as a VTK XML multiblock data set, for ParaView\n"
     "  render   one step as a PNG picture, rendered offscreen by VTK\n"
     "\n"
-    "morv_inspect COMMAND --help gives the options of a command.\n"
+    "morv_inspect COMMAND --help gives the options of a command, morv_inspect\n"
+    "--version the version.\n"
     "\n"
     "Exit status: 0 success; 1 a failed check, a damaged or incomplete output set,\n"
     "or a failed export or render; 255 a wrong command line.\n";

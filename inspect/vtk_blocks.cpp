@@ -10,9 +10,9 @@
 #include <vtkPointData.h>
 #include <vtkCellData.h>
 #include <vtkPoints.h>
-#include <vtkUnsignedCharArray.h>
 #include <vtkUnstructuredGrid.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "io/text_format.h"

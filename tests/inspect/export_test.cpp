@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 #include <vtkCellData.h>
 #include <vtkDataArray.h>
-#include <vtkMultiBlockDataSet.h>
-#include <vtkNew.h>
 #include <vtkPointData.h>
-#include <vtkPolyData.h>
 #include <vtkUnstructuredGrid.h>
-#include <vtkXMLMultiBlockDataReader.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "conversion_fixture.h"
+#include "exported_blocks.h"
 #include "test_support.h"
 
 namespace {
@@ -34,19 +33,31 @@ std::string value_file(int step, int number) {
 TEST(Export, ReadsBackAsTheFilesOfEverySubVolume) {
   TempDir reference;
   ASSERT_EQ(convert_tetra_box(reference, {"file_type=0"}).status, 0);
-  for (const char* layout : {"file_type=0", "file_type=1", "file_type=2"}) {
+  const struct {
+    const char* layout;
+    const char* component;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"file_type=0", "component=-1", {}},
+      {"file_type=1", "component=-1", {}},
+      {"file_type=2", "component=-1", {}},
+      // Past the last component: every kind, node after node.
+      {"file_type=0", "component=2", {"--node-major"}},
+      {"file_type=1", "component=2", {"--node-major"}},
+      {"file_type=2", "component=2", {}},
+  };
+  for (const auto& c : cases) {
+    const std::string layout = std::string(c.layout) + " " + c.component;
     TempDir dir;
-    ASSERT_EQ(convert_tetra_box(dir, {layout, "file_number=3"}).status, 0);
-    RunResult run = run_inspect(dir.path(), {"export", "--step", "1", "-o", "box.vtm", "out/run.qvi"});
+    ASSERT_EQ(convert_tetra_box(dir, {c.layout, c.component, "file_number=3"}).status, 0);
+    std::vector<std::string> args = {"export", "--step", "1", "-o", "box.vtm", "out/run.qvi"};
+    args.insert(args.begin() + 1, c.options.begin(), c.options.end());
+    RunResult run = run_inspect(dir.path(), args);
     ASSERT_EQ(run.status, 0) << layout << "\n" << run.err;
 
-    vtkNew<vtkXMLMultiBlockDataReader> reader;
-    reader->SetFileName((dir / "box.vtm").c_str());
-    reader->Update();
-    auto* root = vtkMultiBlockDataSet::SafeDownCast(reader->GetOutput());
-    ASSERT_NE(root, nullptr) << layout;
-    ASSERT_EQ(root->GetNumberOfBlocks(), 2u) << layout;
-    auto* subvolumes = vtkMultiBlockDataSet::SafeDownCast(root->GetBlock(0));
+    ExportedBlocks blocks;
+    read_exported(dir / "box.vtm", blocks);
+    vtkMultiBlockDataSet* subvolumes = blocks.subvolumes;
     ASSERT_NE(subvolumes, nullptr) << layout;
     ASSERT_EQ(subvolumes->GetNumberOfBlocks(), 8u) << layout;
     vtkIdType cells = 0;
@@ -84,9 +95,8 @@ TEST(Export, ReadsBackAsTheFilesOfEverySubVolume) {
       }
     }
     EXPECT_EQ(cells, 40) << layout;
-    auto* boxes = vtkPolyData::SafeDownCast(root->GetBlock(1));
-    ASSERT_NE(boxes, nullptr) << layout;
-    EXPECT_EQ(boxes->GetNumberOfLines(), 8 * 12) << layout;
+    ASSERT_NE(blocks.boxes, nullptr) << layout;
+    EXPECT_EQ(blocks.boxes->GetNumberOfLines(), 8 * 12) << layout;
   }
 }
 
@@ -95,12 +105,10 @@ TEST(Export, OneComponentGivesItsValues) {
   TempDir dir;
   ASSERT_EQ(convert_tetra_box(dir, {"file_type=0", "component=0"}).status, 0);
   ASSERT_EQ(run_inspect(dir.path(), {"export", "-o", "box.vtm", "out/run.qvi"}).status, 0);
-  vtkNew<vtkXMLMultiBlockDataReader> reader;
-  reader->SetFileName((dir / "box.vtm").c_str());
-  reader->Update();
-  auto* root = vtkMultiBlockDataSet::SafeDownCast(reader->GetOutput());
-  ASSERT_NE(root, nullptr);
-  auto* grid = vtkUnstructuredGrid::SafeDownCast(vtkMultiBlockDataSet::SafeDownCast(root->GetBlock(0))->GetBlock(0));
+  ExportedBlocks blocks;
+  read_exported(dir / "box.vtm", blocks);
+  ASSERT_NE(blocks.subvolumes, nullptr);
+  auto* grid = vtkUnstructuredGrid::SafeDownCast(blocks.subvolumes->GetBlock(0));
   ASSERT_NE(grid, nullptr);
   const std::vector<float> values = read_array<float>(dir / value_file(0, 1));
   vtkDataArray* value = grid->GetPointData()->GetArray("value_0");

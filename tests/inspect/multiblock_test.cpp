@@ -4,14 +4,13 @@
 // 0's nodes; every kind's values block after block; descriptors and index
 // with the totals. Built here from two conversions of the same box.
 #include <gtest/gtest.h>
-#include <vtkMultiBlockDataSet.h>
-#include <vtkNew.h>
+#include <vtkCell.h>
 #include <vtkUnstructuredGrid.h>
-#include <vtkXMLMultiBlockDataReader.h>
 
 #include <cstdio>
 
 #include "conversion_fixture.h"
+#include "exported_blocks.h"
 #include "test_support.h"
 
 namespace {
@@ -80,12 +79,9 @@ TEST(MultiBlock, VerifiesAndExportsBothBlocks) {
   EXPECT_EQ(run.status, 0) << run.err;
 
   ASSERT_EQ(run_inspect(dir.path(), {"export", "-o", "two.vtm", "out/run.qvi"}).status, 0);
-  vtkNew<vtkXMLMultiBlockDataReader> reader;
-  reader->SetFileName((dir / "two.vtm").c_str());
-  reader->Update();
-  auto* root = vtkMultiBlockDataSet::SafeDownCast(reader->GetOutput());
-  ASSERT_NE(root, nullptr);
-  auto* subvolumes = vtkMultiBlockDataSet::SafeDownCast(root->GetBlock(0));
+  ExportedBlocks blocks;
+  read_exported(dir / "two.vtm", blocks);
+  vtkMultiBlockDataSet* subvolumes = blocks.subvolumes;
   ASSERT_NE(subvolumes, nullptr);
   vtkIdType cells = 0;
   for (unsigned s = 0; s < subvolumes->GetNumberOfBlocks(); ++s) {
