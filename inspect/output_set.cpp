@@ -10,8 +10,9 @@
 
 namespace {
 
-const char kIndexSuffix[] = ".qvi";
-const char kPartSuffix[] = ".part";
+// What follows the prefix in the names of the index file and its part.
+const std::string kIndexSuffix = OutputNames{}.index_name();
+const std::string kPartSuffix = OutputNames{}.index_part_name();
 
 bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -28,7 +29,7 @@ OutputNames names_of(const std::string& index_path) {
   const std::string file = slash == std::string::npos ? index_path : index_path.substr(slash + 1);
   OutputNames names;
   names.dir = slash == std::string::npos ? "." : index_path.substr(0, slash);
-  names.prefix = file.substr(0, file.size() - (sizeof kIndexSuffix - 1));
+  names.prefix = file.substr(0, file.size() - kIndexSuffix.size());
   return names;
 }
 
@@ -94,13 +95,13 @@ bool output_fits(const OutputSet& set) {
 
 bool load_output_set(const std::string& path, OutputSet& set) {
   std::string index_path = path;
-  if (ends_with(path, std::string(kIndexSuffix) + kPartSuffix)) {
-    index_path = path.substr(0, path.size() - (sizeof kPartSuffix - 1));
+  if (ends_with(path, kPartSuffix)) {
+    index_path = path.substr(0, path.size() - kPartSuffix.size()) + kIndexSuffix;
   } else if (!ends_with(path, kIndexSuffix)) {
-    filter_message(kErrorLog, "%s is not named OUT_DIR/PREFIX%s.\n", path.c_str(), kIndexSuffix);
+    filter_message(kErrorLog, "%s is not named OUT_DIR/PREFIX%s.\n", path.c_str(), kIndexSuffix.c_str());
     return false;
   }
-  const std::string part_path = index_path + kPartSuffix;
+  const std::string part_path = index_path.substr(0, index_path.size() - kIndexSuffix.size()) + kPartSuffix;
   set.complete = path == index_path && regular_file(index_path);
   set.part_beside = set.complete && regular_file(part_path);
   // With neither file, the reader names the one asked for.
