@@ -1,9 +1,11 @@
-# Fails when a file of filter/ includes a header of a layer above its own.
-# Run as: cmake -DROOT=<filter dir> -DSTAMP=<file> -P check_layering.cmake
+# Fails when a file of filter/ includes a header of a layer above its own,
+# or a file of inspect/ a header of filter/ that it must not use.
+# Run as: cmake -DROOT=<project dir> -DSTAMP=<file> -P check_layering.cmake
 #
 # A folder may include its own headers and those of the folders listed for
 # it; a reader folder (readers/<format>) may include the reader contract
-# (readers/*.h) but no other reader.
+# (readers/*.h) but no other reader. Includes are relative to filter/, and
+# inspect/ includes its own headers as inspect/<name>.h.
 set(allowed_io "io")
 set(allowed_mesh "io;mesh")
 set(allowed_readers "io;mesh;readers")
@@ -11,11 +13,14 @@ set(allowed_decompose "io;mesh;decompose")
 set(allowed_writers "io;mesh;decompose;writers")
 set(allowed_split "io;mesh;decompose;readers;readers/ucd_binary;split")
 set(allowed_run "io;mesh;readers;readers/*;decompose;writers;split;run")
+set(allowed_inspect "io;mesh;writers;inspect")
 
-file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/*.h" "${ROOT}/*.cpp")
+file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/filter/*.h" "${ROOT}/filter/*.cpp"
+     "${ROOT}/inspect/*.h" "${ROOT}/inspect/*.cpp")
 set(violations "")
 foreach(source ${sources})
   get_filename_component(folder "${source}" DIRECTORY)
+  string(REGEX REPLACE "^filter/?" "" folder "${folder}")
   string(REGEX MATCH "^[a-z_0-9]+" layer "${folder}")
   if(NOT DEFINED allowed_${layer})
     continue()
@@ -37,7 +42,7 @@ foreach(source ${sources})
       endif()
     endforeach()
     if(NOT ok)
-      string(APPEND violations "\n  filter/${source} includes ${header}")
+      string(APPEND violations "\n  ${source} includes ${header}")
     endif()
   endforeach()
 endforeach()

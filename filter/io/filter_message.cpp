@@ -42,6 +42,7 @@ OpenLog open_logs[2];
 bool echo_errors = false;
 bool flush_at_exit = false;
 thread_local LogCapture* thread_capture = nullptr;
+bool errors_to_stderr = false;
 
 // Writes the records gathered for `log`. False when the write failed.
 bool write_pending(OpenLog& log) {
@@ -83,6 +84,7 @@ int log_descriptor(OpenLog& log, const char* base) {
 // Writes an error record (a blank and the message) to the error log named
 // by `base`; log_mutex is held.
 int write_error_record(const char* base, const char* record, int length) {
+  if (errors_to_stderr) return write(STDERR_FILENO, record + 1, static_cast<size_t>(length - 1)) < 0 ? -1 : 0;
   // The run log up to this failure comes first.
   flush_locked();
   const int fd = log_descriptor(open_logs[0], base);
@@ -162,4 +164,9 @@ void replay_logs(const LogCapture& capture) {
   if (!capture.run_log.empty()) append_run_records(log_base(false), capture.run_log.data(), capture.run_log.size());
   for (const std::string& record : capture.errors)
     write_error_record(log_base(true), record.data(), static_cast<int>(record.size()));
+}
+
+void set_errors_to_stderr(bool on) {
+  std::lock_guard<std::mutex> lock(log_mutex);
+  errors_to_stderr = on;
 }

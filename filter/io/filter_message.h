@@ -37,3 +37,7 @@ struct LogCapture {
 void capture_logs(LogCapture* capture);
 // Writes a capture's records to the logs as filter_message would have.
 void replay_logs(const LogCapture& capture);
+
+// Error-log records go to standard error alone, and no log file is made:
+// for tools that read an output set and keep no log.
+void set_errors_to_stderr(bool on);

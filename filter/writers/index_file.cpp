@@ -6,6 +6,7 @@
 #include "io/binary_file.h"
 #include "io/filter_message.h"
 #include "io/fixed_format.h"
+#include "mesh/element_types.h"
 
 namespace {
 
@@ -147,6 +148,10 @@ bool read_index_file(const std::string& path, IndexFileContents& c) {
   c.nvolumes = header[8];
   if (c.nvolumes < 1 || c.nvolumes > kMaxVolumes) return bad_index_file(path, "its sub-volume count is out of range");
   if (c.nkinds < 0 || c.end_step < c.start_step) return bad_index_file(path, "its kind count or step range is out of range");
+  if (c.layout < 0 || c.layout > 2 || (c.layout == 1 && c.out_num < 1))
+    return bad_index_file(path, "its layout or group count is out of range");
+  if (c.element_type < kPoint || c.element_type > kHexahedron2)
+    return bad_index_file(path, "its element type is out of range");
   const int64_t volume_bytes = 32 * static_cast<int64_t>(c.nvolumes);
   if (in.size() < kHeaderBytes + volume_bytes) return bad_index_file(path, "it ends inside its sub-volume part");
   c.nodes.resize(static_cast<size_t>(c.nvolumes));
@@ -156,12 +161,18 @@ bool read_index_file(const std::string& path, IndexFileContents& c) {
       !in.read(c.elements.data(), 4 * c.elements.size(), "the element counts") ||
       !in.read(c.boxes.data(), 4 * c.boxes.size(), "the sub-volume boxes"))
     return false;
+  for (int32_t s = 0; s < c.nvolumes; ++s) {
+    if (c.nodes[s] < 0 || c.elements[s] < 0) return bad_index_file(path, "a sub-volume count is negative");
+  }
   const int64_t steps = static_cast<int64_t>(c.end_step) - c.start_step + 1;
-  const int64_t range_bytes = 8 * steps * c.nkinds;
   const int64_t rest = in.size() - kHeaderBytes - volume_bytes;
   c.ranges.clear();
   if (rest == 0) return true;
-  if (rest != range_bytes) return bad_index_file(path, "its value ranges are incomplete");
-  c.ranges.resize(static_cast<size_t>(2 * steps * c.nkinds));
+  // The rest holds one minimum and maximum per step and kind; divided, not
+  // multiplied, since steps times kinds of a damaged file overflow.
+  const int64_t pairs = rest / 8;
+  if (rest % 8 != 0 || pairs % steps != 0 || pairs / steps != c.nkinds)
+    return bad_index_file(path, "its value ranges are incomplete");
+  c.ranges.resize(static_cast<size_t>(2 * pairs));
   return in.read(c.ranges.data(), 4 * c.ranges.size(), "the value ranges");
 }

@@ -38,6 +38,7 @@ struct IndexFileContents {
 };
 
 // Reads an index file. False after a message naming the file when it is
-// not one: too short for its header or sub-volume part, counts out of
-// range, or value ranges that are neither absent nor complete.
+// not one: too short for its header or sub-volume part, counts, layout or
+// element type out of range, or value ranges that are neither absent nor
+// complete.
 [[nodiscard]] bool read_index_file(const std::string& path, IndexFileContents& contents);

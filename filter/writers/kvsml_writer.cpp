@@ -3,9 +3,7 @@
 #include "io/binary_file.h"
 #include "io/text_format.h"
 
-namespace {
-
-const char* cell_type_name(int element_type) {
+const char* kvsml_cell_type(int element_type) {
   switch (element_type) {
     case kTriangle: return "triangle";
     case kQuadrilateral: return "quadratic";
@@ -21,22 +19,15 @@ const char* cell_type_name(int element_type) {
   }
 }
 
-}  // namespace
-
-int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
-                     int64_t ncells, int64_t nnodes) {
-  const OutputNames& names = out.names;
-  // The number of values per node that the value file holds.
-  const std::string veclen = std::to_string(out.variables.component_kinds(out.component).count);
-
+std::string kvsml_descriptor(const OutputNames& names, int element_type, int32_t step, int32_t number,
+                             int32_t nvolumes, int64_t ncells, int64_t nnodes, int64_t veclen) {
   std::string xml;
   xml += "<?xml version=\"1.0\" ?>\n";
   xml += "<KVSML>\n";
   xml += "    <Object type=\"UnstructuredVolumeObject\">\n";
-  xml += text_format("        <UnstructuredVolumeObject cell_type=\"%s\">\n",
-                     cell_type_name(out.mesh.m_element_type));
+  xml += text_format("        <UnstructuredVolumeObject cell_type=\"%s\">\n", kvsml_cell_type(element_type));
   xml += text_format("            <Node nnodes=\"%lld\">\n", static_cast<long long>(nnodes));
-  xml += "                <Value veclen=\"" + veclen + "\">\n";
+  xml += text_format("                <Value veclen=\"%lld\">\n", static_cast<long long>(veclen));
   xml += text_format(
       "                    <DataArray type=\"float\" file=\"%s\" format=\"binary\" />\n",
       names.value_name(step, number, nvolumes).c_str());
@@ -57,7 +48,16 @@ int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_
   xml += "        </UnstructuredVolumeObject>\n";
   xml += "    </Object>\n";
   xml += "</KVSML>\n";
+  return xml;
+}
 
+int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
+                     int64_t ncells, int64_t nnodes) {
+  const OutputNames& names = out.names;
+  // The number of values per node that the value file holds.
+  const int64_t veclen = out.variables.component_kinds(out.component).count;
+  const std::string xml = kvsml_descriptor(names, out.mesh.m_element_type, step, number, nvolumes,
+                                           ncells, nnodes, veclen);
   BinaryWriter file;
   if (!file.open(names.path(names.kvsml_name(step, number, nvolumes))) ||
       !file.write(xml.data(), xml.size()) || !file.close())

@@ -3,8 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "writers/output_names.h"
 #include "writers/pass_output.h"
+
+// The cell_type that a descriptor gives a mesh of `element_type`.
+const char* kvsml_cell_type(int element_type);
+
+// The text of the descriptor of sub-volume `number` (from 1) of `nvolumes`
+// at `step`, for a mesh of `element_type` whose value files hold `veclen`
+// values per node.
+std::string kvsml_descriptor(const OutputNames& names, int element_type, int32_t step, int32_t number,
+                             int32_t nvolumes, int64_t ncells, int64_t nnodes, int64_t veclen);
 
 // Writes the descriptor of sub-volume `number` (from 1) of `nvolumes` at
 // `step`. 0, or 255 after "can not open %s.\n".

@@ -226,15 +226,9 @@ TEST(Conversion, StepRangeNamesTheValueFiles) {
 }
 
 UcdFixture tetra_grid(int step) {
-  UcdFixture f = ucd_tetra_grid(4, 4, 4);
-  f.step_no = step;
-  UcdFixtureComponent p{"p", "", 1, 0, 0, {}, {}};
-  for (size_t n = 0; n < f.node_ids.size(); ++n) p.values.push_back(static_cast<float>(n % 17) + step);
-  f.node_data.components = {p};
-  UcdFixtureComponent e{"e", "", 1, 0, 0, {}, {}};
-  for (size_t i = 0; i < f.element_ids.size(); ++i) e.values.push_back(static_cast<float>(i % 5) * 0.5f);
-  f.element_data.components = {e};
-  return f;
+  return ucd_tetra_grid_step(
+      4, 4, 4, step, [](size_t n, int s) { return static_cast<float>(n % 17) + s; },
+      [](size_t i, int) { return static_cast<float>(i % 5) * 0.5f; });
 }
 
 TEST(Conversion, GroupTableDealsSubVolumesLikeCards) {

@@ -107,15 +107,10 @@ std::string quoted(const std::string& text) {
   }
   return out + "'";
 }
-}  // namespace
 
-RunResult run_filter(const std::string& dir, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env, int threads) {
-  std::string command = "cd " + quoted(dir) + " && env FILTER_LOGFILE=" + quoted(dir + "/run.log") +
-                        " FILTER_ERRFILE=" + quoted(dir + "/err.log");
-  if (threads > 0) command += " OMP_NUM_THREADS=" + std::to_string(threads);
-  for (const std::string& setting : env) command += " " + quoted(setting);
-  command += " " + quoted(MORV_FILTER_BIN);
+// Runs `command` followed by the arguments in `dir`, with its output in
+// files there.
+RunResult run_in(const std::string& dir, std::string command, const std::vector<std::string>& args) {
   for (const std::string& arg : args) command += " " + quoted(arg);
   command += " >" + quoted(dir + "/stdout.txt") + " 2>" + quoted(dir + "/stderr.txt");
   RunResult result;
@@ -126,6 +121,24 @@ RunResult run_filter(const std::string& dir, const std::vector<std::string>& arg
   result.run_log = read_file(dir + "/run.log.0000");
   result.error_log = read_file(dir + "/err.log.0000");
   return result;
+}
+
+}  // namespace
+
+RunResult run_filter(const std::string& dir, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env, int threads) {
+  std::string command = "cd " + quoted(dir) + " && env FILTER_LOGFILE=" + quoted(dir + "/run.log") +
+                        " FILTER_ERRFILE=" + quoted(dir + "/err.log");
+  if (threads > 0) command += " OMP_NUM_THREADS=" + std::to_string(threads);
+  for (const std::string& setting : env) command += " " + quoted(setting);
+  return run_in(dir, command + " " + quoted(MORV_FILTER_BIN), args);
+}
+
+RunResult run_inspect(const std::string& dir, const std::vector<std::string>& args,
+                      const std::vector<std::string>& wrapper) {
+  std::string command = "cd " + quoted(dir) + " &&";
+  for (const std::string& word : wrapper) command += " " + quoted(word);
+  return run_in(dir, command + " " + quoted(MORV_INSPECT_BIN), args);
 }
 
 RunResult run_with_params(const std::string& dir, const std::vector<std::string>& lines,

@@ -79,6 +79,11 @@ struct RunResult {
 RunResult run_filter(const std::string& dir, const std::vector<std::string>& args,
                      const std::vector<std::string>& env = {}, int threads = 0);
 
+// Runs morv_inspect with the given arguments in `dir`, after the words of
+// `wrapper` (a command such as xvfb-run -a that runs it).
+RunResult run_inspect(const std::string& dir, const std::vector<std::string>& args,
+                      const std::vector<std::string>& wrapper = {});
+
 // Writes dir/param.txt from the lines and runs morv_filter on it.
 RunResult run_with_params(const std::string& dir, const std::vector<std::string>& lines,
                           int threads = 0);

@@ -266,3 +266,16 @@ UcdFixtureComponent with_values(UcdFixtureComponent c, std::vector<float> values
   c.values = std::move(values);
   return c;
 }
+
+UcdFixture ucd_tetra_grid_step(int nx, int ny, int nz, int step, float (*p)(size_t node, int step),
+                               float (*e)(size_t element, int step)) {
+  UcdFixture f = ucd_tetra_grid(nx, ny, nz);
+  f.step_no = step;
+  UcdFixtureComponent node_values{"p", "", 1, 0, 0, {}, {}};
+  for (size_t n = 0; n < f.node_ids.size(); ++n) node_values.values.push_back(p(n, step));
+  f.node_data.components = {node_values};
+  UcdFixtureComponent element_values{"e", "", 1, 0, 0, {}, {}};
+  for (size_t i = 0; i < f.element_ids.size(); ++i) element_values.values.push_back(e(i, step));
+  f.element_data.components = {element_values};
+  return f;
+}

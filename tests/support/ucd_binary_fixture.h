@@ -65,3 +65,9 @@ void save_ucd_binary(const std::string& path, const UcdFixture& fixture, const U
 UcdFixture ucd_tetra_grid(int nx, int ny, int nz);
 // The same box of cubes, each one hexahedron.
 UcdFixture ucd_hexa_grid(int nx, int ny, int nz);
+
+// ucd_tetra_grid as step `step` of a data set with the node variable p and
+// the element variable e, their values p(node index, step) and
+// e(element index, step).
+UcdFixture ucd_tetra_grid_step(int nx, int ny, int nz, int step, float (*p)(size_t node, int step),
+                               float (*e)(size_t element, int step));

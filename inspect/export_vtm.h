@@ -1,0 +1,13 @@
+// The sub-volumes of one step as a VTK XML multiblock data set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "inspect/output_set.h"
+#include "inspect/subvolume_data.h"
+
+// Writes `path` (FILE.vtm, with its pieces in the folder FILE beside it):
+// block 0 holds one unstructured grid per sub-volume at `step`, block 1
+// the sub-volume boxes as outlines. 0, or 1 after an error line.
+int export_vtm(const OutputSet& set, int32_t step, const ValueLayout& layout, const std::string& path);

@@ -1,0 +1,9 @@
+// The entry point of morv_inspect: a sub-command and its options.
+#pragma once
+
+// Exit statuses: 0 success; 1 a failed check, an incomplete or damaged
+// output set or a failed export or render; 255 a wrong command line.
+const int kInspectFailed = 1;
+const int kInspectUsageError = 255;
+
+[[nodiscard]] int inspect_main(int argc, char** argv);

@@ -1,0 +1,264 @@
+#include "inspect/output_set.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "io/filter_message.h"
+#include "mesh/element_types.h"
+
+namespace {
+
+// What follows the prefix in the names of the index file and its part.
+const std::string kIndexSuffix = OutputNames{}.index_name();
+const std::string kPartSuffix = OutputNames{}.index_part_name();
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool regular_file(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The folder and the prefix of an index file named OUT_DIR/PREFIX.qvi.
+OutputNames names_of(const std::string& index_path) {
+  const size_t slash = index_path.rfind('/');
+  const std::string file = slash == std::string::npos ? index_path : index_path.substr(slash + 1);
+  OutputNames names;
+  names.dir = slash == std::string::npos ? "." : index_path.substr(0, slash);
+  names.prefix = file.substr(0, file.size() - kIndexSuffix.size());
+  return names;
+}
+
+// Layout 1 deals the sub-volumes out to the groups like cards: the first
+// (N mod G) groups hold one more, each group a consecutive range. Only the
+// groups that hold sub-volumes are listed; the others follow them empty.
+void place_groups(OutputSet& set) {
+  const int64_t nvolumes = set.index.nvolumes;
+  const int64_t groups = set.index.out_num;
+  const int64_t held = std::min(groups, nvolumes);
+  int64_t first = 0;
+  for (int64_t g = 0; g < held; ++g) {
+    const int64_t count = nvolumes / groups + (g < nvolumes % groups ? 1 : 0);
+    set.groups.push_back({static_cast<int32_t>(first), static_cast<int32_t>(first + count - 1), 8, 0});
+    first += count;
+  }
+}
+
+// Offsets of every sub-volume in the files it shares: the group file
+// (connectivity, then coordinates, of each sub-volume with nodes) or the
+// joined files.
+void place_subvolumes(OutputSet& set) {
+  if (set.index.layout == 1) place_groups(set);
+  int64_t coord = 0;
+  int64_t connect = 0;
+  int64_t nodes = 0;
+  int64_t group = -1;
+  for (int32_t s = 0; s < set.index.nvolumes; ++s) {
+    if (set.index.layout == 1 && (group < 0 || s > set.groups[group].last)) {
+      ++group;
+      connect = 8;
+      nodes = 0;
+    }
+    const int64_t n = set.index.nodes[s];
+    const int64_t conn_bytes = 4 * subvolume_conns(set, s);
+    set.places.push_back({group, coord, connect, nodes});
+    if (set.index.layout == 1) {
+      connect += conn_bytes + 12 * n;
+      set.groups[group].geometry_bytes = connect;
+      set.groups[group].nodes += n;
+    } else {
+      coord += 12 * n;
+      connect += conn_bytes;
+    }
+    nodes += n;
+  }
+}
+
+// Products of the counts of a damaged index file can pass any integer:
+// those of a real output set are bounded by what a file system holds.
+bool output_fits(const OutputSet& set) {
+  const int64_t limit = int64_t{1} << 62;
+  const int64_t kinds = std::max<int64_t>(set.index.nkinds, 1);
+  int64_t nodes = 1;
+  for (int32_t n : set.index.nodes) nodes += n;
+  if (nodes <= limit / (4 * kinds) && set.steps <= limit / (4 * kinds * nodes)) return true;
+  filter_message(kErrorLog, "%s is not an index file: its counts imply more than 2^62 bytes of output.\n",
+                 set.index_path.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool load_output_set(const std::string& path, OutputSet& set) {
+  std::string index_path = path;
+  if (ends_with(path, kPartSuffix)) {
+    index_path = path.substr(0, path.size() - kPartSuffix.size()) + kIndexSuffix;
+  } else if (!ends_with(path, kIndexSuffix)) {
+    filter_message(kErrorLog, "%s is not named OUT_DIR/PREFIX%s.\n", path.c_str(), kIndexSuffix.c_str());
+    return false;
+  }
+  const std::string part_path = index_path.substr(0, index_path.size() - kIndexSuffix.size()) + kPartSuffix;
+  set.complete = path == index_path && regular_file(index_path);
+  set.part_beside = set.complete && regular_file(part_path);
+  // With neither file, the reader names the one asked for.
+  set.index_path = set.complete || !regular_file(part_path) ? path : part_path;
+  if (!read_index_file(set.index_path, set.index)) return false;
+  set.steps = static_cast<int64_t>(set.index.end_step) - set.index.start_step + 1;
+  if (!output_fits(set)) return false;
+  set.names = names_of(index_path);
+  set.corners = kUcdNodeCounts[set.index.element_type];
+  place_subvolumes(set);
+  return true;
+}
+
+int64_t subvolume_conns(const OutputSet& set, int32_t s) {
+  return set.index.nodes[s] > 0 ? static_cast<int64_t>(set.index.elements[s]) * set.corners : 0;
+}
+
+FileSpan coord_span(const OutputSet& set, int32_t s) {
+  const OutputNames& names = set.names;
+  const SubVolumePlace& place = set.places[s];
+  const int64_t bytes = 12 * static_cast<int64_t>(set.index.nodes[s]);
+  switch (set.index.layout) {
+    case 0: return {names.coord_name(s + 1, set.index.nvolumes), 0, bytes};
+    case 1:
+      return {names.group_name(place.group + 1, set.index.out_num),
+              place.connect_offset + 4 * subvolume_conns(set, s), bytes};
+    default: return {names.joined_coord_name(), place.coord_offset, bytes};
+  }
+}
+
+FileSpan connect_span(const OutputSet& set, int32_t s) {
+  const OutputNames& names = set.names;
+  const SubVolumePlace& place = set.places[s];
+  const int64_t bytes = 4 * subvolume_conns(set, s);
+  switch (set.index.layout) {
+    case 0: return {names.connect_name(s + 1, set.index.nvolumes), 0, bytes};
+    case 1: return {names.group_name(place.group + 1, set.index.out_num), place.connect_offset, bytes};
+    default: return {names.joined_connect_name(), place.connect_offset, bytes};
+  }
+}
+
+FileSpan value_span(const OutputSet& set, int32_t step, int32_t s, int64_t per_node) {
+  const OutputNames& names = set.names;
+  const SubVolumePlace& place = set.places[s];
+  const int64_t record = 4 * per_node;  // bytes per node
+  const int64_t bytes = record * set.index.nodes[s];
+  switch (set.index.layout) {
+    case 0: return {names.value_name(step, s + 1, set.index.nvolumes), 0, bytes};
+    case 1: {
+      const GroupPlace& group = set.groups[place.group];
+      const int64_t step_offset = step - static_cast<int64_t>(set.index.start_step);
+      return {names.group_name(place.group + 1, set.index.out_num),
+              group.geometry_bytes + record * (step_offset * group.nodes + place.nodes_before), bytes};
+    }
+    default: return {names.step_value_name(step), record * place.nodes_before, bytes};
+  }
+}
+
+bool descriptor_veclen(const std::string& text, int64_t& veclen) {
+  const std::string key = "<Value veclen=\"";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return false;
+  const char* digits = text.c_str() + at + key.size();
+  char* end = nullptr;
+  veclen = std::strtoll(digits, &end, 10);
+  return end != digits && *end == '"' && veclen >= 0;
+}
+
+namespace {
+
+// Layout 0: the veclen of the first descriptor.
+bool descriptor_values_per_node(const OutputSet& set, int64_t& per_node) {
+  std::string text;
+  if (!read_descriptor(set, set.index.start_step, 0, text)) return false;
+  if (descriptor_veclen(text, per_node)) return true;
+  filter_message(kErrorLog, "%s has no Value veclen.\n",
+                 set.names.path(set.names.kvsml_name(set.index.start_step, 1, set.index.nvolumes)).c_str());
+  return false;
+}
+
+// Layout 1: what follows the geometry of the first group with nodes is
+// its values of every step.
+bool group_values_per_node(const OutputSet& set, int64_t& per_node) {
+  per_node = set.index.nkinds;
+  for (size_t g = 0; g < set.groups.size(); ++g) {
+    const GroupPlace& group = set.groups[g];
+    if (group.nodes == 0) continue;
+    const std::string path = set.names.path(set.names.group_name(static_cast<int64_t>(g) + 1, set.index.out_num));
+    BinaryReader in;
+    if (!open_file(path, in)) return false;
+    const int64_t per_value = 4 * set.steps * group.nodes;
+    const int64_t value_bytes = in.size() - group.geometry_bytes;
+    if (value_bytes < 0 || value_bytes % per_value != 0 || value_bytes / per_value > set.index.nkinds) {
+      filter_message(kErrorLog,
+                     "%s holds %lld bytes: no number of values per node up to %d fits its %lld nodes in "
+                     "%lld steps after its %lld bytes of geometry.\n",
+                     path.c_str(), static_cast<long long>(in.size()), set.index.nkinds,
+                     static_cast<long long>(group.nodes), static_cast<long long>(set.steps),
+                     static_cast<long long>(group.geometry_bytes));
+      return false;
+    }
+    per_node = value_bytes / per_value;
+    return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool values_per_node(const OutputSet& set, int64_t& per_node) {
+  switch (set.index.layout) {
+    case 0: return descriptor_values_per_node(set, per_node);
+    case 1:
+      if (set.complete) return group_values_per_node(set, per_node);
+      filter_message(kErrorLog, "%s is incomplete: the values its group files hold are not known.\n",
+                     set.index_path.c_str());
+      return false;
+    default: per_node = set.index.nkinds; return true;
+  }
+}
+
+bool open_file(const std::string& path, BinaryReader& in) {
+  if (in.open(path)) return true;
+  filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+  return false;
+}
+
+bool open_span(const OutputSet& set, const FileSpan& span, BinaryReader& in) {
+  const std::string path = set.names.path(span.name);
+  if (!open_file(path, in)) return false;
+  if (in.size() < span.offset + span.bytes) {
+    filter_message(kErrorLog, "%s holds %lld bytes; the index places bytes up to %lld in it.\n", path.c_str(),
+                   static_cast<long long>(in.size()), static_cast<long long>(span.offset + span.bytes));
+    return false;
+  }
+  return in.seek(span.offset);
+}
+
+bool read_descriptor(const OutputSet& set, int32_t step, int32_t s, std::string& text) {
+  // A descriptor is some 900 bytes and the names of three files.
+  const int64_t limit = 65536;
+  const std::string path = set.names.path(set.names.kvsml_name(step, s + 1, set.index.nvolumes));
+  BinaryReader in;
+  if (!open_file(path, in)) return false;
+  if (in.size() > limit) {
+    filter_message(kErrorLog, "%s holds %lld bytes, more than a descriptor takes.\n", path.c_str(),
+                   static_cast<long long>(in.size()));
+    return false;
+  }
+  text.resize(static_cast<size_t>(in.size()));
+  return in.read(&text[0], text.size(), "its end");
+}
+
+int octree_depth(int64_t nvolumes) {
+  int depth = 0;
+  for (int64_t leaves = 1; leaves <= nvolumes; leaves *= 8, ++depth) {
+    if (leaves == nvolumes) return depth;
+  }
+  return -1;
+}

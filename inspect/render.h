@@ -1,0 +1,22 @@
+// A picture of the sub-volumes of one step, rendered offscreen by VTK.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "inspect/output_set.h"
+#include "inspect/subvolume_data.h"
+
+struct RenderRequest {
+  int32_t step = 0;
+  int64_t variable = -1;  // the value to colour by; negative: the sub-volume number
+  ValueLayout layout;
+  std::string path;  // the PNG file
+};
+
+// Renders the mesh surface of every sub-volume coloured by its number or
+// by a value, the sub-volume boxes as outlines, a colour bar and a title,
+// and writes the picture as a PNG file. 0, or 1 after an error line; also
+// 1 when there is no display to render on (VTK here renders offscreen
+// through an X server), with a line that names xvfb-run.
+int render_png(const OutputSet& set, const RenderRequest& request);

@@ -1,0 +1,257 @@
+#include "inspect/verify.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+#include "inspect/subvolume_data.h"
+#include "io/filter_message.h"
+#include "io/text_format.h"
+#include "writers/kvsml_writer.h"
+
+namespace {
+
+struct Check {
+  const OutputSet& set;
+  int64_t problems = 0;
+};
+
+void problem(Check& check, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+void problem(Check& check, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string line = text_vformat(format, args);
+  va_end(args);
+  filter_message(kErrorLog, "%s\n", line.c_str());
+  ++check.problems;
+}
+
+// Counts a check whose function wrote its own line.
+bool counted(Check& check, bool ok) {
+  if (!ok) ++check.problems;
+  return ok;
+}
+
+const char* index_name(const Check& check) { return check.set.index_path.c_str(); }
+
+void check_index(Check& check) {
+  const OutputSet& set = check.set;
+  const IndexFileContents& index = set.index;
+  if (!set.complete)
+    problem(check, "%s: incomplete: the run that wrote it did not finish (there is no %s)", index_name(check),
+            set.names.path(set.names.index_name()).c_str());
+  if (set.part_beside)
+    problem(check, "%s: a later run over this output set did not finish: %s is beside it", index_name(check),
+            set.names.path(set.names.index_part_name()).c_str());
+  if (set.complete && index.ranges.empty() && index.nkinds > 0)
+    problem(check, "%s: incomplete: it holds no value ranges, the run that wrote it stopped before its end",
+            index_name(check));
+  if (octree_depth(index.nvolumes) < 0)
+    problem(check, "%s: %d sub-volumes are not the leaves of a complete octree", index_name(check), index.nvolumes);
+  int64_t elements = 0;
+  for (int32_t s = 0; s < index.nvolumes; ++s) {
+    elements += index.elements[s];
+    if ((index.nodes[s] > 0) != (index.elements[s] > 0))
+      problem(check, "%s: sub-volume %d has %d nodes and %d elements: nodes come only with elements",
+              index_name(check), s + 1, index.nodes[s], index.elements[s]);
+    if (index.nodes[s] > index.nnodes)
+      problem(check, "%s: sub-volume %d has %d nodes, more than the mesh's %d", index_name(check), s + 1,
+              index.nodes[s], index.nnodes);
+  }
+  if (elements != index.nelements)
+    problem(check, "%s: the sub-volumes hold %lld elements, the mesh %d", index_name(check),
+            static_cast<long long>(elements), index.nelements);
+}
+
+// The files the layout has, with the values only when `values`.
+int64_t layout_files(const OutputSet& set, bool values) {
+  const int64_t nvolumes = set.index.nvolumes;
+  const int64_t steps = values ? set.steps : 0;
+  switch (set.index.layout) {
+    case 0: return 2 * nvolumes * (1 + steps);
+    case 1: return set.index.out_num;
+    default: return 2 + steps;
+  }
+}
+
+int64_t folder_entries(const std::string& dir) {
+  int64_t entries = 0;
+  if (DIR* folder = opendir(dir.c_str())) {
+    while (readdir(folder) != nullptr) ++entries;
+    closedir(folder);
+  }
+  return entries;
+}
+
+// True when the file has exactly `bytes` bytes; a problem line otherwise.
+bool expect_size(Check& check, const std::string& name, int64_t bytes, const std::string& why) {
+  const std::string path = check.set.names.path(name);
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    problem(check, "%s: missing", path.c_str());
+    return false;
+  }
+  if (info.st_size == bytes) return true;
+  problem(check, "%s: %lld bytes, where the index implies %lld (%s)", path.c_str(),
+          static_cast<long long>(info.st_size), static_cast<long long>(bytes), why.c_str());
+  return false;
+}
+
+void check_connectivity_of(Check& check, int32_t s) {
+  std::vector<uint32_t> connect;
+  counted(check, read_span(check.set, connect_span(check.set, s), "the connectivity", connect) &&
+                     check_connectivity(check.set, s, connect));
+}
+
+void check_per_subvolume_geometry(Check& check) {
+  const OutputSet& set = check.set;
+  for (int32_t s = 0; s < set.index.nvolumes; ++s) {
+    const int32_t nodes = set.index.nodes[s];
+    expect_size(check, coord_span(set, s).name, coord_span(set, s).bytes,
+                text_format("sub-volume %d: %d nodes", s + 1, nodes));
+    if (expect_size(check, connect_span(set, s).name, connect_span(set, s).bytes,
+                    text_format("sub-volume %d: %d elements of %d corners", s + 1, nodes > 0 ? set.index.elements[s] : 0,
+                                set.corners)))
+      check_connectivity_of(check, s);
+  }
+}
+
+void check_joined_geometry(Check& check) {
+  const OutputSet& set = check.set;
+  int64_t coord_bytes = 0;
+  int64_t connect_bytes = 0;
+  for (int32_t s = 0; s < set.index.nvolumes; ++s) {
+    coord_bytes += coord_span(set, s).bytes;
+    connect_bytes += connect_span(set, s).bytes;
+  }
+  expect_size(check, set.names.joined_coord_name(), coord_bytes, "the nodes of every sub-volume");
+  if (!expect_size(check, set.names.joined_connect_name(), connect_bytes, "the elements of every sub-volume")) return;
+  for (int32_t s = 0; s < set.index.nvolumes; ++s) check_connectivity_of(check, s);
+}
+
+// Layout 1: each group file starts with the range of its sub-volumes,
+// holds their geometry, and then, in a complete set, their values of
+// every step (`per_node` values per node; negative when not known).
+void check_groups(Check& check, int64_t per_node) {
+  const OutputSet& set = check.set;
+  const int32_t nvolumes = set.index.nvolumes;
+  for (int64_t g = 0; g < set.index.out_num; ++g) {
+    const bool holds = g < static_cast<int64_t>(set.groups.size());
+    // Groups past the sub-volumes hold none: a range that ends before it starts.
+    const GroupPlace group = holds ? set.groups[g] : GroupPlace{nvolumes, nvolumes - 1, 8, 0};
+    const std::string name = set.names.group_name(g + 1, set.index.out_num);
+    const std::string path = set.names.path(name);
+    BinaryReader in;
+    if (!open_file(path, in)) {
+      ++check.problems;
+      continue;
+    }
+    int32_t range[2];
+    if (!counted(check, in.read(range, sizeof range, "its header"))) continue;
+    if (range[0] != group.first || range[1] != group.last)
+      problem(check, "%s: its header gives the sub-volumes %d to %d, where the index implies %d to %d", path.c_str(),
+              range[0] + 1, range[1] + 1, group.first + 1, group.last + 1);
+    const std::string why = text_format("sub-volumes %d to %d: %lld bytes of geometry", group.first + 1,
+                                        group.last + 1, static_cast<long long>(group.geometry_bytes));
+    if (per_node >= 0) {
+      const int64_t values = 4 * per_node * group.nodes * set.steps;
+      if (!expect_size(check, name, group.geometry_bytes + values,
+                       why + text_format(", %lld steps of %lld values per node", static_cast<long long>(set.steps),
+                                         static_cast<long long>(per_node))))
+        continue;
+    } else if (in.size() < group.geometry_bytes) {
+      problem(check, "%s: %lld bytes, fewer than the index implies (%s)", path.c_str(),
+              static_cast<long long>(in.size()), why.c_str());
+      continue;
+    }
+    for (int32_t s = group.first; holds && s <= group.last; ++s) check_connectivity_of(check, s);
+  }
+}
+
+// The first line where the texts differ, from 1.
+int first_different_line(const std::string& a, const std::string& b, std::string& line_a, std::string& line_b) {
+  size_t at_a = 0;
+  size_t at_b = 0;
+  for (int line = 1;; ++line) {
+    const size_t end_a = a.find('\n', at_a);
+    const size_t end_b = b.find('\n', at_b);
+    line_a = a.substr(at_a, end_a == std::string::npos ? std::string::npos : end_a - at_a);
+    line_b = b.substr(at_b, end_b == std::string::npos ? std::string::npos : end_b - at_b);
+    if (line_a != line_b || end_a == std::string::npos || end_b == std::string::npos) return line;
+    at_a = end_a + 1;
+    at_b = end_b + 1;
+  }
+}
+
+// The descriptor of sub-volume s at `step` is the one the index implies,
+// with `per_node` values per node.
+void check_descriptor(Check& check, int32_t step, int32_t s, int64_t per_node) {
+  const OutputSet& set = check.set;
+  std::string text;
+  if (!counted(check, read_descriptor(set, step, s, text))) return;
+  const std::string expected = kvsml_descriptor(set.names, set.index.element_type, step, s + 1, set.index.nvolumes,
+                                                set.index.elements[s], set.index.nodes[s], per_node);
+  if (text == expected) return;
+  std::string line;
+  std::string expected_line;
+  const int number = first_different_line(text, expected, line, expected_line);
+  problem(check, "%s: line %d reads \"%s\", where the index implies \"%s\"",
+          set.names.path(set.names.kvsml_name(step, s + 1, set.index.nvolumes)).c_str(), number, line.c_str(),
+          expected_line.c_str());
+}
+
+void check_values(Check& check, int64_t per_node) {
+  const OutputSet& set = check.set;
+  const IndexFileContents& index = set.index;
+  for (int64_t t = index.start_step; t <= index.end_step; ++t) {
+    const int32_t step = static_cast<int32_t>(t);
+    if (index.layout == 2) {
+      int64_t bytes = 0;
+      for (int32_t s = 0; s < index.nvolumes; ++s) bytes += value_span(set, step, s, per_node).bytes;
+      expect_size(check, set.names.step_value_name(step), bytes,
+                  text_format("step %d: %lld values per node", step, static_cast<long long>(per_node)));
+      continue;
+    }
+    for (int32_t s = 0; s < index.nvolumes; ++s) {
+      check_descriptor(check, step, s, per_node);
+      expect_size(check, value_span(set, step, s, per_node).name, value_span(set, step, s, per_node).bytes,
+                  text_format("sub-volume %d at step %d: %d nodes of %lld values", s + 1, step, index.nodes[s],
+                              static_cast<long long>(per_node)));
+    }
+  }
+}
+
+}  // namespace
+
+int verify_output_set(FILE* out, const OutputSet& set) {
+  Check check{set};
+  check_index(check);
+  const bool values = set.complete && (!set.index.ranges.empty() || set.index.nkinds == 0);
+  const int64_t files = layout_files(set, values);
+  const int64_t entries = folder_entries(set.names.dir);
+  if (files > entries) {
+    problem(check, "%s: the index implies %lld files, but the folder holds %lld entries", set.names.dir.c_str(),
+            static_cast<long long>(files), static_cast<long long>(entries));
+  } else {
+    int64_t per_node = -1;
+    if (values && !counted(check, values_per_node(set, per_node))) per_node = -1;
+    switch (set.index.layout) {
+      case 0: check_per_subvolume_geometry(check); break;
+      case 1: check_groups(check, per_node); break;
+      default: check_joined_geometry(check); break;
+    }
+    if (values && per_node >= 0 && set.index.layout != 1) check_values(check, per_node);
+  }
+  if (check.problems == 0) {
+    std::fprintf(out, "%s: complete and consistent: %d sub-volumes, %lld steps, layout %d\n", index_name(check),
+                 set.index.nvolumes, static_cast<long long>(set.steps), set.index.layout);
+    return 0;
+  }
+  std::fprintf(out, "%s: %lld problem%s\n", index_name(check), static_cast<long long>(check.problems),
+               check.problems == 1 ? "" : "s");
+  return 1;
+}
