@@ -433,8 +433,7 @@ int set_node_in_subvolume(const Decomposition& dec, int64_t count, int64_t offse
   const int32_t* local = dec.m_subvolume_trans.data() + offset;
   int32_t* trans = nodes_trans.data();
   // The nodes of one sub-volume are distinct: every iteration writes its own entry.
-#pragma omp parallel for schedule(static) if (count >= kParallelMinimum)
-  for (int64_t i = 0; i < count; ++i) trans[nodes[i]] = local[i];
+  for_each_index(count, [&](int64_t i) { trans[nodes[i]] = local[i]; });
   return 0;
 }
 

@@ -2,6 +2,8 @@
 // and element lists.
 #pragma once
 
+#include <omp.h>
+
 #include <cstdint>
 
 #include "decompose/decomposition.h"
@@ -10,6 +12,20 @@
 // from this many iterations on: below it, waking the threads costs more than
 // the loop (a deep octree has hundreds of thousands of small sub-volumes).
 const int64_t kParallelMinimum = 1 << 14;
+
+// body(i) for i < n: on all threads from kParallelMinimum iterations on,
+// unless already on one thread of many; else in this thread, without
+// entering the OpenMP runtime at all (a deep octree calls this hundreds
+// of thousands of times).
+template <class Body>
+void for_each_index(int64_t n, Body body) {
+  if (n >= kParallelMinimum && !omp_in_parallel()) {
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < n; ++i) body(i);
+  } else {
+    for (int64_t i = 0; i < n; ++i) body(i);
+  }
+}
 
 struct SubVolume {
   int32_t index;  // from 0; its number in file names is index + 1

@@ -14,13 +14,12 @@ void gather_coordinates(const PassOutput& out, const SubVolume& v, float* coord)
   const int32_t* nodes = out.dec.m_subvolume_nodes.data() + v.node_offset;
   const float* coords = out.mesh.m_coords.data();
   const int64_t nnodes = v.nodes;
-#pragma omp parallel for schedule(static) if (nnodes >= kParallelMinimum)
-  for (int64_t i = 0; i < nnodes; ++i) {
+  for_each_index(nnodes, [&](int64_t i) {
     const float* xyz = coords + 3 * static_cast<int64_t>(nodes[i]);
     coord[3 * i] = xyz[0];
     coord[3 * i + 1] = xyz[1];
     coord[3 * i + 2] = xyz[2];
-  }
+  });
 }
 
 // Corners of grid cell e in output order: the quadrilateral b, b+1, b+1+d1,
@@ -43,13 +42,12 @@ void gather_connectivity(const PassOutput& out, const SubVolume& v, const int32_
   const int64_t nelems = v.elems;
   if (mesh.struct_grid) {
     const int32_t count = structured_corners(mesh);
-#pragma omp parallel for schedule(static) if (nelems >= kParallelMinimum)
-    for (int64_t i = 0; i < nelems; ++i) {
+    for_each_index(nelems, [&](int64_t i) {
       int64_t corners[8];
       cell_corners(mesh, out.dec, elems[i], corners);
       for (int32_t j = 0; j < count; ++j)
         connect[i * count + j] = static_cast<uint32_t>(trans[corners[j]] - 1);
-    }
+    });
     return;
   }
   const int32_t* conn = mesh.m_connections.data();

@@ -30,14 +30,27 @@ struct ThreadBuffers {
   std::vector<int32_t> nodes_trans;  // by mesh node: its local number in the current sub-volume
   GeometryBuffers geometry;
   std::vector<float> record;
+  // The parts of a range of sub-volumes in a joined file, written at once.
+  std::vector<float> coord_part;
+  std::vector<uint32_t> connect_part;
+  std::vector<float> record_part;
 };
 
-// Threads that write geometry: each needs a table of all nodes, and the
-// tables together take no more than the mesh's coordinates and
-// connectivity.
-int geometry_threads(const Mesh& mesh, int64_t nvolumes) {
+template <class T>
+void append_part(std::vector<T>& part, const std::vector<T>& values) {
+  part.insert(part.end(), values.begin(), values.end());
+}
+
+// Threads that may write geometry at once: each needs a table of all
+// nodes, and the tables together take no more than the mesh's coordinates
+// and connectivity.
+int geometry_thread_cap(const Mesh& mesh) {
   const int64_t tables = mesh.m_nnodes > 0 ? 3 + mesh.m_connectsize / mesh.m_nnodes : 1;
-  return writing_threads(nvolumes, static_cast<int>(std::min<int64_t>(omp_get_max_threads(), tables)));
+  return static_cast<int>(std::min<int64_t>(omp_get_max_threads(), tables));
+}
+
+int geometry_threads(const Mesh& mesh, int64_t nvolumes) {
+  return writing_threads(nvolumes, geometry_thread_cap(mesh));
 }
 
 // Calls write(v, buffers) for the sub-volumes v of `range` in ascending
@@ -63,23 +76,26 @@ void report_progress(const PassOutput& out, const SubVolumeRange& range) {
 }
 
 // Runs write(v, buffers) for every sub-volume, split across threads as
-// their number allows (geometry: with the node tables).
-template <class Write>
+// their number allows (geometry: with the node tables), and after each
+// range of sub-volumes finish(range, buffers) on the same thread.
+template <class Write, class Finish>
 bool write_subvolumes(const PassOutput& out, const std::vector<SubVolume>& volumes, int threads, bool numbered,
-                      Write write) {
+                      Write write, Finish finish) {
   std::vector<ThreadBuffers> buffers(static_cast<size_t>(threads));
   return run_ranges(
       balanced_ranges(volumes, threads), threads,
       [&](const SubVolumeRange& range, int thread) {
         ThreadBuffers& own = buffers[static_cast<size_t>(thread)];
-        if (numbered) return write_numbered_range(out, volumes, range, own, write);
+        if (numbered) return write_numbered_range(out, volumes, range, own, write) && finish(range, own);
         for (int32_t s = range.first; s < range.end; ++s) {
           if (!write(volumes[s], own)) return false;
         }
-        return true;
+        return finish(range, own);
       },
       [&](const SubVolumeRange& range) { report_progress(out, range); });
 }
+
+bool nothing_to_finish(const SubVolumeRange&, ThreadBuffers&) { return true; }
 
 // Where each sub-volume's part of a joined file starts, for parts of
 // `bytes_per_node` bytes per node and `bytes_per_conn` per connectivity
@@ -154,7 +170,8 @@ class PerSubvolumeLayout : public OutputLayout {
         out, volumes, geometry_threads(out.mesh, out.dec.m_nvolumes), true,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
           return write_geom(out, v, buffers.nodes_trans, buffers.geometry) == 0 || fail("write_geom error.\n");
-        });
+        },
+        nothing_to_finish);
     if (!written) return false;
     filter_message(kRunLog, "|||| output (file_type=0) end.\n");
     return true;
@@ -176,7 +193,8 @@ class PerSubvolumeLayout : public OutputLayout {
           if (write_kvsml_value(out, step, v.index + 1, nvolumes, v.nodes, v.node_offset) != 0)
             return fail("write_kvsml_value error.\n");
           return true;
-        });
+        },
+        nothing_to_finish);
   }
 
   OutputPlan plan(const PassOutput& out) const override {
@@ -216,7 +234,7 @@ class GroupedLayout : public OutputLayout {
     filter_message(kRunLog, "|||| output (file_type=1) start.\n");
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     const std::vector<SubVolumeRange> ranges = groups();
-    const int threads = std::min(group_threads(), geometry_threads(out.mesh, 4 * out_num_));
+    const int threads = std::min(group_threads(), geometry_thread_cap(out.mesh));
     std::vector<ThreadBuffers> buffers(static_cast<size_t>(threads));
     const bool written = run_ranges(
         ranges, threads,
@@ -267,7 +285,7 @@ class GroupedLayout : public OutputLayout {
     return ranges;
   }
 
-  int group_threads() const { return writing_threads(4 * out_num_, omp_get_max_threads()); }
+  int group_threads() const { return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(out_num_, omp_get_max_threads()))); }
 
   // Group g (from 0) of the ranges that groups() gives.
   bool open_group(const PassOutput& out, int64_t g, const SubVolumeRange& group, BinaryWriter& file) const {
@@ -299,9 +317,17 @@ class JoinedLayout : public OutputLayout {
         out, volumes, geometry_threads(out.mesh, out.dec.m_nvolumes), true,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
           if (v.nodes < 1) return true;
-          return set_geom(out, v, buffers.nodes_trans, buffers.geometry) &&
-                 write_at(coord, coord_at[v.index], buffers.geometry.coord) &&
-                 write_at(connect, connect_at[v.index], buffers.geometry.connect);
+          if (!set_geom(out, v, buffers.nodes_trans, buffers.geometry)) return false;
+          append_part(buffers.coord_part, buffers.geometry.coord);
+          append_part(buffers.connect_part, buffers.geometry.connect);
+          return true;
+        },
+        [&](const SubVolumeRange& range, ThreadBuffers& buffers) {
+          const bool parts_written = write_at(coord, coord_at[range.first], buffers.coord_part) &&
+                                     write_at(connect, connect_at[range.first], buffers.connect_part);
+          buffers.coord_part.clear();
+          buffers.connect_part.clear();
+          return parts_written;
         });
     if (!written || !coord.close() || !connect.close()) return false;
     filter_message(kRunLog, "|||| output (file_type=2) end.\n");
@@ -326,7 +352,13 @@ class JoinedLayout : public OutputLayout {
             return false;
           }
           if (set_value(out, v.nodes, v.node_offset, buffers.record.data()) != 0) return fail("set_value error.\n");
-          return write_at(file, record_at[v.index], buffers.record);
+          append_part(buffers.record_part, buffers.record);
+          return true;
+        },
+        [&](const SubVolumeRange& range, ThreadBuffers& buffers) {
+          const bool part_written = write_at(file, record_at[range.first], buffers.record_part);
+          buffers.record_part.clear();
+          return part_written;
         });
     return written && file.close();
   }

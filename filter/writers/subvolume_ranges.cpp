@@ -12,8 +12,7 @@ std::vector<SubVolume> list_subvolumes(const Decomposition& dec) {
 int writing_threads(int64_t nvolumes, int most) {
   // Each thread needs a few sub-volumes, or the work is better split
   // inside the sub-volumes.
-  const int64_t sharing = nvolumes / 4;
-  return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(most, sharing)));
+  return nvolumes >= 4 * static_cast<int64_t>(most) ? most : 1;
 }
 
 std::vector<SubVolumeRange> balanced_ranges(const std::vector<SubVolume>& volumes, int threads) {

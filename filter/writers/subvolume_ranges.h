@@ -24,9 +24,9 @@ struct SubVolumeRange {
 // Every sub-volume with its offsets, in ascending order.
 std::vector<SubVolume> list_subvolumes(const Decomposition& dec);
 
-// The threads that writing `nvolumes` sub-volumes takes: one (and the loops
-// inside each sub-volume parallel) when there are too few sub-volumes to
-// share out, never more than `most`.
+// The threads that writing `nvolumes` sub-volumes takes: `most`, or one
+// (and the loops inside each sub-volume parallel) when there are too few
+// sub-volumes to share out.
 int writing_threads(int64_t nvolumes, int most);
 
 // Ranges of consecutive sub-volumes of about equal work (nodes and

@@ -26,16 +26,14 @@ int write_values(const Variables& variables, const Decomposition& dec, BinaryWri
     return 255;
   }
   if (component < 0) {
-#pragma omp parallel for schedule(static) if (n >= kParallelMinimum)
-    for (int64_t i = 0; i < n; ++i) {
+    for_each_index(n, [&](int64_t i) {
       for (int64_t k = 0; k < nkinds; ++k) record[k * n + i] = values[nodes[i] * nkinds + k];
-    }
+    });
   } else {
-#pragma omp parallel for schedule(static) if (n >= kParallelMinimum)
-    for (int64_t i = 0; i < n; ++i) {
+    for_each_index(n, [&](int64_t i) {
       for (int64_t k = 0; k < kinds.count; ++k)
         record[i * kinds.count + k] = values[nodes[i] * nkinds + kinds.first + k];
-    }
+    });
   }
   return file.write(record.data(), record.size() * sizeof(float)) ? 0 : 255;
 }
@@ -60,10 +58,9 @@ int set_value(const PassOutput& out, int64_t n, int64_t offset, float* record) {
   const float* values = out.variables.m_values.data();
   const int64_t nkinds = out.variables.m_nkinds;
   const KindRange kinds = selected_kinds(out.variables, out.component);
-#pragma omp parallel for schedule(static) if (n >= kParallelMinimum)
-  for (int64_t i = 0; i < n; ++i) {
+  for_each_index(n, [&](int64_t i) {
     for (int64_t k = kinds.first; k < kinds.first + kinds.count; ++k)
       record[i + n * k] = values[nodes[i] * nkinds + k];
-  }
+  });
   return 0;
 }
