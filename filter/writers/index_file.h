@@ -16,6 +16,17 @@
 // the file its final name. 0 or 255.
 [[nodiscard]] int write_qvi_value(const PassOutput& out);
 
+// The forms for a block of a data set whose blocks share the sub-volumes
+// (out.blocks), called once per block. write_qvi_multi, after the block's
+// geometry: adds the block's node and element totals and per sub-volume
+// counts, widens the boxes; during the last block writes the file as
+// write_qvi does, with the totals. write_qvi_value_multi, after the block's
+// steps: takes the lower minimum and the higher maximum of every kind and
+// step; during the last block writes them as write_qvi_value does. Earlier
+// blocks write no file. 0 or 255.
+[[nodiscard]] int write_qvi_multi(const PassOutput& out, const float min[3], const float max[3]);
+[[nodiscard]] int write_qvi_value_multi(const PassOutput& out);
+
 // What an index file holds, as write_qvi and write_qvi_value lay it out.
 struct IndexFileContents {
   int32_t nnodes = 0;

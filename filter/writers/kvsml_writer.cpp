@@ -1,6 +1,7 @@
 #include "writers/kvsml_writer.h"
 
 #include "io/binary_file.h"
+#include "io/filter_message.h"
 #include "io/text_format.h"
 
 namespace {
@@ -62,5 +63,19 @@ int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_
   if (!file.open(names.path(names.kvsml_name(step, number, nvolumes))) ||
       !file.write(xml.data(), xml.size()) || !file.close())
     return 255;
+  return 0;
+}
+
+int write_kvsml_xmls_multi(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes) {
+  BlockTotals& blocks = *out.blocks;
+  if (!blocks.last_block()) return 0;
+  const SubvolumeTotals& totals = blocks.mesh;
+  if (write_kvsml_xmls(out, step, number, nvolumes, totals.elems[number - 1], totals.nodes[number - 1]) != 0)
+    return 255;
+  if (number == nvolumes && step == out.end_step) {
+    blocks.mesh.nodes = {};
+    blocks.mesh.elems = {};
+    filter_message(kErrorLog, "write_kvsml_xmls_multi ONE TIME FREE\n");
+  }
   return 0;
 }

@@ -10,3 +10,9 @@
 // `step`. 0, or 255 after "can not open %s.\n".
 [[nodiscard]] int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
                      int64_t ncells, int64_t nnodes);
+
+// The descriptor for a block of a data set whose blocks share the
+// sub-volumes (out.blocks): written only during the last block, with the
+// node and cell counts of all blocks. After the last sub-volume of the last
+// step the totals are released. 0, or 255 as write_kvsml_xmls.
+[[nodiscard]] int write_kvsml_xmls_multi(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes);

@@ -107,8 +107,9 @@ class PerSubvolumeLayout : public OutputLayout {
       filter_message(kRunLog, " |||  subvolume_elems : %lld\n", static_cast<long long>(v.elems));
       filter_message(kRunLog, " |||  subvolume_nodes : %lld\n", static_cast<long long>(v.nodes));
       filter_message(kRunLog, " |||  subvolume_conns : %lld\n", static_cast<long long>(v.conns));
-      if (write_kvsml_xmls(out, step, s + 1, nvolumes, v.elems, v.nodes) != 0)
-        return fail("write_kvsml_xmls error.\n");
+      const int described = out.blocks != nullptr ? write_kvsml_xmls_multi(out, step, s + 1, nvolumes)
+                                                  : write_kvsml_xmls(out, step, s + 1, nvolumes, v.elems, v.nodes);
+      if (described != 0) return fail("write_kvsml_xmls error.\n");
       if (write_kvsml_value(out, step, s + 1, nvolumes, v.nodes, v.node_offset) != 0)
         return fail("write_kvsml_value error.\n");
       report_progress(out, s + 1);
@@ -116,10 +117,18 @@ class PerSubvolumeLayout : public OutputLayout {
     return true;
   }
 
+  // A block of several adds its own bytes to files that the first block
+  // creates, with one temporary file per kind, sub-volume and step when
+  // every variable is written.
   OutputPlan plan(const PassOutput& out) const override {
     const OutputTotals t = output_totals(out);
-    return {2 * t.volumes * (1 + t.steps) + 1,
-            t.geometry_bytes + t.steps * (t.value_bytes + t.volumes * kDescriptorBytes) + t.index_bytes};
+    OutputPlan plan = {2 * t.volumes * (1 + t.steps) + 1,
+                       t.geometry_bytes + t.steps * (t.value_bytes + t.volumes * kDescriptorBytes) + t.index_bytes};
+    const BlockTotals* blocks = out.blocks;
+    if (blocks == nullptr || blocks->nblocks == 1) return plan;
+    if (!blocks->first_block()) plan.files = 0;
+    else if (out.component < 0) plan.files += t.volumes * t.steps * out.variables.m_nkinds;
+    return plan;
   }
 };
 
