@@ -67,15 +67,16 @@ int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_
 }
 
 int write_kvsml_xmls_multi(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes) {
-  BlockTotals& blocks = *out.blocks;
+  const BlockTotals& blocks = *out.blocks;
   if (!blocks.last_block()) return 0;
   const SubvolumeTotals& totals = blocks.mesh;
-  if (write_kvsml_xmls(out, step, number, nvolumes, totals.elems[number - 1], totals.nodes[number - 1]) != 0)
-    return 255;
-  if (number == nvolumes && step == out.end_step) {
-    blocks.mesh.nodes = {};
-    blocks.mesh.elems = {};
-    filter_message(kErrorLog, "write_kvsml_xmls_multi ONE TIME FREE\n");
-  }
-  return 0;
+  return write_kvsml_xmls(out, step, number, nvolumes, totals.elems[number - 1], totals.nodes[number - 1]);
+}
+
+void end_kvsml_xmls_multi(const PassOutput& out, int32_t step) {
+  BlockTotals& blocks = *out.blocks;
+  if (!blocks.last_block() || step != out.end_step) return;
+  blocks.mesh.nodes = {};
+  blocks.mesh.elems = {};
+  filter_message(kErrorLog, "write_kvsml_xmls_multi ONE TIME FREE\n");
 }

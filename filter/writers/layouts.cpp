@@ -45,9 +45,12 @@ bool write_buffer(BinaryWriter& file, const std::vector<uint32_t>& values) {
   return file.write(values.data(), values.size() * sizeof(uint32_t));
 }
 
+// Sub-volumes between two reports of a step's progress.
+const int32_t kProgressEvery = 256;
+
 // Tells the progress of a step every so many sub-volumes.
 void report_progress(const PassOutput& out, int32_t done) {
-  if (out.progress && done % 256 == 0) out.progress(done, out.dec.m_nvolumes);
+  if (out.progress && done % kProgressEvery == 0) out.progress(done, out.dec.m_nvolumes);
 }
 
 // The sizes every layout's plan is made of.
@@ -82,6 +85,18 @@ OutputTotals output_totals(const PassOutput& out) {
 // A descriptor is some 900 bytes; this bounds it.
 const int64_t kDescriptorBytes = 1024;
 
+// The descriptor and the value file of sub-volume v at `step`; null, or
+// the driver's line of the writer that failed.
+const char* write_subvolume_step(const PassOutput& out, int32_t step, const SubVolume& v) {
+  const int32_t nvolumes = out.dec.m_nvolumes;
+  const int32_t number = v.index + 1;
+  const int described = out.blocks != nullptr ? write_kvsml_xmls_multi(out, step, number, nvolumes)
+                                              : write_kvsml_xmls(out, step, number, nvolumes, v.elems, v.nodes);
+  if (described != 0) return "write_kvsml_xmls error.\n";
+  if (write_kvsml_value(out, step, number, nvolumes, v.nodes, v.node_offset) != 0) return "write_kvsml_value error.\n";
+  return nullptr;
+}
+
 class PerSubvolumeLayout : public OutputLayout {
  public:
   using OutputLayout::OutputLayout;
@@ -97,23 +112,37 @@ class PerSubvolumeLayout : public OutputLayout {
     return true;
   }
 
+  // Each sub-volume's descriptor and value file are its own, so the
+  // threads write them, a batch of sub-volumes at a time; the run-log lines
+  // of a batch come first, in order. A failure ends the step with the line
+  // of the first sub-volume that failed.
   bool write_step(const PassOutput& out, int32_t step) override {
     const int32_t nvolumes = out.dec.m_nvolumes;
     SubVolumeWalk walk(out.dec);
-    for (int32_t s = 0; s < nvolumes; ++s) {
-      SubVolume v = walk.next();
-      filter_message(kRunLog, " ||| volm_loop    : %d\n", s);
-      filter_message(kRunLog, " ||| subvolume_id : %d\n", v.leaf);
-      filter_message(kRunLog, " |||  subvolume_elems : %lld\n", static_cast<long long>(v.elems));
-      filter_message(kRunLog, " |||  subvolume_nodes : %lld\n", static_cast<long long>(v.nodes));
-      filter_message(kRunLog, " |||  subvolume_conns : %lld\n", static_cast<long long>(v.conns));
-      const int described = out.blocks != nullptr ? write_kvsml_xmls_multi(out, step, s + 1, nvolumes)
-                                                  : write_kvsml_xmls(out, step, s + 1, nvolumes, v.elems, v.nodes);
-      if (described != 0) return fail("write_kvsml_xmls error.\n");
-      if (write_kvsml_value(out, step, s + 1, nvolumes, v.nodes, v.node_offset) != 0)
-        return fail("write_kvsml_value error.\n");
-      report_progress(out, s + 1);
+    std::vector<SubVolume> batch;
+    std::vector<const char*> failures;
+    for (int32_t first = 0; first < nvolumes; first += kProgressEvery) {
+      batch.clear();
+      for (int32_t s = first; s < nvolumes && s < first + kProgressEvery; ++s) {
+        const SubVolume v = walk.next();
+        filter_message(kRunLog, " ||| volm_loop    : %d\n", s);
+        filter_message(kRunLog, " ||| subvolume_id : %d\n", v.leaf);
+        filter_message(kRunLog, " |||  subvolume_elems : %lld\n", static_cast<long long>(v.elems));
+        filter_message(kRunLog, " |||  subvolume_nodes : %lld\n", static_cast<long long>(v.nodes));
+        filter_message(kRunLog, " |||  subvolume_conns : %lld\n", static_cast<long long>(v.conns));
+        batch.push_back(v);
+      }
+      const int64_t count = static_cast<int64_t>(batch.size());
+      failures.assign(batch.size(), nullptr);
+      // One sub-volume alone keeps the threads for its own loops.
+#pragma omp parallel for schedule(dynamic) if (count > 1)
+      for (int64_t i = 0; i < count; ++i) failures[i] = write_subvolume_step(out, step, batch[i]);
+      for (const char* failure : failures) {
+        if (failure != nullptr) return fail(failure);
+      }
+      report_progress(out, first + static_cast<int32_t>(count));
     }
+    if (out.blocks != nullptr) end_kvsml_xmls_multi(out, step);
     return true;
   }
 
