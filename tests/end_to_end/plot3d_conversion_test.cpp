@@ -223,14 +223,14 @@ struct Conversion {
   std::vector<std::string> extra;  // more parameter lines
 };
 
-RunResult convert(const TempDir& dir, const Conversion& run) {
+RunResult convert(const TempDir& dir, const Conversion& run, int threads = 0) {
   write_plot3d_data_set(dir.path(), "plot3d.cfg", run.files, run.start_step, run.end_step);
   mkdir((dir / "out").c_str(), 0755);
   std::vector<std::string> lines = {"plot3d_config_file=plot3d.cfg", "out_dir=out", "out_prefix=p",
                                     "start_step=" + std::to_string(run.start_step),
                                     "end_step=" + std::to_string(run.end_step), "n_layer=" + std::to_string(run.n_layer)};
   lines.insert(lines.end(), run.extra.begin(), run.extra.end());
-  return run_with_params(dir.path(), lines);
+  return run_with_params(dir.path(), lines, threads);
 }
 
 // Checks the layout-0 output of `run` against the sub-volume contents
@@ -336,6 +336,23 @@ TEST(Plot3dConversion, TwoBlocksThreeStepsShareTheSubVolumes) {
   EXPECT_NE(result.out.find("Converting block 2 of 2 => "), std::string::npos);
   // Every value file of the last block is joined from its parts.
   EXPECT_EQ(count_of(result.out, "\nConcatenating multi grid components...\n"), 8 * 3);
+}
+
+TEST(Plot3dConversion, TheSameFilesForAnyThreadCount) {
+  Conversion run;
+  run.end_step = 1;
+  run.n_layer = 2;
+  std::map<std::string, std::string> first;
+  for (int threads : {1, 5}) {
+    SCOPED_TRACE(threads);
+    TempDir dir;
+    ASSERT_EQ(convert(dir, run, threads).status, 0);
+    std::map<std::string, std::string> files;
+    for (const std::string& name : list_dir(dir / "out")) files[name] = read_file(dir / "out/" + name);
+    if (first.empty()) first = files;
+    else EXPECT_TRUE(files == first);
+  }
+  EXPECT_EQ(first.size(), 2u * 64 + 2 * 2 * 64 + 1);
 }
 
 struct FieldTypeCase {
