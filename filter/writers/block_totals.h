@@ -9,17 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-// The mesh part of an index file: the mesh totals and box, and per
-// sub-volume its node and element counts and its box.
-struct SubvolumeTotals {
-  int64_t nnodes = 0;
-  int64_t nelements = 0;
-  float min[3] = {0, 0, 0};
-  float max[3] = {0, 0, 0};
-  std::vector<int64_t> nodes;  // per sub-volume
-  std::vector<int64_t> elems;  // per sub-volume
-  std::vector<float> boxes;    // per sub-volume: min x, y, z, max x, y, z
-};
+#include "writers/index_mesh_part.h"
 
 struct BlockTotals {
   int32_t block = 0;  // the block being converted, from 0
@@ -31,7 +21,7 @@ struct BlockTotals {
   // the block's geometry is written, so during the geometry mesh.nodes
   // counts the nodes of the blocks before, and from then on those of this
   // block too.
-  SubvolumeTotals mesh;
+  IndexMeshPart mesh;
   // Per step offset and kind: the value ranges over the blocks whose steps
   // are done.
   std::vector<float> value_min;

@@ -29,9 +29,9 @@ int32_t qvi_element_type(const Mesh& mesh) {
 
 // The mesh part of the pass's own index file: the box given, the leaf
 // boxes of the octree.
-SubvolumeTotals pass_totals(const PassOutput& out, const float min[3], const float max[3]) {
+IndexMeshPart pass_totals(const PassOutput& out, const float min[3], const float max[3]) {
   const Decomposition& dec = out.dec;
-  SubvolumeTotals t;
+  IndexMeshPart t;
   t.nnodes = out.mesh.m_nnodes;
   t.nelements = out.mesh.m_nelements;
   for (int i = 0; i < 3; ++i) {
@@ -55,7 +55,7 @@ void widen(float& low, float& high, float block_low, float block_high) {
 }
 
 // Adds a block: the counts summed, the boxes widened.
-void add_block(SubvolumeTotals& totals, const SubvolumeTotals& block) {
+void add_block(IndexMeshPart& totals, const IndexMeshPart& block) {
   assert(totals.nodes.size() == block.nodes.size() && totals.boxes.size() == block.boxes.size());
   totals.nnodes += block.nnodes;
   totals.nelements += block.nelements;
@@ -70,7 +70,7 @@ void add_block(SubvolumeTotals& totals, const SubvolumeTotals& block) {
 }
 
 // Creates the index file under its part name with the mesh part `t`.
-int write_mesh_part(const PassOutput& out, const SubvolumeTotals& t) {
+int write_mesh_part(const PassOutput& out, const IndexMeshPart& t) {
   const int32_t nvolumes = out.dec.m_nvolumes;
   const int8_t file_type = out.file_type;
   std::string bytes;
@@ -207,11 +207,11 @@ bool read_index_file(const std::string& path, IndexFileContents& c) {
   }
   if (in.size() < kHeaderBytes) return bad_index_file(path, "it is shorter than its header");
   int32_t header[9];
-  if (!in.read(header, sizeof header, "the header") || !in.read(c.min, sizeof c.min, "the box") ||
-      !in.read(c.max, sizeof c.max, "the box"))
+  if (!in.read(header, sizeof header, "the header") || !in.read(c.mesh.min, sizeof c.mesh.min, "the box") ||
+      !in.read(c.mesh.max, sizeof c.mesh.max, "the box"))
     return false;
-  c.nnodes = header[0];
-  c.nelements = header[1];
+  c.mesh.nnodes = header[0];
+  c.mesh.nelements = header[1];
   c.element_type = header[2];
   c.layout = header[3];
   c.out_num = header[4];
@@ -223,13 +223,15 @@ bool read_index_file(const std::string& path, IndexFileContents& c) {
   if (c.nkinds < 0 || c.end_step < c.start_step) return bad_index_file(path, "its kind count or step range is out of range");
   const int64_t volume_bytes = 32 * static_cast<int64_t>(c.nvolumes);
   if (in.size() < kHeaderBytes + volume_bytes) return bad_index_file(path, "it ends inside its sub-volume part");
-  c.nodes.resize(static_cast<size_t>(c.nvolumes));
-  c.elements.resize(static_cast<size_t>(c.nvolumes));
-  c.boxes.resize(6 * static_cast<size_t>(c.nvolumes));
-  if (!in.read(c.nodes.data(), 4 * c.nodes.size(), "the node counts") ||
-      !in.read(c.elements.data(), 4 * c.elements.size(), "the element counts") ||
-      !in.read(c.boxes.data(), 4 * c.boxes.size(), "the sub-volume boxes"))
+  std::vector<int32_t> nodes(static_cast<size_t>(c.nvolumes));
+  std::vector<int32_t> elems(static_cast<size_t>(c.nvolumes));
+  c.mesh.boxes.resize(6 * static_cast<size_t>(c.nvolumes));
+  if (!in.read(nodes.data(), 4 * nodes.size(), "the node counts") ||
+      !in.read(elems.data(), 4 * elems.size(), "the element counts") ||
+      !in.read(c.mesh.boxes.data(), 4 * c.mesh.boxes.size(), "the sub-volume boxes"))
     return false;
+  c.mesh.nodes.assign(nodes.begin(), nodes.end());
+  c.mesh.elems.assign(elems.begin(), elems.end());
   const int64_t steps = static_cast<int64_t>(c.end_step) - c.start_step + 1;
   const int64_t range_bytes = 8 * steps * c.nkinds;
   const int64_t rest = in.size() - kHeaderBytes - volume_bytes;

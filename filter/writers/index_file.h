@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "writers/index_mesh_part.h"
 #include "writers/pass_output.h"
 
 // Creates the index file under its part name and writes the mesh totals,
@@ -29,8 +30,6 @@
 
 // What an index file holds, as write_qvi and write_qvi_value lay it out.
 struct IndexFileContents {
-  int32_t nnodes = 0;
-  int32_t nelements = 0;
   int32_t element_type = 0;
   int32_t layout = 0;  // 0, 1 or 2
   int32_t out_num = 0;
@@ -38,11 +37,7 @@ struct IndexFileContents {
   int32_t start_step = 0;
   int32_t end_step = 0;
   int32_t nvolumes = 0;
-  float min[3] = {0, 0, 0};
-  float max[3] = {0, 0, 0};
-  std::vector<int32_t> nodes;     // per sub-volume
-  std::vector<int32_t> elements;  // per sub-volume
-  std::vector<float> boxes;       // per sub-volume: min x, y, z, max x, y, z
+  IndexMeshPart mesh;
   // Per step index and kind: minimum, then maximum. Empty when the file
   // ends after the sub-volume boxes.
   std::vector<float> ranges;

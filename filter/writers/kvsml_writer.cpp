@@ -69,7 +69,7 @@ int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_
 int write_kvsml_xmls_multi(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes) {
   const BlockTotals& blocks = *out.blocks;
   if (!blocks.last_block()) return 0;
-  const SubvolumeTotals& totals = blocks.mesh;
+  const IndexMeshPart& totals = blocks.mesh;
   return write_kvsml_xmls(out, step, number, nvolumes, totals.elems[number - 1], totals.nodes[number - 1]);
 }
 
