@@ -180,23 +180,6 @@ std::vector<std::vector<std::vector<int64_t>>> extent_octants(const Blocks& bloc
       [&](size_t) { return extent(blocks); });
 }
 
-std::string kvsml_text(int step, int s, int n, int64_t nodes, int64_t ncells, int veclen) {
-  char geometry[64], value[64];
-  std::snprintf(geometry, sizeof geometry, "p_%07d_%07d", s, n);
-  std::snprintf(value, sizeof value, "p_%05d_%07d_%07d", step, s, n);
-  return std::string("<?xml version=\"1.0\" ?>\n<KVSML>\n    <Object type=\"UnstructuredVolumeObject\">\n") +
-         "        <UnstructuredVolumeObject cell_type=\"hexahedra\">\n" + "            <Node nnodes=\"" +
-         std::to_string(nodes) + "\">\n" + "                <Value veclen=\"" + std::to_string(veclen) + "\">\n" +
-         "                    <DataArray type=\"float\" file=\"" + value + "_value.dat\" format=\"binary\" />\n" +
-         "                </Value>\n                <Coord>\n" +
-         "                    <DataArray type=\"float\" file=\"" + geometry + "_coord.dat\" format=\"binary\" />\n" +
-         "                </Coord>\n            </Node>\n" + "            <Cell ncells=\"" + std::to_string(ncells) +
-         "\">\n" + "                <Connection>\n" + "                    <DataArray type=\"uint\"  file=\"" +
-         geometry + "_connect.dat\" format=\"binary\" />\n" +
-         "                </Connection>\n            </Cell>\n        </UnstructuredVolumeObject>\n    </Object>\n"
-         "</KVSML>\n";
-}
-
 std::string subvolume_name(const char* format, int s, int n) {
   char name[96];
   std::snprintf(name, sizeof name, format, s, n);
@@ -207,6 +190,37 @@ std::string step_name(const char* format, int step, int s, int n) {
   char name[96];
   std::snprintf(name, sizeof name, format, step, s, n);
   return name;
+}
+
+// The descriptor of sub-volume s of n at `step`, with its counts.
+std::string kvsml_text(int step, int s, int n, int64_t nodes, int64_t ncells) {
+  const std::string geometry = subvolume_name("p_%07d_%07d", s, n);
+  const std::string value = step_name("p_%05d_%07d_%07d", step, s, n);
+  const std::string lines[] = {
+      "<?xml version=\"1.0\" ?>",
+      "<KVSML>",
+      "    <Object type=\"UnstructuredVolumeObject\">",
+      "        <UnstructuredVolumeObject cell_type=\"hexahedra\">",
+      "            <Node nnodes=\"" + std::to_string(nodes) + "\">",
+      "                <Value veclen=\"" + std::to_string(kKinds) + "\">",
+      "                    <DataArray type=\"float\" file=\"" + value + "_value.dat\" format=\"binary\" />",
+      "                </Value>",
+      "                <Coord>",
+      "                    <DataArray type=\"float\" file=\"" + geometry + "_coord.dat\" format=\"binary\" />",
+      "                </Coord>",
+      "            </Node>",
+      "            <Cell ncells=\"" + std::to_string(ncells) + "\">",
+      "                <Connection>",
+      "                    <DataArray type=\"uint\"  file=\"" + geometry + "_connect.dat\" format=\"binary\" />",
+      "                </Connection>",
+      "            </Cell>",
+      "        </UnstructuredVolumeObject>",
+      "    </Object>",
+      "</KVSML>",
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
 }
 
 int count_of(const std::string& text, const std::string& part) {
@@ -274,7 +288,7 @@ void expect_layout_zero(const TempDir& dir, const Conversion& run, std::vector<S
       files.values.push_back(
           read_array<float>(dir / "out/" + step_name("p_%05d_%07d_%07d_value.dat", step, s, n)));
       EXPECT_EQ(read_file(dir / "out/" + step_name("p_%05d_%07d_%07d.kvsml", step, s, n)),
-                kvsml_text(step, s, n, nodes, elems, kKinds));
+                kvsml_text(step, s, n, nodes, elems));
     }
     if (nodes > 0) written.push_back(files);
     else EXPECT_EQ(files.values, std::vector<std::vector<float>>(steps)) << "an empty sub-volume has empty files";
@@ -466,16 +480,19 @@ TEST(Plot3dConversion, OneBlockInEveryLayout) {
     const IndexFile index = decode_index_file(dir / "out/p.qvi");
     ASSERT_TRUE(index.whole);
     EXPECT_EQ(header_counts(index), (std::vector<int32_t>{12, 2, 7, file_type, file_type == 1 ? 1 : 0, kKinds, 0, 1, 1}));
+    // Only layout 0 has descriptors.
+    const std::string descriptor_line = " write_kvsml_xmls_multi ONE TIME FREE\n";
     std::string lines = kMultiLines;
+    if (file_type != 0) lines.erase(lines.find(descriptor_line), descriptor_line.size());
+    EXPECT_EQ(result.error_log, lines);
     if (file_type == 0) {
-      const std::string kvsml = "p_0000001_0000001_";
       EXPECT_EQ(read_array<float>(dir / "out/p_0000001_0000001_coord.dat"), expected.coords);
       EXPECT_EQ(read_array<uint32_t>(dir / "out/p_0000001_0000001_connect.dat"), expected.connect);
       for (int step = 0; step <= 1; ++step) {
         EXPECT_EQ(read_array<float>(dir / "out/" + step_name("p_%05d_%07d_%07d_value.dat", step, 1, 1)),
                   expected.values[step]);
         EXPECT_EQ(read_file(dir / "out/" + step_name("p_%05d_%07d_%07d.kvsml", step, 1, 1)),
-                  kvsml_text(step, 1, 1, 12, 2, kKinds));
+                  kvsml_text(step, 1, 1, 12, 2));
       }
     } else if (file_type == 1) {
       std::string group;
@@ -486,14 +503,12 @@ TEST(Plot3dConversion, OneBlockInEveryLayout) {
       for (const std::vector<float>& step : expected.values)
         for (float v : step) put(group, v);
       EXPECT_EQ(read_file(dir / "out/p_0000001_0000001.dat"), group);
-      lines.erase(lines.find(" write_kvsml"), std::string(" write_kvsml_xmls_multi ONE TIME FREE\n").size());
     } else {
       EXPECT_EQ(read_array<float>(dir / "out/p_coord.dat"), expected.coords);
       EXPECT_EQ(read_array<uint32_t>(dir / "out/p_connect.dat"), expected.connect);
+      EXPECT_EQ(read_array<float>(dir / "out/p_00000_value.dat"), expected.values[0]);
       EXPECT_EQ(read_array<float>(dir / "out/p_00001_value.dat"), expected.values[1]);
-      lines.erase(lines.find(" write_kvsml"), std::string(" write_kvsml_xmls_multi ONE TIME FREE\n").size());
     }
-    EXPECT_EQ(result.error_log, lines);
   }
 }
 
@@ -521,51 +536,44 @@ struct Sample {
   const char* grid;
   const char* q;
   const char* f;  // or null
-  const char* settings;  // the encoding, for every section
+  std::vector<std::string> settings;  // the encoding, for every section
   std::vector<std::array<int64_t, 3>> dims;
 };
 
 TEST(Plot3dConversion, PublicSamples) {
   const std::string folder = std::string(MORV_SHARED_DATA) + "/plot3d";
   if (!file_exists(folder + "/multi-bin.xyz")) GTEST_SKIP() << "no PLOT3D samples in " << folder;
-  const char* little_counts = "read_mode=binary mode_precision=double mode_endian=little";
-  const char* little_plain = "read_mode=binary mode_precision=double mode_endian=little mode_usebytecount=0";
-  const char* big_single = "read_mode=binary mode_precision=float mode_endian=big mode_usebytecount=0 "
-                           "mode_useblockcount=0";
+  const std::vector<std::string> little_counts = {"read_mode=binary", "mode_precision=double", "mode_endian=little"};
+  std::vector<std::string> little_plain = little_counts;
+  little_plain.push_back("mode_usebytecount=0");
+  const std::vector<std::string> big_single = {"read_mode=binary", "mode_precision=float", "mode_endian=big",
+                                               "mode_usebytecount=0", "mode_useblockcount=0"};
+  std::vector<std::string> big_single_iblanks = big_single;
+  big_single_iblanks.push_back("mode_iblanks=1");
   const Sample samples[] = {
       {"multi-bin.xyz", "multi-bin.q", "multi-bin.f", little_counts, {{8, 12, 12}, {8, 12, 12}}},
       {"multi-bin-c.xyz", "multi-bin-c.q", nullptr, little_plain, {{8, 12, 12}, {8, 12, 12}}},
-      {"multi-ascii.xyz", "multi-ascii.q", nullptr, "read_mode=ascii", {{8, 12, 12}, {8, 12, 12}}},
-      {"mbwavelet-ascii.xyz", "mbwavelet-ascii.q", nullptr, "read_mode=ascii", {{4, 11, 11}, {4, 11, 11}, {4, 11, 11}}},
+      {"multi-ascii.xyz", "multi-ascii.q", nullptr, {"read_mode=ascii"}, {{8, 12, 12}, {8, 12, 12}}},
+      {"mbwavelet-ascii.xyz", "mbwavelet-ascii.q", nullptr, {"read_mode=ascii"}, {{4, 11, 11}, {4, 11, 11}, {4, 11, 11}}},
       {"combxyz.bin", "combq.bin", nullptr, big_single, {{57, 33, 25}}},
       {"bluntfinxyz.bin", "bluntfinq.bin", nullptr, big_single, {{40, 32, 32}}},
-      {"postxyz.bin", "postq.bin", nullptr, big_single, {{38, 76, 38}}},
+      // Iblanks are read only from the grid file.
+      {"postxyz.bin", "postq.bin", nullptr, big_single_iblanks, {{38, 76, 38}}},
   };
   for (const Sample& sample : samples) {
     SCOPED_TRACE(sample.grid);
     TempDir dir;
     std::string config;
-    const auto section = [&](const char* name, const char* file) {
+    for (const auto& [name, file] : {std::pair<const char*, const char*>{"coordinate", sample.grid},
+                                     {"solution", sample.q}, {"function", sample.f}}) {
+      if (file == nullptr) continue;
       const std::string text = file;
-      const size_t dot = text.rfind('.');
       ASSERT_EQ(symlink((folder + "/" + text).c_str(), (dir / text).c_str()), 0);
-      config += std::string(name) + "_file_prefix=" + text.substr(0, dot) + "\n" + name +
-                "_file_suffix=" + text.substr(dot + 1) + "\n";
-      std::string setting;
-      for (const char* p = sample.settings;; ++p) {
-        if (*p == ' ' || *p == '\0') {
-          config += std::string(name) + "_" + setting + "\n";
-          setting.clear();
-          if (*p == '\0') break;
-        } else {
-          setting += *p;
-        }
-      }
-    };
-    section("coordinate", sample.grid);
-    section("solution", sample.q);
-    if (sample.f != nullptr) section("function", sample.f);
-    if (std::string(sample.grid) == "postxyz.bin") config += "coordinate_mode_iblanks=1\n";
+      const size_t dot = text.rfind('.');
+      config += std::string(name) + "_file_prefix=" + text.substr(0, dot) + "\n";
+      config += std::string(name) + "_file_suffix=" + text.substr(dot + 1) + "\n";
+      for (const std::string& setting : sample.settings) config += std::string(name) + "_" + setting + "\n";
+    }
     write_file(dir / "plot3d.cfg", config);
     mkdir((dir / "out").c_str(), 0755);
     const RunResult result =
