@@ -6,6 +6,8 @@
 # as many files as the conversion made, since creating a file costs more
 # than filling it.
 #   bench/conversion.sh [ucd|field|plot3d|all]   (BENCH_DIR: where the data go, default /tmp)
+# On a machine busy with other jobs, OMP_WAIT_POLICY=passive keeps the idle
+# threads of the conversion from spinning against them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
