@@ -5,7 +5,9 @@
 # wrote with dd into the same folder. A second floor writes those bytes as
 # as many files as the conversion made, since creating a file costs more
 # than filling it.
-#   bench/conversion.sh [ucd|field|all]   (BENCH_DIR: where the data go, default /tmp)
+#   bench/conversion.sh [ucd|field|plot3d|all]   (BENCH_DIR: where the data go, default /tmp)
+# On a machine busy with other jobs, OMP_WAIT_POLICY=passive keeps the idle
+# threads of the conversion from spinning against them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
@@ -18,8 +20,8 @@ runs=3
 calc() { awk "BEGIN {print $*}"; }
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
-# Wall seconds and peak resident kilobytes of one command.
-timed() { /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1; cat "$work/time.txt"; }
+# Wall seconds, peak resident kilobytes and exit status of one command.
+timed() { /usr/bin/time -f "%e %M %x" -o "$work/time.txt" "$@" >/dev/null 2>&1; tail -n 1 "$work/time.txt"; }
 
 # bench NAME INPUT_DIR BASE_BYTES PARAM_LINES...
 bench() {
@@ -30,9 +32,9 @@ bench() {
   local times=() peak=0 bytes=0 files=0 floors=() file_floors=()
   for _ in $(seq $runs); do
     rm -rf "$out" && mkdir -p "$out"
-    read -r seconds kb < <(FILTER_LOGFILE=$work/log FILTER_ERRFILE=$work/err timed "$build/morv_filter" "$work/param.txt")
-    if [ -s "$work/err.0000" ]; then cat "$work/err.0000"; exit 1; fi
-    rm -f "$work/log.0000"
+    read -r seconds kb status < <(FILTER_LOGFILE=$work/log FILTER_ERRFILE=$work/err timed "$build/morv_filter" "$work/param.txt")
+    if [ "$status" != 0 ]; then cat "$work/err.0000"; exit 1; fi
+    rm -f "$work/log.0000" "$work/err.0000"
     times+=("$seconds")
     [ "$kb" -gt "$peak" ] && peak=$kb
     bytes=$(du -sb "$out" | cut -f1)
@@ -98,4 +100,23 @@ if [ "$what" = field ] || [ "$what" = all ]; then
       start_step=0 end_step=1 n_layer=3 file_type=2
     rm -rf "$work/field"
   done
+fi
+
+if [ "$what" = plot3d ] || [ "$what" = all ]; then
+  # 8 blocks of 64^3 points (2,097,152 in all), Q and a 3-variable function
+  # file per step, 2 steps; every block is cut into the same 512 sub-volumes.
+  blocks=8 n=64
+  nodes=$(( blocks * n * n * n ))
+  # The grid kept as float64, one block's coordinates and 8 values as float32.
+  base=$(( 24 * nodes + (12 + 4 * 8) * nodes / blocks ))
+  echo "PLOT3D, $blocks blocks of $n^3 points, big-endian float64 with byte counts, Q + 3 functions, 2 steps"
+  header
+  mkdir -p "$work/plot3d"
+  "$build/bench/make_data_sets" plot3d "$work/plot3d" $blocks $n
+  settings=(plot3d_config_file=plot3d.cfg out_prefix=p3d start_step=1 end_step=2 n_layer=3 file_type=0)
+  bench "file_type 0, n_layer 3" "$work/plot3d" $base "${settings[@]}"
+  # Every kind node after node: the blocks append to the value files
+  # directly, without the temporary file per kind of the case above.
+  bench "file_type 0, n_layer 3, component 8" "$work/plot3d" $base "${settings[@]}" component=8
+  rm -rf "$work/plot3d"
 fi

@@ -5,6 +5,10 @@
 //     files (values only).
 //   make_data_sets field DIR N STEPS rectilinear|irregular
 //     AVS field: an N x N x N float grid with one variable per step.
+//   make_data_sets plot3d DIR BLOCKS N
+//     PLOT3D: BLOCKS blocks of N x N x N points, big-endian float64 with
+//     byte counts, a Q file and a function file of 3 variables per step,
+//     steps 1 and 2.
 //   make_data_sets files DIR BYTES COUNT
 //     BYTES zero bytes written as COUNT files: the output floor of a
 //     conversion that writes that many files.
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "fld_fixture.h"
+#include "plot3d_fixture.h"
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
@@ -73,6 +78,15 @@ int make_field(const std::string& dir, int n, int steps, const std::string& kind
   return 0;
 }
 
+int make_plot3d(const std::string& dir, int blocks, int n) {
+  Plot3dFiles files;
+  files.dims.assign(static_cast<size_t>(blocks), {n, n, n});
+  for (Plot3dEncoding* e : {&files.grid, &files.solution, &files.function}) e->big_endian = true;
+  files.nfunction = 3;
+  write_plot3d_data_set(dir, "plot3d.cfg", files, 1, 2);
+  return 0;
+}
+
 int make_files(const std::string& dir, int64_t bytes, int64_t count) {
   const int64_t each = count > 0 ? (bytes + count - 1) / count : 0;
   const std::vector<char> zeros(1 << 20);  // written 1 MiB at a time, as dd bs=1M does
@@ -100,11 +114,13 @@ int main(int argc, char** argv) {
     return make_ucd(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                     std::atoi(argv[7]), argc == 9 && std::string(argv[8]) == "hex");
   if (what == "field" && argc == 6) return make_field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+  if (what == "plot3d" && argc == 5) return make_plot3d(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (what == "files" && argc == 5) return make_files(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
   std::fprintf(stderr,
                "usage: %s ucd DIR NX NY NZ STEPS NODE_VARIABLES [tet|hex]\n"
                "       %s field DIR N STEPS rectilinear|irregular\n"
+               "       %s plot3d DIR BLOCKS N\n"
                "       %s files DIR BYTES COUNT\n",
-               argv[0], argv[0], argv[0]);
+               argv[0], argv[0], argv[0], argv[0]);
   return 2;
 }

@@ -30,7 +30,7 @@ std::string svg_text(const std::string& text) {
 
 }  // namespace
 
-std::vector<HistogramBin> element_histogram(const std::vector<int32_t>& elements) {
+std::vector<HistogramBin> element_histogram(const std::vector<int64_t>& elements) {
   std::vector<HistogramBin> bins;
   if (elements.empty()) return bins;
   const auto [low, high] = std::minmax_element(elements.begin(), elements.end());
@@ -57,7 +57,7 @@ void print_histogram(FILE* out, const std::vector<HistogramBin>& bins) {
 }
 
 bool write_balance_svg(const OutputSet& set, const std::string& path) {
-  const std::vector<HistogramBin> bins = element_histogram(set.index.elements);
+  const std::vector<HistogramBin> bins = element_histogram(set.index.mesh.elems);
   const int64_t largest = std::max<int64_t>(largest_count(bins), 1);
   const int width = 640;
   const int height = 320;

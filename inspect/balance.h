@@ -18,7 +18,7 @@ struct HistogramBin {
 
 // At most ten bins of equal width from the smallest element count to the
 // largest; none for no sub-volume.
-std::vector<HistogramBin> element_histogram(const std::vector<int32_t>& elements);
+std::vector<HistogramBin> element_histogram(const std::vector<int64_t>& elements);
 
 // "first" or "first-last".
 std::string bin_label(const HistogramBin& bin);

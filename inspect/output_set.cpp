@@ -63,7 +63,7 @@ void place_subvolumes(OutputSet& set) {
       connect = 8;
       nodes = 0;
     }
-    const int64_t n = set.index.nodes[s];
+    const int64_t n = set.index.mesh.nodes[s];
     const int64_t conn_bytes = 4 * subvolume_conns(set, s);
     set.places.push_back({group, coord, connect, nodes});
     if (set.index.layout == 1) {
@@ -84,7 +84,7 @@ bool output_fits(const OutputSet& set) {
   const int64_t limit = int64_t{1} << 62;
   const int64_t kinds = std::max<int64_t>(set.index.nkinds, 1);
   int64_t nodes = 1;
-  for (int32_t n : set.index.nodes) nodes += n;
+  for (int32_t n : set.index.mesh.nodes) nodes += n;
   if (nodes <= limit / (4 * kinds) && set.steps <= limit / (4 * kinds * nodes)) return true;
   filter_message(kErrorLog, "%s is not an index file: its counts imply more than 2^62 bytes of output.\n",
                  set.index_path.c_str());
@@ -116,13 +116,13 @@ bool load_output_set(const std::string& path, OutputSet& set) {
 }
 
 int64_t subvolume_conns(const OutputSet& set, int32_t s) {
-  return set.index.nodes[s] > 0 ? static_cast<int64_t>(set.index.elements[s]) * set.corners : 0;
+  return set.index.mesh.nodes[s] > 0 ? static_cast<int64_t>(set.index.mesh.elems[s]) * set.corners : 0;
 }
 
 FileSpan coord_span(const OutputSet& set, int32_t s) {
   const OutputNames& names = set.names;
   const SubVolumePlace& place = set.places[s];
-  const int64_t bytes = 12 * static_cast<int64_t>(set.index.nodes[s]);
+  const int64_t bytes = 12 * static_cast<int64_t>(set.index.mesh.nodes[s]);
   switch (set.index.layout) {
     case 0: return {names.coord_name(s + 1, set.index.nvolumes), 0, bytes};
     case 1:
@@ -147,7 +147,7 @@ FileSpan value_span(const OutputSet& set, int32_t step, int32_t s, int64_t per_n
   const OutputNames& names = set.names;
   const SubVolumePlace& place = set.places[s];
   const int64_t record = 4 * per_node;  // bytes per node
-  const int64_t bytes = record * set.index.nodes[s];
+  const int64_t bytes = record * set.index.mesh.nodes[s];
   switch (set.index.layout) {
     case 0: return {names.value_name(step, s + 1, set.index.nvolumes), 0, bytes};
     case 1: {

@@ -10,7 +10,7 @@ bool value_layout(const OutputSet& set, bool every_kind_node_major, ValueLayout&
 }
 
 bool check_connectivity(const OutputSet& set, int32_t s, const std::vector<uint32_t>& connect) {
-  const uint32_t nodes = static_cast<uint32_t>(set.index.nodes[s]);
+  const uint32_t nodes = static_cast<uint32_t>(set.index.mesh.nodes[s]);
   for (size_t i = 0; i < connect.size(); ++i) {
     if (connect[i] < nodes) continue;
     filter_message(kErrorLog, "%s: connectivity entry %zu of sub-volume %d is %u, not below its %u nodes.\n",
@@ -33,7 +33,7 @@ bool read_subvolume(const OutputSet& set, int32_t s, int32_t step, const ValueLa
     data.values = std::move(values);
     return true;
   }
-  const size_t nodes = static_cast<size_t>(set.index.nodes[s]);
+  const size_t nodes = static_cast<size_t>(set.index.mesh.nodes[s]);
   const size_t per_node = static_cast<size_t>(layout.per_node);
   data.values.resize(values.size());
   for (size_t i = 0; i < nodes; ++i) {

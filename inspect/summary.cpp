@@ -17,27 +17,27 @@ struct CountStats {
   int64_t total = 0;
 };
 
-CountStats count_stats(const std::vector<int32_t>& counts) {
+CountStats count_stats(const std::vector<int64_t>& counts) {
   CountStats stats;
   if (counts.empty()) return stats;
-  std::vector<int32_t> sorted = counts;
+  std::vector<int64_t> sorted = counts;
   std::sort(sorted.begin(), sorted.end());
   const size_t n = sorted.size();
   stats.min = sorted.front();
   stats.max = sorted.back();
   stats.median = n % 2 == 1 ? sorted[n / 2] : (static_cast<double>(sorted[n / 2 - 1]) + sorted[n / 2]) / 2;
-  for (int32_t c : sorted) stats.total += c;
+  for (int64_t c : sorted) stats.total += c;
   return stats;
 }
 
 int64_t empty_subvolumes(const IndexFileContents& index) {
-  return std::count(index.elements.begin(), index.elements.end(), 0);
+  return std::count(index.mesh.elems.begin(), index.mesh.elems.end(), 0);
 }
 
 // The largest element count over the mean: 1 for a perfect balance; 0 for
 // a mesh without elements.
 double imbalance(const IndexFileContents& index) {
-  const CountStats stats = count_stats(index.elements);
+  const CountStats stats = count_stats(index.mesh.elems);
   if (stats.total == 0) return 0;
   return static_cast<double>(stats.max) * index.nvolumes / static_cast<double>(stats.total);
 }
@@ -104,7 +104,8 @@ void print_summary(FILE* out, const OutputSet& set) {
   const IndexFileContents& index = set.index;
   std::fprintf(out, "%s%s\n", set.index_path.c_str(),
                set.complete ? "" : " (incomplete: the run that wrote it did not finish)");
-  std::fprintf(out, "  mesh            %d nodes, %d elements of type %d (%s)\n", index.nnodes, index.nelements,
+  std::fprintf(out, "  mesh            %lld nodes, %lld elements of type %d (%s)\n",
+               static_cast<long long>(index.mesh.nnodes), static_cast<long long>(index.mesh.nelements),
                index.element_type, kvsml_cell_type(index.element_type));
   std::fprintf(out, "  layout          %s\n", layout_text(index).c_str());
   std::fprintf(out, "  steps           %d to %d (%lld), %d kinds per node\n", index.start_step, index.end_step,
@@ -113,15 +114,15 @@ void print_summary(FILE* out, const OutputSet& set) {
   std::fprintf(out, "  sub-volumes     %d, %s%s; %lld empty\n", index.nvolumes,
                depth < 0 ? "not a complete octree" : "octree depth ",
                depth < 0 ? "" : std::to_string(depth).c_str(), static_cast<long long>(empty_subvolumes(index)));
-  std::fprintf(out, "  bounding box    (%g, %g, %g) to (%g, %g, %g)\n", index.min[0], index.min[1], index.min[2],
-               index.max[0], index.max[1], index.max[2]);
+  std::fprintf(out, "  bounding box    (%g, %g, %g) to (%g, %g, %g)\n", index.mesh.min[0], index.mesh.min[1], index.mesh.min[2],
+               index.mesh.max[0], index.mesh.max[1], index.mesh.max[2]);
   std::fprintf(out, "\n  per sub-volume          min     median        max        total\n");
-  print_counts_row(out, "nodes", count_stats(index.nodes));
-  print_counts_row(out, "elements", count_stats(index.elements));
+  print_counts_row(out, "nodes", count_stats(index.mesh.nodes));
+  print_counts_row(out, "elements", count_stats(index.mesh.elems));
   std::fprintf(out, "  imbalance       %.3g (largest element count over the mean)\n", imbalance(index));
 
   std::fprintf(out, "\nelements per sub-volume, and how many sub-volumes hold them\n");
-  print_histogram(out, element_histogram(index.elements));
+  print_histogram(out, element_histogram(index.mesh.elems));
 
   std::fprintf(out, "\nvalue ranges%s\n", missing_ranges(set));
   if (index.ranges.empty()) return;
@@ -139,7 +140,8 @@ void print_summary_json(FILE* out, const OutputSet& set) {
   std::fprintf(out, "{\n");
   std::fprintf(out, "  \"index\": %s,\n", json_string(set.index_path).c_str());
   std::fprintf(out, "  \"complete\": %s,\n", set.complete ? "true" : "false");
-  std::fprintf(out, "  \"nodes\": %d,\n  \"elements\": %d,\n", index.nnodes, index.nelements);
+  std::fprintf(out, "  \"nodes\": %lld,\n  \"elements\": %lld,\n", static_cast<long long>(index.mesh.nnodes),
+               static_cast<long long>(index.mesh.nelements));
   std::fprintf(out, "  \"element_type\": %d,\n  \"cell_type\": %s,\n", index.element_type,
                json_string(kvsml_cell_type(index.element_type)).c_str());
   std::fprintf(out, "  \"layout\": %d,\n  \"groups\": %d,\n  \"kinds\": %d,\n", index.layout, index.out_num,
@@ -148,24 +150,24 @@ void print_summary_json(FILE* out, const OutputSet& set) {
                index.end_step, static_cast<long long>(set.steps));
   std::fprintf(out, "  \"subvolumes\": %d,\n  \"depth\": %s,\n", index.nvolumes,
                depth < 0 ? "null" : std::to_string(depth).c_str());
-  std::fprintf(out, "  \"bounding_box\": {\"min\": %s, \"max\": %s},\n", json_array(index.min, 3).c_str(),
-               json_array(index.max, 3).c_str());
-  std::fprintf(out, "  \"nodes_per_subvolume\": %s,\n", json_stats(count_stats(index.nodes)).c_str());
-  std::fprintf(out, "  \"elements_per_subvolume\": %s,\n", json_stats(count_stats(index.elements)).c_str());
+  std::fprintf(out, "  \"bounding_box\": {\"min\": %s, \"max\": %s},\n", json_array(index.mesh.min, 3).c_str(),
+               json_array(index.mesh.max, 3).c_str());
+  std::fprintf(out, "  \"nodes_per_subvolume\": %s,\n", json_stats(count_stats(index.mesh.nodes)).c_str());
+  std::fprintf(out, "  \"elements_per_subvolume\": %s,\n", json_stats(count_stats(index.mesh.elems)).c_str());
   std::fprintf(out, "  \"empty_subvolumes\": %lld,\n", static_cast<long long>(empty_subvolumes(index)));
   std::fprintf(out, "  \"imbalance\": %s,\n", json_number(imbalance(index)).c_str());
   std::fprintf(out, "  \"histogram\": [");
-  const std::vector<HistogramBin> bins = element_histogram(index.elements);
+  const std::vector<HistogramBin> bins = element_histogram(index.mesh.elems);
   for (size_t b = 0; b < bins.size(); ++b) {
     std::fprintf(out, "%s{\"first\": %lld, \"last\": %lld, \"count\": %lld}", b == 0 ? "" : ", ",
                  static_cast<long long>(bins[b].first), static_cast<long long>(bins[b].last),
                  static_cast<long long>(bins[b].count));
   }
   std::fprintf(out, "],\n");
-  std::fprintf(out, "  \"subvolume_nodes\": %s,\n", json_array(index.nodes.data(), index.nodes.size()).c_str());
+  std::fprintf(out, "  \"subvolume_nodes\": %s,\n", json_array(index.mesh.nodes.data(), index.mesh.nodes.size()).c_str());
   std::fprintf(out, "  \"subvolume_elements\": %s,\n",
-               json_array(index.elements.data(), index.elements.size()).c_str());
-  std::fprintf(out, "  \"subvolume_boxes\": %s,\n", json_array(index.boxes.data(), index.boxes.size()).c_str());
+               json_array(index.mesh.elems.data(), index.mesh.elems.size()).c_str());
+  std::fprintf(out, "  \"subvolume_boxes\": %s,\n", json_array(index.mesh.boxes.data(), index.mesh.boxes.size()).c_str());
   std::fprintf(out, "  \"value_ranges\": [");
   for (size_t i = 0; 2 * i < index.ranges.size(); ++i) {
     std::fprintf(out, "%s{\"step\": %lld, \"kind\": %lld, \"min\": %s, \"max\": %s}", i == 0 ? "" : ", ",

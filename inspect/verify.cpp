@@ -54,17 +54,18 @@ void check_index(Check& check) {
     problem(check, "%s: %d sub-volumes are not the leaves of a complete octree", index_name(check), index.nvolumes);
   int64_t elements = 0;
   for (int32_t s = 0; s < index.nvolumes; ++s) {
-    elements += index.elements[s];
-    if ((index.nodes[s] > 0) != (index.elements[s] > 0))
-      problem(check, "%s: sub-volume %d has %d nodes and %d elements: nodes come only with elements",
-              index_name(check), s + 1, index.nodes[s], index.elements[s]);
-    if (index.nodes[s] > index.nnodes)
-      problem(check, "%s: sub-volume %d has %d nodes, more than the mesh's %d", index_name(check), s + 1,
-              index.nodes[s], index.nnodes);
+    elements += index.mesh.elems[s];
+    if ((index.mesh.nodes[s] > 0) != (index.mesh.elems[s] > 0))
+      problem(check, "%s: sub-volume %d has %lld nodes and %lld elements: nodes come only with elements",
+              index_name(check), s + 1, static_cast<long long>(index.mesh.nodes[s]),
+              static_cast<long long>(index.mesh.elems[s]));
+    if (index.mesh.nodes[s] > index.mesh.nnodes)
+      problem(check, "%s: sub-volume %d has %lld nodes, more than the mesh's %lld", index_name(check), s + 1,
+              static_cast<long long>(index.mesh.nodes[s]), static_cast<long long>(index.mesh.nnodes));
   }
-  if (elements != index.nelements)
-    problem(check, "%s: the sub-volumes hold %lld elements, the mesh %d", index_name(check),
-            static_cast<long long>(elements), index.nelements);
+  if (elements != index.mesh.nelements)
+    problem(check, "%s: the sub-volumes hold %lld elements, the mesh %lld", index_name(check),
+            static_cast<long long>(elements), static_cast<long long>(index.mesh.nelements));
 }
 
 // The files the layout has, with the values only when `values`.
@@ -110,11 +111,12 @@ void check_connectivity_of(Check& check, int32_t s) {
 void check_per_subvolume_geometry(Check& check) {
   const OutputSet& set = check.set;
   for (int32_t s = 0; s < set.index.nvolumes; ++s) {
-    const int32_t nodes = set.index.nodes[s];
+    const int32_t nodes = set.index.mesh.nodes[s];
     expect_size(check, coord_span(set, s).name, coord_span(set, s).bytes,
                 text_format("sub-volume %d: %d nodes", s + 1, nodes));
     if (expect_size(check, connect_span(set, s).name, connect_span(set, s).bytes,
-                    text_format("sub-volume %d: %d elements of %d corners", s + 1, nodes > 0 ? set.index.elements[s] : 0,
+                    text_format("sub-volume %d: %lld elements of %d corners", s + 1,
+                                static_cast<long long>(nodes > 0 ? set.index.mesh.elems[s] : 0),
                                 set.corners)))
       check_connectivity_of(check, s);
   }
@@ -194,7 +196,7 @@ void check_descriptor(Check& check, int32_t step, int32_t s, int64_t per_node) {
   std::string text;
   if (!counted(check, read_descriptor(set, step, s, text))) return;
   const std::string expected = kvsml_descriptor(set.names, set.index.element_type, step, s + 1, set.index.nvolumes,
-                                                set.index.elements[s], set.index.nodes[s], per_node);
+                                                set.index.mesh.elems[s], set.index.mesh.nodes[s], per_node);
   if (text == expected) return;
   std::string line;
   std::string expected_line;
@@ -219,7 +221,8 @@ void check_values(Check& check, int64_t per_node) {
     for (int32_t s = 0; s < index.nvolumes; ++s) {
       check_descriptor(check, step, s, per_node);
       expect_size(check, value_span(set, step, s, per_node).name, value_span(set, step, s, per_node).bytes,
-                  text_format("sub-volume %d at step %d: %d nodes of %lld values", s + 1, step, index.nodes[s],
+                  text_format("sub-volume %d at step %d: %lld nodes of %lld values", s + 1, step,
+                              static_cast<long long>(index.mesh.nodes[s]),
                               static_cast<long long>(per_node)));
     }
   }

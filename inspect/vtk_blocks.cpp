@@ -37,7 +37,7 @@ int vtk_corner(int element_type, int corner) {
 
 vtkSmartPointer<vtkUnstructuredGrid> subvolume_grid(const OutputSet& set, int32_t s, const ValueLayout& layout,
                                                     const SubVolumeData& data) {
-  const vtkIdType nodes = set.index.nodes[s];
+  const vtkIdType nodes = set.index.mesh.nodes[s];
   const int corners = set.corners;
   const int type = set.index.element_type;
   const vtkIdType cells = corners == 0 ? 0 : static_cast<vtkIdType>(data.connect.size()) / corners;
@@ -109,7 +109,7 @@ vtkSmartPointer<vtkPolyData> leaf_box_outlines(const IndexFileContents& index) {
   vtkNew<vtkIntArray> number;
   number->SetName(kSubVolumeArray);
   for (int32_t s = 0; s < index.nvolumes; ++s) {
-    const float* box = &index.boxes[6 * static_cast<size_t>(s)];
+    const float* box = &index.mesh.boxes[6 * static_cast<size_t>(s)];
     bool encloses = true;
     for (int a = 0; a < 3; ++a) encloses = encloses && std::isfinite(box[a]) && std::isfinite(box[a + 3]) && box[a] <= box[a + 3];
     if (!encloses) continue;

@@ -31,6 +31,10 @@ class Reader {
   // Multi-block data sets convert block by block into the same sub-volumes.
   virtual int32_t block_count() const { return 1; }
   virtual void select_block(int32_t block) { (void)block; }
+  // True when the blocks convert into shared sub-volumes, so that the
+  // writers total their counts over the blocks (also for a data set of one
+  // block, whose output is then written the same way).
+  virtual bool blocks_share_subvolumes() const { return false; }
 
   // At the start of the driver: what stays open for the whole run (a step
   // list file), what the passes depend on (the element types present).

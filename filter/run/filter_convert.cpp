@@ -24,6 +24,7 @@
 #include "mesh/variables.h"
 #include "run/index_file_guard.h"
 #include "run/output_space.h"
+#include "writers/block_totals.h"
 #include "writers/index_file.h"
 #include "writers/layouts.h"
 #include "writers/pass_output.h"
@@ -151,7 +152,9 @@ bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& 
   dec.m_subvolume_elems = {};
   if (out.mesh.struct_grid) set_structured_leaf_boxes(out.mesh, dec);
   filter_message(kRunLog, "|||| output qvi file start.\n");
-  if (write_qvi(out, out.mesh.m_min, out.mesh.m_max) != 0) return fail("write_qvi error.\n");
+  const int indexed = out.blocks != nullptr ? write_qvi_multi(out, out.mesh.m_min, out.mesh.m_max)
+                                            : write_qvi(out, out.mesh.m_min, out.mesh.m_max);
+  if (indexed != 0) return fail("write_qvi error.\n");
   filter_message(kRunLog, "|||| output qvi file end.\n");
   flush_logs();
   return true;
@@ -186,21 +189,32 @@ bool convert_steps(const FilterParam& param, Reader& reader, OutputLayout& layou
     filter_message(kRunLog, ":::: time_step %d end.\n", step);
     flush_logs();
   }
-  if (write_qvi_value(out) != 0) return fail("write_qvi_value error.\n");
+  const int ranged = out.blocks != nullptr ? write_qvi_value_multi(out) : write_qvi_value(out);
+  if (ranged != 0) return fail("write_qvi_value error.\n");
   filter_message(kRunLog, "Fparam.file_type %d\n", param.file_type);
   filter_message(kRunLog, "mpidiv_v         %d\n", 1);
   return true;
 }
 
+// The octree depth of the pass. Blocks that share the sub-volumes are all
+// cut at the depth chosen for the first.
+int64_t pass_depth(const FilterParam& param, const Mesh& mesh, BlockTotals* blocks) {
+  if (blocks != nullptr && !blocks->first_block()) return blocks->n_layer;
+  const int64_t depth = choose_depth(param, mesh.m_nelements);
+  if (blocks != nullptr) blocks->n_layer = depth;
+  return depth;
+}
+
 // One conversion pass: read, decompose, write the geometry, convert the
-// steps, all under the output prefix `prefix`.
-bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix,
+// steps, all under the output prefix `prefix`. `blocks`: the totals over the
+// blocks when the data set's blocks share the sub-volumes, else null.
+bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix, BlockTotals* blocks,
               Progress& progress) {
   Mesh mesh;
   Variables variables;
   Decomposition dec;
   if (!reader.read_mesh(mesh, variables)) return false;
-  dec.n_layer = choose_depth(param, mesh.m_nelements);
+  dec.n_layer = pass_depth(param, mesh, blocks);
   dec.m_nvolumes = subvolume_count(dec.n_layer);
   variables.m_nsteps = static_cast<int32_t>(param.end_step - param.start_step + 1);
   log_counts(variables, dec.m_nvolumes);
@@ -221,25 +235,27 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
                  param.component, param.file_type, layout->out_num(), param.start_step,
                  param.end_step, {}};
   out.progress = [&progress](int64_t done, int64_t total) { progress.subvolumes(done, total); };
+  out.blocks = blocks;
   // The room first: a step range of billions is refused by its count of
   // files before every step's input is looked for.
   if (!output_fits(param.out_dir, layout->plan(out)) || !step_inputs_exist(param, reader)) return false;
 
   // An index file of an earlier run must not vouch for this one's files;
-  // this run's index file is complete only at the end.
+  // this run's index file is complete only at the end (of the last block).
   std::remove(out.names.path(out.names.index_name()).c_str());
   IndexFileGuard index_part(out.names.path(out.names.index_part_name()));
   if (!write_geometry(*layout, out, dec) ||
       !convert_steps(param, reader, *layout, mesh, variables, out, progress))
     return false;
+  if (blocks != nullptr && !blocks->last_block()) return true;
   index_part.release();
   progress.index_file(out.names.path(out.names.index_name()), variables.m_nsteps, dec.m_nvolumes);
   return true;
 }
 
-}  // namespace
-
-bool filter_convert(const FilterParam& param, Reader& reader, Progress& progress) {
+// The driver's run over the current block: one pass, or one per element
+// type of a mixed mesh.
+bool convert_block(const FilterParam& param, Reader& reader, BlockTotals* blocks, Progress& progress) {
   log_driver_start();
   if (!reader.open()) return false;
   if (!param.struct_grid && param.mult_element_type == 1) {
@@ -248,11 +264,25 @@ bool filter_convert(const FilterParam& param, Reader& reader, Progress& progress
         "yet.\n");
   }
   const std::vector<int32_t> types = reader.element_types();
-  if (types.empty()) return run_pass(param, reader, param.out_prefix, progress);
+  if (types.empty()) return run_pass(param, reader, param.out_prefix, blocks, progress);
   for (int32_t code : types) {
     reader.select_element_type(code);
-    if (!run_pass(param, reader, text_format("%02d-%s", code, param.out_prefix.c_str()), progress))
+    if (!run_pass(param, reader, text_format("%02d-%s", code, param.out_prefix.c_str()), blocks, progress))
       return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool filter_convert(const FilterParam& param, Reader& reader, Progress& progress) {
+  BlockTotals totals;
+  totals.nblocks = reader.block_count();
+  BlockTotals* blocks = reader.blocks_share_subvolumes() ? &totals : nullptr;
+  for (int32_t b = 0; b < totals.nblocks; ++b) {
+    reader.select_block(b);
+    totals.block = b;
+    if (!convert_block(param, reader, blocks, progress)) return false;
   }
   return true;
 }

@@ -6,6 +6,6 @@
 #include "readers/reader.h"
 #include "run/progress.h"
 
-// One run of the driver over the data set of `reader` (one block of a
-// multi-block data set). False after the failure's lines in the error log.
+// The driver's run over the data set of `reader`, block after block for a
+// multi-block data set. False after the failure's lines in the error log.
 [[nodiscard]] bool filter_convert(const FilterParam& param, Reader& reader, Progress& progress);

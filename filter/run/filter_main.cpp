@@ -65,17 +65,10 @@ int convert(const FilterParam& param, Progress& progress) {
   if (!make_directories(param.out_dir)) return kConversionFailed;
   std::unique_ptr<Reader> reader = make_reader(param);
   if (reader == nullptr) {
-    filter_message(kErrorLog, "input format %d (%s) is not supported yet.\n", param.input_format,
-                   param.input_format == 4   ? "PLOT3D"
-                   : param.input_format == 5 ? "VTK"
-                                             : "unknown");
+    filter_message(kErrorLog, "input format %d is not supported.\n", param.input_format);
     return kConversionFailed;
   }
-  if (!reader->prepare()) return kConversionFailed;
-  for (int32_t block = 0; block < reader->block_count(); ++block) {
-    reader->select_block(block);
-    if (!filter_convert(param, *reader, progress)) return kConversionFailed;
-  }
+  if (!reader->prepare() || !filter_convert(param, *reader, progress)) return kConversionFailed;
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -21,10 +22,18 @@ extern "C" void remove_and_stop(int signal_number) {
 
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// A reader that cannot go on ends the process with exit(), which runs no
+// destructor.
+extern "C" void remove_at_exit() {
+  if (guarding) unlink(guarded_path);
+}
+
 }  // namespace
 
 IndexFileGuard::IndexFileGuard(std::string part_path) : part_path_(std::move(part_path)) {
   if (part_path_.size() > PATH_MAX) return;
+  static const bool at_exit = std::atexit(remove_at_exit) == 0;
+  (void)at_exit;
   std::memcpy(guarded_path, part_path_.c_str(), part_path_.size() + 1);
   guarding = 1;
   for (int signal_number : kStopSignals) ::signal(signal_number, remove_and_stop);

@@ -1,6 +1,6 @@
 // An index file that is complete only when the whole output set is: under
 // construction it has its part name, which is removed when the run stops
-// before the end, on a failure or on SIGINT, SIGTERM or SIGHUP.
+// before the end, on a failure, an exit() or SIGINT, SIGTERM or SIGHUP.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "run/reader_table.h"
 
 #include "readers/avs_field/avs_field.h"
+#include "readers/plot3d/plot3d_reader.h"
 #include "readers/stl/stl_reader.h"
 #include "readers/ucd_ascii/ucd_ascii.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
@@ -17,6 +18,7 @@ struct ReaderRow {
 const ReaderRow kReaders[] = {
     {[](const FilterParam& p) { return p.input_format == 2; }, make_stl_ascii_reader},
     {[](const FilterParam& p) { return p.input_format == 3; }, make_stl_binary_reader},
+    {[](const FilterParam& p) { return p.input_format == 4; }, make_plot3d_reader},
     {[](const FilterParam& p) { return p.input_format == 5; }, make_vtk_reader},
     {[](const FilterParam& p) { return p.input_format == 0 && p.struct_grid != 0; },
      make_avs_field_reader},

@@ -35,18 +35,21 @@ void cell_corners(const Mesh& mesh, const Decomposition& dec, int64_t e, int64_t
   for (int j = 0; j < 4; ++j) corners[4 + j] = corners[j] + layer;
 }
 
+// The local numbers count from 0 within the sub-volume; a block after the
+// first numbers its nodes after those that the blocks before appended.
 void gather_connectivity(const PassOutput& out, const SubVolume& v, const int32_t* trans,
                          uint32_t* connect) {
   const Mesh& mesh = out.mesh;
   const int32_t* elems = out.dec.m_subvolume_elems.data() + v.elem_offset;
   const int64_t nelems = v.elems;
+  const int64_t shift = out.blocks != nullptr ? out.blocks->nodes_written(v.index) - 1 : -1;
   if (mesh.struct_grid) {
     const int32_t count = structured_corners(mesh);
     for_each_index(nelems, [&](int64_t i) {
       int64_t corners[8];
       cell_corners(mesh, out.dec, elems[i], corners);
       for (int32_t j = 0; j < count; ++j)
-        connect[i * count + j] = static_cast<uint32_t>(trans[corners[j]] - 1);
+        connect[i * count + j] = static_cast<uint32_t>(trans[corners[j]] + shift);
     });
     return;
   }
@@ -56,7 +59,7 @@ void gather_connectivity(const PassOutput& out, const SubVolume& v, const int32_
     const int64_t start = element_conn_start(mesh, elems[i]);
     const int32_t count = element_node_count(mesh, elems[i]);
     for (int32_t j = 0; j < count; ++j)
-      connect[at++] = static_cast<uint32_t>(trans[conn[start + j] - 1] - 1);
+      connect[at++] = static_cast<uint32_t>(trans[conn[start + j] - 1] + shift);
   }
 }
 
@@ -82,14 +85,16 @@ int write_geom(const PassOutput& out, const SubVolume& v, const std::vector<int3
   const int32_t number = v.index + 1;
   if (v.nodes > 0 && !set_geom(out, v, nodes_trans, buffers)) return 255;
 
+  // A block after the first appends to the files of the blocks before.
+  const bool append = out.blocks != nullptr && !out.blocks->first_block();
   BinaryWriter coord;
-  if (!coord.open(out.names.path(out.names.coord_name(number, nvolumes)))) return 255;
+  if (!coord.open(out.names.path(out.names.coord_name(number, nvolumes)), append)) return 255;
   if (v.nodes > 0 && !coord.write(buffers.coord.data(), buffers.coord.size() * sizeof(float)))
     return 255;
   if (!coord.close()) return 255;
 
   BinaryWriter connect;
-  if (!connect.open(out.names.path(out.names.connect_name(number, nvolumes)))) return 255;
+  if (!connect.open(out.names.path(out.names.connect_name(number, nvolumes)), append)) return 255;
   if (v.nodes > 0 &&
       !connect.write(buffers.connect.data(), buffers.connect.size() * sizeof(uint32_t)))
     return 255;

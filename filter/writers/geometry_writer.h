@@ -19,7 +19,8 @@ struct GeometryBuffers {
               GeometryBuffers& buffers);
 
 // Writes the coordinate and the connectivity file of sub-volume v (layout
-// 0). A sub-volume without nodes gets two empty files. 0, or 255 after its
-// message.
+// 0). A sub-volume without nodes gets two empty files. A block after the
+// first (out.blocks) appends to both, its connectivity numbering its nodes
+// after those of the blocks before. 0, or 255 after its message.
 [[nodiscard]] int write_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32_t>& nodes_trans,
                GeometryBuffers& buffers);

@@ -1,5 +1,6 @@
 #include "writers/index_file.h"
 
+#include <cassert>
 #include <cstdio>
 #include <vector>
 
@@ -40,16 +41,56 @@ int32_t qvi_element_type(const Mesh& mesh) {
   return mesh.m_elemtypes[0];
 }
 
-}  // namespace
-
-int write_qvi(const PassOutput& out, const float min[3], const float max[3]) {
+// The mesh part of the pass's own index file: the box given, the leaf
+// boxes of the octree.
+IndexMeshPart pass_totals(const PassOutput& out, const float min[3], const float max[3]) {
   const Decomposition& dec = out.dec;
-  const int32_t nvolumes = dec.m_nvolumes;
+  IndexMeshPart t;
+  t.nnodes = out.mesh.m_nnodes;
+  t.nelements = out.mesh.m_nelements;
+  for (int i = 0; i < 3; ++i) {
+    t.min[i] = min[i];
+    t.max[i] = max[i];
+  }
+  t.nodes.assign(dec.m_nodes_per_subvolume.begin(), dec.m_nodes_per_subvolume.begin() + dec.m_nvolumes);
+  t.elems.assign(dec.m_elems_per_subvolume.begin(), dec.m_elems_per_subvolume.begin() + dec.m_nvolumes);
+  const int64_t first_leaf = dec.first_leaf();
+  for (int32_t s = 0; s < dec.m_nvolumes; ++s) {
+    const tree_node& leaf = dec.m_octree[first_leaf + s];
+    t.boxes.insert(t.boxes.end(), leaf.min, leaf.min + 3);
+    t.boxes.insert(t.boxes.end(), leaf.max, leaf.max + 3);
+  }
+  return t;
+}
+
+void widen(float& low, float& high, float block_low, float block_high) {
+  if (block_low < low) low = block_low;
+  if (block_high > high) high = block_high;
+}
+
+// Adds a block: the counts summed, the boxes widened.
+void add_block(IndexMeshPart& totals, const IndexMeshPart& block) {
+  assert(totals.nodes.size() == block.nodes.size() && totals.boxes.size() == block.boxes.size());
+  totals.nnodes += block.nnodes;
+  totals.nelements += block.nelements;
+  for (int i = 0; i < 3; ++i) widen(totals.min[i], totals.max[i], block.min[i], block.max[i]);
+  for (size_t s = 0; s < block.nodes.size(); ++s) {
+    totals.nodes[s] += block.nodes[s];
+    totals.elems[s] += block.elems[s];
+    float* box = &totals.boxes[6 * s];
+    const float* block_box = &block.boxes[6 * s];
+    for (int i = 0; i < 3; ++i) widen(box[i], box[3 + i], block_box[i], block_box[3 + i]);
+  }
+}
+
+// Creates the index file under its part name with the mesh part `t`.
+int write_mesh_part(const PassOutput& out, const IndexMeshPart& t) {
+  const int32_t nvolumes = out.dec.m_nvolumes;
   const int8_t file_type = out.file_type;
   std::string bytes;
   bytes.reserve(60 + 32 * static_cast<size_t>(nvolumes));
-  append<int32_t>(bytes, static_cast<int32_t>(out.mesh.m_nnodes));
-  append<int32_t>(bytes, static_cast<int32_t>(out.mesh.m_nelements));
+  append<int32_t>(bytes, static_cast<int32_t>(t.nnodes));
+  append<int32_t>(bytes, static_cast<int32_t>(t.nelements));
   append<int32_t>(bytes, qvi_element_type(out.mesh));
   append<int32_t>(bytes, file_type == 0 ? 0 : file_type == 1 ? 1 : 2);
   append<int32_t>(bytes, static_cast<int32_t>(out.out_num));
@@ -59,20 +100,19 @@ int write_qvi(const PassOutput& out, const float min[3], const float max[3]) {
   append<int32_t>(bytes, nvolumes);
 
   filter_message(kRunLog, "all min-max\n");
-  log_box(min, max);
-  for (int i = 0; i < 3; ++i) append<float>(bytes, min[i]);
-  for (int i = 0; i < 3; ++i) append<float>(bytes, max[i]);
+  log_box(t.min, t.max);
+  for (int i = 0; i < 3; ++i) append<float>(bytes, t.min[i]);
+  for (int i = 0; i < 3; ++i) append<float>(bytes, t.max[i]);
 
-  for (int32_t s = 0; s < nvolumes; ++s) append<int32_t>(bytes, dec.m_nodes_per_subvolume[s]);
-  for (int32_t s = 0; s < nvolumes; ++s) append<int32_t>(bytes, dec.m_elems_per_subvolume[s]);
+  for (int32_t s = 0; s < nvolumes; ++s) append<int32_t>(bytes, static_cast<int32_t>(t.nodes[s]));
+  for (int32_t s = 0; s < nvolumes; ++s) append<int32_t>(bytes, static_cast<int32_t>(t.elems[s]));
 
-  const int64_t first_leaf = dec.first_leaf();
+  const int64_t first_leaf = out.dec.first_leaf();
   for (int32_t s = 0; s < nvolumes; ++s) {
-    const tree_node& leaf = dec.m_octree[first_leaf + s];
+    const float* box = &t.boxes[6 * static_cast<size_t>(s)];
     filter_message(kRunLog, "min-max %04lld:\n", static_cast<long long>(first_leaf + s));
-    log_box(leaf.min, leaf.max);
-    for (int i = 0; i < 3; ++i) append<float>(bytes, leaf.min[i]);
-    for (int i = 0; i < 3; ++i) append<float>(bytes, leaf.max[i]);
+    log_box(box, box + 3);
+    for (int i = 0; i < 6; ++i) append<float>(bytes, box[i]);
   }
 
   BinaryWriter file;
@@ -82,7 +122,9 @@ int write_qvi(const PassOutput& out, const float min[3], const float max[3]) {
   return 0;
 }
 
-int write_qvi_value(const PassOutput& out) {
+// Appends the minimum and maximum of every kind in every step, then gives
+// the file its final name.
+int write_ranges(const PassOutput& out, const std::vector<float>& value_min, const std::vector<float>& value_max) {
   const Variables& v = out.variables;
   const int64_t nkinds = v.m_nkinds;
   std::vector<float> ranges;
@@ -94,9 +136,9 @@ int write_qvi_value(const PassOutput& out) {
       filter_message(kRunLog, "flag :  %19d, data : %20.12f\n", v.mt_nullflag[i],
                      v.mt_nulldata[i]);
       filter_message(kRunLog, "[%i] maxv : %20.12f, minv : %20.12f\n", static_cast<int>(i),
-                     v.m_value_max[i], v.m_value_min[i]);
-      ranges.push_back(v.m_value_min[i]);
-      ranges.push_back(v.m_value_max[i]);
+                     value_max[i], value_min[i]);
+      ranges.push_back(value_min[i]);
+      ranges.push_back(value_max[i]);
     }
   }
   BinaryWriter file;
@@ -110,6 +152,51 @@ int write_qvi_value(const PassOutput& out) {
     filter_message(kErrorLog, "can not rename %s to %s.\n", part.c_str(), name.c_str());
     return 255;
   }
+  return 0;
+}
+
+}  // namespace
+
+int write_qvi(const PassOutput& out, const float min[3], const float max[3]) {
+  return write_mesh_part(out, pass_totals(out, min, max));
+}
+
+int write_qvi_multi(const PassOutput& out, const float min[3], const float max[3]) {
+  BlockTotals& blocks = *out.blocks;
+  if (blocks.first_block()) {
+    blocks.mesh = pass_totals(out, min, max);
+  } else {
+    add_block(blocks.mesh, pass_totals(out, min, max));
+  }
+  if (!blocks.last_block()) return 0;
+  if (write_mesh_part(out, blocks.mesh) != 0) return 255;
+  // The descriptors still need the counts.
+  blocks.mesh.boxes = {};
+  filter_message(kErrorLog, "write_qvi_multi ONE TIME FREE\n");
+  return 0;
+}
+
+int write_qvi_value(const PassOutput& out) {
+  return write_ranges(out, out.variables.m_value_min, out.variables.m_value_max);
+}
+
+int write_qvi_value_multi(const PassOutput& out) {
+  BlockTotals& blocks = *out.blocks;
+  const Variables& v = out.variables;
+  if (blocks.first_block()) {
+    blocks.value_min = v.m_value_min;
+    blocks.value_max = v.m_value_max;
+  } else {
+    assert(blocks.value_min.size() == v.m_value_min.size());
+    for (size_t i = 0; i < v.m_value_min.size(); ++i)
+      widen(blocks.value_min[i], blocks.value_max[i], v.m_value_min[i], v.m_value_max[i]);
+  }
+  if (!blocks.last_block()) return 0;
+  filter_message(kErrorLog, "Write_qvi_value %s.\n", out.names.path(out.names.index_name()).c_str());
+  if (write_ranges(out, blocks.value_min, blocks.value_max) != 0) return 255;
+  blocks.value_min = {};
+  blocks.value_max = {};
+  filter_message(kErrorLog, "write_qvi_value_multi ONE TIME FREE\n");
   return 0;
 }
 
@@ -134,11 +221,11 @@ bool read_index_file(const std::string& path, IndexFileContents& c) {
   }
   if (in.size() < kHeaderBytes) return bad_index_file(path, "it is shorter than its header");
   int32_t header[9];
-  if (!in.read(header, sizeof header, "the header") || !in.read(c.min, sizeof c.min, "the box") ||
-      !in.read(c.max, sizeof c.max, "the box"))
+  if (!in.read(header, sizeof header, "the header") || !in.read(c.mesh.min, sizeof c.mesh.min, "the box") ||
+      !in.read(c.mesh.max, sizeof c.mesh.max, "the box"))
     return false;
-  c.nnodes = header[0];
-  c.nelements = header[1];
+  c.mesh.nnodes = header[0];
+  c.mesh.nelements = header[1];
   c.element_type = header[2];
   c.layout = header[3];
   c.out_num = header[4];
@@ -154,15 +241,17 @@ bool read_index_file(const std::string& path, IndexFileContents& c) {
     return bad_index_file(path, "its element type is out of range");
   const int64_t volume_bytes = 32 * static_cast<int64_t>(c.nvolumes);
   if (in.size() < kHeaderBytes + volume_bytes) return bad_index_file(path, "it ends inside its sub-volume part");
-  c.nodes.resize(static_cast<size_t>(c.nvolumes));
-  c.elements.resize(static_cast<size_t>(c.nvolumes));
-  c.boxes.resize(6 * static_cast<size_t>(c.nvolumes));
-  if (!in.read(c.nodes.data(), 4 * c.nodes.size(), "the node counts") ||
-      !in.read(c.elements.data(), 4 * c.elements.size(), "the element counts") ||
-      !in.read(c.boxes.data(), 4 * c.boxes.size(), "the sub-volume boxes"))
+  std::vector<int32_t> nodes(static_cast<size_t>(c.nvolumes));
+  std::vector<int32_t> elems(static_cast<size_t>(c.nvolumes));
+  c.mesh.boxes.resize(6 * static_cast<size_t>(c.nvolumes));
+  if (!in.read(nodes.data(), 4 * nodes.size(), "the node counts") ||
+      !in.read(elems.data(), 4 * elems.size(), "the element counts") ||
+      !in.read(c.mesh.boxes.data(), 4 * c.mesh.boxes.size(), "the sub-volume boxes"))
     return false;
+  c.mesh.nodes.assign(nodes.begin(), nodes.end());
+  c.mesh.elems.assign(elems.begin(), elems.end());
   for (int32_t s = 0; s < c.nvolumes; ++s) {
-    if (c.nodes[s] < 0 || c.elements[s] < 0) return bad_index_file(path, "a sub-volume count is negative");
+    if (c.mesh.nodes[s] < 0 || c.mesh.elems[s] < 0) return bad_index_file(path, "a sub-volume count is negative");
   }
   const int64_t steps = static_cast<int64_t>(c.end_step) - c.start_step + 1;
   const int64_t rest = in.size() - kHeaderBytes - volume_bytes;

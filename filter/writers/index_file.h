@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "writers/index_mesh_part.h"
 #include "writers/pass_output.h"
 
 // Creates the index file under its part name and writes the mesh totals,
@@ -16,10 +17,19 @@
 // the file its final name. 0 or 255.
 [[nodiscard]] int write_qvi_value(const PassOutput& out);
 
+// The forms for a block of a data set whose blocks share the sub-volumes
+// (out.blocks), called once per block. write_qvi_multi, after the block's
+// geometry: adds the block's node and element totals and per sub-volume
+// counts, widens the boxes; during the last block writes the file as
+// write_qvi does, with the totals. write_qvi_value_multi, after the block's
+// steps: takes the lower minimum and the higher maximum of every kind and
+// step; during the last block writes them as write_qvi_value does. Earlier
+// blocks write no file. 0 or 255.
+[[nodiscard]] int write_qvi_multi(const PassOutput& out, const float min[3], const float max[3]);
+[[nodiscard]] int write_qvi_value_multi(const PassOutput& out);
+
 // What an index file holds, as write_qvi and write_qvi_value lay it out.
 struct IndexFileContents {
-  int32_t nnodes = 0;
-  int32_t nelements = 0;
   int32_t element_type = 0;
   int32_t layout = 0;  // 0, 1 or 2
   int32_t out_num = 0;
@@ -27,11 +37,7 @@ struct IndexFileContents {
   int32_t start_step = 0;
   int32_t end_step = 0;
   int32_t nvolumes = 0;
-  float min[3] = {0, 0, 0};
-  float max[3] = {0, 0, 0};
-  std::vector<int32_t> nodes;     // per sub-volume
-  std::vector<int32_t> elements;  // per sub-volume
-  std::vector<float> boxes;       // per sub-volume: min x, y, z, max x, y, z
+  IndexMeshPart mesh;
   // Per step index and kind: minimum, then maximum. Empty when the file
   // ends after the sub-volume boxes.
   std::vector<float> ranges;

@@ -1,6 +1,7 @@
 #include "writers/kvsml_writer.h"
 
 #include "io/binary_file.h"
+#include "io/filter_message.h"
 #include "io/text_format.h"
 
 const char* kvsml_cell_type(int element_type) {
@@ -63,4 +64,19 @@ int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_
       !file.write(xml.data(), xml.size()) || !file.close())
     return 255;
   return 0;
+}
+
+int write_kvsml_xmls_multi(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes) {
+  const BlockTotals& blocks = *out.blocks;
+  if (!blocks.last_block()) return 0;
+  const IndexMeshPart& totals = blocks.mesh;
+  return write_kvsml_xmls(out, step, number, nvolumes, totals.elems[number - 1], totals.nodes[number - 1]);
+}
+
+void end_kvsml_xmls_multi(const PassOutput& out, int32_t step) {
+  BlockTotals& blocks = *out.blocks;
+  if (!blocks.last_block() || step != out.end_step) return;
+  blocks.mesh.nodes = {};
+  blocks.mesh.elems = {};
+  filter_message(kErrorLog, "write_kvsml_xmls_multi ONE TIME FREE\n");
 }

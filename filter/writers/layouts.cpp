@@ -159,6 +159,18 @@ OutputTotals output_totals(const PassOutput& out) {
 // A descriptor is some 900 bytes; this bounds it.
 const int64_t kDescriptorBytes = 1024;
 
+// The descriptor and the value file of sub-volume v at `step`; null, or
+// the driver's line of the writer that failed.
+const char* write_subvolume_step(const PassOutput& out, int32_t step, const SubVolume& v) {
+  const int32_t nvolumes = out.dec.m_nvolumes;
+  const int32_t number = v.index + 1;
+  const int described = out.blocks != nullptr ? write_kvsml_xmls_multi(out, step, number, nvolumes)
+                                              : write_kvsml_xmls(out, step, number, nvolumes, v.elems, v.nodes);
+  if (described != 0) return "write_kvsml_xmls error.\n";
+  if (write_kvsml_value(out, step, number, nvolumes, v.nodes, v.node_offset) != 0) return "write_kvsml_value error.\n";
+  return nullptr;
+}
+
 class PerSubvolumeLayout : public OutputLayout {
  public:
   using OutputLayout::OutputLayout;
@@ -177,10 +189,14 @@ class PerSubvolumeLayout : public OutputLayout {
     return true;
   }
 
+  // Each sub-volume's descriptor and value file are its own, so the
+  // threads write them, a batch of sub-volumes at a time; the run-log lines
+  // of a batch come first, in order. A failure ends the step with the line
+  // of the first sub-volume that failed.
   bool write_step(const PassOutput& out, int32_t step) override {
     const int32_t nvolumes = out.dec.m_nvolumes;
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
-    return write_subvolumes(
+    const bool written = write_subvolumes(
         out, volumes, writing_threads(nvolumes, omp_get_max_threads()), false,
         [&](const SubVolume& v, ThreadBuffers&) {
           filter_message(kRunLog, " ||| volm_loop    : %d\n", v.index);
@@ -188,19 +204,26 @@ class PerSubvolumeLayout : public OutputLayout {
           filter_message(kRunLog, " |||  subvolume_elems : %lld\n", static_cast<long long>(v.elems));
           filter_message(kRunLog, " |||  subvolume_nodes : %lld\n", static_cast<long long>(v.nodes));
           filter_message(kRunLog, " |||  subvolume_conns : %lld\n", static_cast<long long>(v.conns));
-          if (write_kvsml_xmls(out, step, v.index + 1, nvolumes, v.elems, v.nodes) != 0)
-            return fail("write_kvsml_xmls error.\n");
-          if (write_kvsml_value(out, step, v.index + 1, nvolumes, v.nodes, v.node_offset) != 0)
-            return fail("write_kvsml_value error.\n");
-          return true;
+          const char* failure = write_subvolume_step(out, step, v);
+          return failure == nullptr || fail(failure);
         },
         nothing_to_finish);
+    if (!written) return false;
+    if (out.blocks != nullptr) end_kvsml_xmls_multi(out, step);
+    return true;
   }
 
+  // A block of several adds its own bytes to files that the first block
+  // creates, with one temporary file per kind, sub-volume and step when
+  // every variable is written.
   OutputPlan plan(const PassOutput& out) const override {
     const OutputTotals t = output_totals(out);
-    return plan_of(2 * t.volumes * (1 + t.steps) + 1,
-                   t.geometry_bytes + t.steps * (t.value_bytes + t.volumes * kDescriptorBytes) + t.index_bytes);
+    const double files = 2 * t.volumes * (1 + t.steps) + 1;
+    const double bytes = t.geometry_bytes + t.steps * (t.value_bytes + t.volumes * kDescriptorBytes) + t.index_bytes;
+    const BlockTotals* blocks = out.blocks;
+    if (blocks == nullptr || blocks->nblocks == 1) return plan_of(files, bytes);
+    if (!blocks->first_block()) return plan_of(0, bytes);
+    return plan_of(out.component < 0 ? files + t.volumes * t.steps * out.variables.m_nkinds : files, bytes);
   }
 };
 

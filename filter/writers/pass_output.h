@@ -8,6 +8,7 @@
 #include "decompose/decomposition.h"
 #include "mesh/mesh.h"
 #include "mesh/variables.h"
+#include "writers/block_totals.h"
 #include "writers/output_names.h"
 
 struct PassOutput {
@@ -23,4 +24,7 @@ struct PassOutput {
   // Told, now and then, how many sub-volumes of a step are written; may be
   // empty.
   std::function<void(int64_t done, int64_t total)> progress;
+  // The totals over the blocks when the pass converts one block of a data
+  // set whose blocks share the sub-volumes; null otherwise.
+  BlockTotals* blocks = nullptr;
 };

@@ -21,8 +21,11 @@ KindRange selected_kinds(const Variables& variables, int64_t component);
                  int64_t component, int64_t n, int64_t offset);
 
 // Layout 0: the value file of sub-volume `number` (from 1) of `nvolumes`
-// at `step`, empty for a sub-volume without nodes. 0, or 255 after its
-// message.
+// at `step`, empty for a sub-volume without nodes. With several blocks
+// (out.blocks) every block's nodes go into the file: one record over all
+// blocks for every variable (through temporary files per kind until the
+// last block), else each block's node-major record appended to the
+// blocks' before. 0, or 255 after its message.
 [[nodiscard]] int write_kvsml_value(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
                       int64_t n, int64_t offset);
 

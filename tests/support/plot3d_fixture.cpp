@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "test_support.h"
+
 namespace {
 
 // Appends records in the encoding: Fortran byte counts around each record
@@ -173,4 +175,20 @@ std::string plot3d_config_lines(const std::string& section, const std::string& p
   lines += section + "_mode_useblockcount=" + (encoding.block_count ? "1" : "0") + "\n";
   lines += section + "_mode_iblanks=" + (encoding.iblanks ? "1" : "0") + "\n";
   return lines;
+}
+
+void write_plot3d_data_set(const std::string& dir, const std::string& config_name, const Plot3dFiles& files,
+                           int64_t start_step, int64_t end_step) {
+  write_file(dir + "/grid.xyz", plot3d_grid_bytes(plot3d_blocks(files.dims, 0, 0), files.grid));
+  std::string config = plot3d_config_lines("coordinate", "grid", "xyz", files.grid);
+  if (files.with_solution) config += plot3d_config_lines("solution", "q", "q", files.solution);
+  if (files.with_function) config += plot3d_config_lines("function", "f", "f", files.function);
+  write_file(dir + "/" + config_name, config + files.extra_config);
+  for (int64_t step = start_step; step <= end_step; ++step) {
+    const auto blocks = plot3d_blocks(files.dims, files.nfunction, static_cast<int>(step));
+    char number[32] = "";
+    if (start_step + end_step > 0) std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(step));
+    if (files.with_solution) write_file(dir + "/q" + number + ".q", plot3d_solution_bytes(blocks, files.solution));
+    if (files.with_function) write_file(dir + "/f" + number + ".f", plot3d_function_bytes(blocks, files.function));
+  }
 }

@@ -47,3 +47,19 @@ std::string plot3d_function_bytes(const std::vector<Plot3dFixtureBlock>& blocks,
 // "function") for files <prefix>.<suffix> in the encoding.
 std::string plot3d_config_lines(const std::string& section, const std::string& prefix, const std::string& suffix,
                                 const Plot3dEncoding& encoding);
+
+// A data set of the fixture blocks in `dir`: grid.xyz, and per step
+// q<number>.q and f<number>.f, the step number as "%06lld" (none when
+// start_step + end_step is 0), with its configuration file `config_name`.
+struct Plot3dFiles {
+  std::vector<std::array<int32_t, 3>> dims = {{3, 2, 2}, {2, 3, 4}};
+  Plot3dEncoding grid;
+  Plot3dEncoding solution;
+  Plot3dEncoding function;
+  bool with_solution = true;
+  bool with_function = true;
+  int nfunction = 2;
+  std::string extra_config;  // more configuration lines
+};
+void write_plot3d_data_set(const std::string& dir, const std::string& config_name, const Plot3dFiles& files,
+                           int64_t start_step, int64_t end_step);

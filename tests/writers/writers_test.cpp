@@ -291,16 +291,17 @@ TEST_F(WriteQvi, ReadIndexFileAgreesWithTheDecoderAndRefusesCutFiles) {
   ASSERT_TRUE(expected.whole);
   IndexFileContents read;
   ASSERT_TRUE(read_index_file(index_path(), read)) << error_log();
-  EXPECT_EQ((std::vector<int32_t>{read.nnodes, read.nelements, read.element_type, read.layout, read.out_num,
-                                  read.nkinds, read.start_step, read.end_step, read.nvolumes}),
+  EXPECT_EQ((std::vector<int32_t>{int32_t(read.mesh.nnodes), int32_t(read.mesh.nelements), read.element_type,
+                                  read.layout, read.out_num, read.nkinds, read.start_step, read.end_step,
+                                  read.nvolumes}),
             header_counts(expected));
   for (int a = 0; a < 3; ++a) {
-    EXPECT_EQ(read.min[a], expected.min[a]) << a;
-    EXPECT_EQ(read.max[a], expected.max[a]) << a;
+    EXPECT_EQ(read.mesh.min[a], expected.min[a]) << a;
+    EXPECT_EQ(read.mesh.max[a], expected.max[a]) << a;
   }
-  EXPECT_EQ(read.nodes, expected.nodes);
-  EXPECT_EQ(read.elements, expected.elements);
-  EXPECT_EQ(read.boxes, expected.boxes);
+  EXPECT_EQ(read.mesh.nodes, std::vector<int64_t>(expected.nodes.begin(), expected.nodes.end()));
+  EXPECT_EQ(read.mesh.elems, std::vector<int64_t>(expected.elements.begin(), expected.elements.end()));
+  EXPECT_EQ(read.mesh.boxes, expected.boxes);
   EXPECT_EQ(read.ranges, expected.ranges);
   EXPECT_EQ(error_log(), "");
 

@@ -28,6 +28,15 @@ bool Plot3dReader::prepare() {
                    data_.nblocks, static_cast<int>(param_.file_type));
     return false;
   }
+  // The blocks' values go into the same value files, kind by kind.
+  for (int32_t b = 1; b < static_cast<int32_t>(data_.fblocks.size()); ++b) {
+    if (data_.fblocks[b].nvars == data_.fblocks[0].nvars) continue;
+    filter_message(kErrorLog,
+                   "multi-block PLOT3D needs the same function variables in every block: block 0 has %d, block %d "
+                   "has %d.\n",
+                   data_.fblocks[0].nvars, b, data_.fblocks[b].nvars);
+    return false;
+  }
   return true;
 }
 
@@ -117,6 +126,14 @@ bool Plot3dReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
   }
   console("..");
   return true;
+}
+
+std::vector<std::string> Plot3dReader::step_files(int32_t step) const {
+  std::vector<std::string> files;
+  for (const plot3d_config* section : {&config_.solution, &config_.function}) {
+    if (section->file_given) files.push_back(plot3d_step_file_name(param_, *section, step - param_.start_step));
+  }
+  return files;
 }
 
 std::unique_ptr<Reader> make_plot3d_reader(const FilterParam& param) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "mesh/parameters.h"
 #include "readers/plot3d/plot3d_config.h"
@@ -17,16 +19,19 @@ class Plot3dReader : public Reader {
 
   // Reads the configuration, the grid with its extents and the step files'
   // headers (failures end the run). False, after its error line, for a
-  // data set of several blocks with a file_type other than 0.
+  // data set of several blocks with a file_type other than 0 or with
+  // blocks of different function variable counts.
   bool prepare() override;
   int32_t block_count() const override { return data_.nblocks; }
   void select_block(int32_t block) override;
+  bool blocks_share_subvolumes() const override { return true; }
   // The current block as a grid of hexahedra; m_nkinds = S + F with S = 5
   // (solution section given) and F = the block's function variables.
   bool read_mesh(Mesh& mesh, Variables& variables) override;
   bool read_grid_coordinates(Mesh& mesh) override;
   // Per node q1..q5, then the function variables.
   bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
+  std::vector<std::string> step_files(int32_t step) const override;
 
  private:
   int32_t solution_kinds() const;

@@ -47,38 +47,10 @@ class Plot3dTest : public ::testing::Test {
   FilterParam param_;
 };
 
-// A data set of the fixture blocks: grid.xyz, and per step q<number>.q and
-// f<number>.f (without a number when start_step + end_step is 0).
-struct Plot3dFiles {
-  std::vector<std::array<int32_t, 3>> dims = {{3, 2, 2}, {2, 3, 4}};
-  Plot3dEncoding grid;
-  Plot3dEncoding solution;
-  Plot3dEncoding function;
-  bool with_solution = true;
-  bool with_function = true;
-  int nfunction = 2;
-  std::string extra_config;  // more configuration lines
-};
-
 class Plot3dDataSetTest : public Plot3dTest {
  protected:
   void write_data_set(const Plot3dFiles& files) {
-    write("grid.xyz", plot3d_grid_bytes(plot3d_blocks(files.dims, 0, 0), files.grid));
-    std::string text = plot3d_config_lines("coordinate", "grid", "xyz", files.grid);
-    if (files.with_solution) text += plot3d_config_lines("solution", "q", "q", files.solution);
-    if (files.with_function) text += plot3d_config_lines("function", "f", "f", files.function);
-    config(text + files.extra_config);
-    for (int64_t step = param_.start_step; step <= param_.end_step; ++step) {
-      const auto blocks = plot3d_blocks(files.dims, files.nfunction, static_cast<int>(step));
-      const std::string number = param_.start_step + param_.end_step > 0 ? step_number(step) : "";
-      if (files.with_solution) write("q" + number + ".q", plot3d_solution_bytes(blocks, files.solution));
-      if (files.with_function) write("f" + number + ".f", plot3d_function_bytes(blocks, files.function));
-    }
-  }
-  static std::string step_number(int64_t step) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%06lld", static_cast<long long>(step));
-    return text;
+    write_plot3d_data_set(dir_.path(), param_.plot3d_config_file, files, param_.start_step, param_.end_step);
   }
 };
 
