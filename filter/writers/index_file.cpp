@@ -1,13 +1,17 @@
 #include "writers/index_file.h"
 
+#include <omp.h>
+
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "io/binary_file.h"
 #include "io/filter_message.h"
 #include "io/fixed_format.h"
 #include "mesh/element_types.h"
+#include "writers/subvolume_ranges.h"
 
 namespace {
 
@@ -107,13 +111,25 @@ int write_mesh_part(const PassOutput& out, const IndexMeshPart& t) {
   for (int32_t s = 0; s < nvolumes; ++s) append<int32_t>(bytes, static_cast<int32_t>(t.nodes[s]));
   for (int32_t s = 0; s < nvolumes; ++s) append<int32_t>(bytes, static_cast<int32_t>(t.elems[s]));
 
+  // A deep octree logs millions of box lines: they are formatted on all
+  // threads, range by range, and reach the log in order.
   const int64_t first_leaf = out.dec.first_leaf();
-  for (int32_t s = 0; s < nvolumes; ++s) {
-    const float* box = &t.boxes[6 * static_cast<size_t>(s)];
-    filter_message(kRunLog, "min-max %04lld:\n", static_cast<long long>(first_leaf + s));
-    log_box(box, box + 3);
-    for (int i = 0; i < 6; ++i) append<float>(bytes, box[i]);
-  }
+  const size_t boxes_at = bytes.size();
+  bytes.resize(boxes_at + 24 * static_cast<size_t>(nvolumes));
+  const int threads = writing_threads(nvolumes, omp_get_max_threads());
+  const bool logged = run_ranges(
+      even_ranges(nvolumes, threads), threads,
+      [&](const SubVolumeRange& range, int) {
+        for (int32_t s = range.first; s < range.end; ++s) {
+          const float* box = &t.boxes[6 * static_cast<size_t>(s)];
+          filter_message(kRunLog, "min-max %04lld:\n", static_cast<long long>(first_leaf + s));
+          log_box(box, box + 3);
+          std::memcpy(&bytes[boxes_at + 24 * static_cast<size_t>(s)], box, 24);
+        }
+        return true;
+      },
+      [](const SubVolumeRange&) {});
+  if (!logged) return 255;
 
   BinaryWriter file;
   if (!file.open(out.names.path(out.names.index_part_name())) ||

@@ -35,3 +35,12 @@ std::vector<SubVolumeRange> balanced_ranges(const std::vector<SubVolume>& volume
   }
   return result;
 }
+
+std::vector<SubVolumeRange> even_ranges(int32_t count, int threads) {
+  if (threads <= 1) return {{0, count}};
+  const int64_t ranges = std::min<int64_t>(count, 8 * static_cast<int64_t>(threads));
+  std::vector<SubVolumeRange> result;
+  for (int64_t r = 0; r < ranges; ++r)
+    result.push_back({static_cast<int32_t>(count * r / ranges), static_cast<int32_t>(count * (r + 1) / ranges)});
+  return result;
+}

@@ -34,6 +34,9 @@ int writing_threads(int64_t nvolumes, int most);
 // down on a busy machine holds up little.
 std::vector<SubVolumeRange> balanced_ranges(const std::vector<SubVolume>& volumes, int threads);
 
+// `count` sub-volumes in ranges of equal length, a few per thread.
+std::vector<SubVolumeRange> even_ranges(int32_t count, int threads);
+
 // Runs work(range, thread) for every range, on `threads` threads; `thread`
 // (from 0) lets the work keep buffers of its own. `done(range)` runs after
 // each range in range order, one at a time, for progress. False after the
