@@ -19,6 +19,13 @@
 #include "mesh/mesh.h"
 #include "mesh/variables.h"
 
+// The title and the time of a step, as AVS UCD binary files carry them
+// (records 3 and 5): 70 bytes of text, not terminated, and a real.
+struct UcdTitle {
+  char m_title[70] = {};
+  float m_step_time = 0;
+};
+
 class Reader {
  public:
   virtual ~Reader() = default;
@@ -83,4 +90,8 @@ class Reader {
   // The step's files are written: a reader of temporary inputs may remove
   // the step's file.
   virtual void step_done(int32_t step) { (void)step; }
+
+  // The title and the time of the step read last; empty and 0 for a format
+  // that gives its steps neither.
+  virtual UcdTitle step_title() const { return {}; }
 };

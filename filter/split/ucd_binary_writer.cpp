@@ -8,8 +8,8 @@
 #include "io/binary_file.h"
 #include "mesh/connectivity.h"
 #include "io/filter_message.h"
-#include "io/text_format.h"
 #include "split/ucd_binary_writer.h"
+#include "writers/output_names.h"
 
 namespace {
 
@@ -177,11 +177,14 @@ bool components_are_valid(const Variables& variables) {
 
 }  // namespace
 
+std::string type_file_path(const FilterParam& param, int32_t type, int64_t step) {
+  return param.out_dir + "/" + element_type_prefix(type, param.out_prefix) + step_text(param, step) +
+         param.in_suffix;
+}
+
 int write_ucdbin(const UcdSubsetSource& source, const FilterParam& param, int32_t step, int32_t type,
                  int64_t nelements, int64_t nnodes, int64_t node_offset) {
-  const std::string path =
-      text_format("%s/%02d-%s%s%s", param.out_dir.c_str(), type, param.out_prefix.c_str(),
-                  step_text(param, step).c_str(), param.in_suffix.c_str());
+  const std::string path = type_file_path(param, type, step);
   filter_message(kRunLog, "|||| filename          : %s\n", path.c_str());
   if (!subset_is_valid(source, type, nelements, nnodes, node_offset) ||
       !components_are_valid(source.variables)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mesh/mesh.h"
@@ -21,9 +22,13 @@ struct UcdSubsetSource {
   const UcdTitle& title;
 };
 
+// The file of element type `type` and `step`:
+// "out_dir/TT-out_prefix<step><in_suffix>", the step written with `format`.
+std::string type_file_path(const FilterParam& param, int32_t type, int64_t step);
+
 // Writes the subset of the `nelements` elements of type `type`, whose
 // `nnodes` nodes start at node_offset of subset_nodes, with the values of
-// `step` to "out_dir/TT-out_prefix<step><in_suffix>": no record markers,
+// `step` to its type_file_path: no record markers,
 // node layout 1, node ids 1..n, all kinds as node data of datatype 1 and no
 // element data. 0 or 255.
 [[nodiscard]] int write_ucdbin(const UcdSubsetSource& source, const FilterParam& param, int32_t step, int32_t type,
