@@ -1,10 +1,14 @@
 // The single-type subset of a mesh with the values of one step, written as
 // an AVS UCD binary file without record markers: node layout 1, node ids
 // 1..n, all kinds as node data of datatype 1 and no element data.
+#include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "io/allocation.h"
 #include "io/binary_file.h"
 #include "mesh/connectivity.h"
 #include "io/filter_message.h"
@@ -16,27 +20,45 @@ namespace {
 // Gathers small values into large writes.
 class BlockWriter {
  public:
-  explicit BlockWriter(BinaryWriter& out) : out_(out) { block_.reserve(kBlockBytes); }
+  explicit BlockWriter(BinaryWriter& out) : out_(out), block_(new char[kBlockBytes]) {}
   template <class T>
   bool put(const T& value) {
     return put_bytes(&value, sizeof value);
   }
   bool put_bytes(const void* data, size_t bytes) {
-    if (block_.size() + bytes > kBlockBytes && !flush()) return false;
     const char* from = static_cast<const char*>(data);
-    block_.insert(block_.end(), from, from + bytes);
+    while (bytes > 0) {
+      if (used_ == kBlockBytes && !flush()) return false;
+      const size_t n = std::min(bytes, kBlockBytes - used_);
+      std::memcpy(block_.get() + used_, from, n);
+      used_ += n;
+      from += n;
+      bytes -= n;
+    }
     return true;
   }
+  template <class T>
+  bool put_array(const std::vector<T>& values) {
+    return put_bytes(values.data(), values.size() * sizeof(T));
+  }
   bool flush() {
-    const bool written = out_.write(block_.data(), block_.size());
-    block_.clear();
+    const bool written = out_.write(block_.get(), used_);
+    used_ = 0;
     return written;
   }
 
  private:
-  static const size_t kBlockBytes = 4 << 20;
+  static const size_t kBlockBytes = 1 << 20;
   BinaryWriter& out_;
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;  // left unset: only the bytes before used_ are written
+  size_t used_ = 0;
+};
+
+// The subset's elements as the file holds them: their materials and their
+// connectivity in subset numbers.
+struct SubsetElements {
+  std::vector<int32_t> materials;
+  std::vector<int32_t> connectivity;
 };
 
 // The subset the caller prepared must be consistent before anything is
@@ -63,6 +85,21 @@ bool subset_is_valid(const UcdSubsetSource& source, int32_t type, int64_t neleme
       return false;
     }
   }
+  return true;
+}
+
+// The elements of type `type`, walking the mesh in order; every corner must
+// have its number in the subset and the count must be `nelements`.
+bool gather_elements(const UcdSubsetSource& source, int32_t type, int64_t nelements, int64_t nnodes,
+                     SubsetElements& out) {
+  const Mesh& mesh = source.mesh;
+  try {
+    out.materials.reserve(static_cast<size_t>(nelements));
+    out.connectivity.reserve(static_cast<size_t>(nelements * kUcdNodeCounts[type & 15]));
+  } catch (const std::exception&) {
+    report_allocation_failure("subset connectivity");
+    return false;
+  }
   int64_t count = 0;
   for (int64_t e = 0; e < mesh.m_nelements; ++e) {
     if (mesh.m_elemtypes[e] != type) continue;
@@ -74,6 +111,7 @@ bool subset_is_valid(const UcdSubsetSource& source, int32_t type, int64_t neleme
                      static_cast<long long>(e + 1));
       return false;
     }
+    out.materials.push_back(mesh.m_materials[e]);
     for (int32_t j = 0; j < corners; ++j) {
       const int32_t node = mesh.m_connections[start + j];
       const int32_t number = node >= 1 && node <= mesh.m_nnodes ? source.nodes_trans[node - 1] : 0;
@@ -83,6 +121,7 @@ bool subset_is_valid(const UcdSubsetSource& source, int32_t type, int64_t neleme
                        static_cast<long long>(e + 1), type);
         return false;
       }
+      out.connectivity.push_back(number);
     }
   }
   if (count != nelements) {
@@ -110,27 +149,18 @@ bool write_nodes(BlockWriter& out, const UcdSubsetSource& source, int64_t nnodes
   return true;
 }
 
-bool write_elements(BlockWriter& out, const UcdSubsetSource& source, int32_t type, int64_t nelements) {
-  const Mesh& mesh = source.mesh;
-  if (!out.put(static_cast<int32_t>(nelements))) return false;
-  for (int64_t e = 0; e < nelements; ++e) {
-    if (!out.put(static_cast<int32_t>(e + 1))) return false;
+bool write_elements(BlockWriter& out, int32_t type, const SubsetElements& elements) {
+  const int32_t nelements = static_cast<int32_t>(elements.materials.size());
+  if (!out.put(nelements)) return false;
+  for (int32_t e = 1; e <= nelements; ++e) {
+    if (!out.put(e)) return false;
   }
-  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
-    if (mesh.m_elemtypes[e] == type && !out.put(mesh.m_materials[e])) return false;
-  }
+  if (!out.put_array(elements.materials)) return false;
   const int8_t code = static_cast<int8_t>(type);
-  for (int64_t e = 0; e < nelements; ++e) {
+  for (int32_t e = 0; e < nelements; ++e) {
     if (!out.put(code)) return false;
   }
-  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
-    if (mesh.m_elemtypes[e] != type) continue;
-    const int64_t start = element_conn_start(mesh, e);
-    for (int32_t j = 0; j < element_node_count(mesh, e); ++j) {
-      if (!out.put(source.nodes_trans[mesh.m_connections[start + j] - 1])) return false;
-    }
-  }
-  return true;
+  return out.put_array(elements.connectivity);
 }
 
 // Every kind goes out as node data: element values are node values by now.
@@ -186,7 +216,9 @@ int write_ucdbin(const UcdSubsetSource& source, const FilterParam& param, int32_
                  int64_t nelements, int64_t nnodes, int64_t node_offset) {
   const std::string path = type_file_path(param, type, step);
   filter_message(kRunLog, "|||| filename          : %s\n", path.c_str());
+  SubsetElements elements;
   if (!subset_is_valid(source, type, nelements, nnodes, node_offset) ||
+      !gather_elements(source, type, nelements, nnodes, elements) ||
       !components_are_valid(source.variables)) {
     return 255;
   }
@@ -196,7 +228,7 @@ int write_ucdbin(const UcdSubsetSource& source, const FilterParam& param, int32_
   const int32_t no_components = 0;
   const bool written = write_header(out, source.title, step, nnodes) &&
                        write_nodes(out, source, nnodes, node_offset) &&
-                       write_elements(out, source, type, nelements) &&
+                       write_elements(out, type, elements) &&
                        write_node_data(out, source, nnodes, node_offset) && out.put(no_components) &&
                        out.flush();
   return file.close() && written ? 0 : 255;
