@@ -415,6 +415,7 @@ UcdFixture read_with_vtk(const std::string& path) {
 struct MixedSample {
   const char* name;
   std::vector<int8_t> codes;
+  int node_id_reports;  // ids not 1..N: the split's read reports them, its passes never
 };
 
 void PrintTo(const MixedSample& sample, std::ostream* os) { *os << sample.name; }
@@ -432,6 +433,9 @@ TEST_P(MixedSamples, EveryTypeConvertsAsVtkReadsIt) {
       dir.path(), {"ucd_inp=" + std::string(sample.name), "out_dir=out", "out_prefix=a", "n_layer=0", "file_type=2"});
   ASSERT_EQ(run.status, 0) << run.error_log;
   ASSERT_EQ(run.error_log, "");
+  size_t reports = 0;
+  for (size_t at = 0; (at = run.run_log.find("Fparam.nodesearch : 1", at)) != std::string::npos; ++at) ++reports;
+  EXPECT_EQ(reports, static_cast<size_t>(sample.node_id_reports));
   const UcdFixture vtk_mesh = read_with_vtk(folder + "/" + sample.name);
   std::vector<std::string> index_files;
   for (int8_t code : sample.codes) {
@@ -451,9 +455,9 @@ TEST_P(MixedSamples, EveryTypeConvertsAsVtkReadsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSamples, MixedSamples,
-                         ::testing::Values(MixedSample{"lagrit_hextet.inp", {4, 7}},
-                                           MixedSample{"cellsnd_ascii.inp", {2, 3}},
-                                           MixedSample{"lagrit_triquad_faces.inp", {2, 3}}),
+                         ::testing::Values(MixedSample{"lagrit_hextet.inp", {4, 7}, 0},
+                                           MixedSample{"cellsnd_ascii.inp", {2, 3}, 1},
+                                           MixedSample{"lagrit_triquad_faces.inp", {2, 3}, 0}),
                          [](const ::testing::TestParamInfo<MixedSample>& info) {
                            const std::string name = info.param.name;
                            return name.substr(0, name.find('.'));
