@@ -5,7 +5,9 @@
 # wrote with dd into the same folder. A second floor writes those bytes as
 # as many files as the conversion made, since creating a file costs more
 # than filling it.
-#   bench/conversion.sh [ucd|field|all]   (BENCH_DIR: where the data go, default /tmp)
+# The split case sets a mesh of three element types, which the element-type
+# split and one pass per type convert, beside one type of as many elements.
+#   bench/conversion.sh [ucd|field|split|all]   (BENCH_DIR: where the data go, default /tmp)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
@@ -55,6 +57,7 @@ bench() {
   t=$(printf '%s\n' "${times[@]}" | median)
   f=$(printf '%s\n' "${floors[@]}" | median)
   ff=$(printf '%s\n' "${file_floors[@]}" | median)
+  last_time=$t
   printf '%-34s %8.3f s %8.3f s %6.2fx %7d %8.3f s %6.2fx %8.1f MB %8.1f MB %6.2fx\n' "$name" "$t" "$f" \
     "$(calc "$t / $f")" "$files" "$ff" "$(calc "$t / $ff")" "$(calc "$peak / 1024")" \
     "$(calc "$base / 1048576")" "$(calc "$peak * 1024 / $base")"
@@ -98,4 +101,28 @@ if [ "$what" = field ] || [ "$what" = all ]; then
       start_step=0 end_step=1 n_layer=3 file_type=2
     rm -rf "$work/field"
   done
+fi
+
+if [ "$what" = split ] || [ "$what" = all ]; then
+  # 1,000,000 elements, 3 node variables, 2 steps: 625,000 tetrahedra,
+  # 125,000 hexahedra and 250,000 prisms in layers, split by type and
+  # converted type by type, beside 1,000,000 tetrahedra of one type.
+  mkdir -p "$work/tetra" "$work/mixed"
+  "$build/bench/make_data_sets" ucd "$work/tetra" 100 100 20 2 3
+  "$build/bench/make_data_sets" mixed "$work/mixed" 125 100 30 2 3
+  tetra_nodes=$(( 101 * 101 * 21 ))
+  mixed_nodes=$(( 126 * 101 * 31 ))
+  tetra_base=$(( 24 * tetra_nodes + 4 * 4000000 ))
+  mixed_base=$(( 24 * mixed_nodes + 4 * (4 * 625000 + 8 * 125000 + 6 * 250000) ))
+  echo "AVS UCD binary, 1,000,000 elements, 3 node variables, 2 steps: one type ($tetra_nodes nodes) or three ($mixed_nodes nodes)"
+  header
+  for type in 0 1 2; do
+    bench "tetrahedra, file_type $type" "$work/tetra" $tetra_base in_prefix=data_ in_suffix=.inp \
+      out_prefix=run start_step=0 end_step=1 n_layer=2 file_type=$type
+    one_type=$last_time
+    bench "split + 3 passes, file_type $type" "$work/mixed" $mixed_base in_prefix=data_ in_suffix=.inp \
+      out_prefix=run start_step=0 end_step=1 n_layer=2 file_type=$type multi_element_type=1
+    printf '%-34s %8.2fx\n' "split + passes / one type" "$(calc "$last_time / $one_type")"
+  done
+  rm -rf "$work/tetra" "$work/mixed"
 fi

@@ -2,6 +2,9 @@
 //   make_data_sets ucd DIR NX NY NZ STEPS NODE_VARIABLES
 //     AVS UCD binary: an NX x NY x NZ box of cubes cut into 5 tetrahedra
 //     each; step 0 a full file, later steps data files (values only).
+//   make_data_sets mixed DIR NX NY NZ STEPS NODE_VARIABLES
+//     The same box with tetrahedra in the lower third of the layers,
+//     hexahedra in the middle third and prisms (2 per cube) above.
 //   make_data_sets field DIR N STEPS rectilinear|irregular
 //     AVS field: an N x N x N float grid with one variable per step.
 //   make_data_sets files DIR BYTES COUNT
@@ -21,8 +24,7 @@
 
 namespace {
 
-int make_ucd(const std::string& dir, int nx, int ny, int nz, int steps, int variables) {
-  UcdFixture mesh = ucd_tetra_grid(nx, ny, nz);
+int make_ucd(const std::string& dir, UcdFixture mesh, int steps, int variables) {
   const size_t nodes = mesh.node_ids.size();
   for (int step = 0; step < steps; ++step) {
     mesh.step_no = step;
@@ -95,13 +97,15 @@ int make_files(const std::string& dir, int64_t bytes, int64_t count) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what == "ucd" && argc == 8)
-    return make_ucd(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
-                    std::atoi(argv[7]));
+  if ((what == "ucd" || what == "mixed") && argc == 8) {
+    const int nx = std::atoi(argv[3]), ny = std::atoi(argv[4]), nz = std::atoi(argv[5]);
+    return make_ucd(argv[2], what == "ucd" ? ucd_tetra_grid(nx, ny, nz) : ucd_mixed_grid(nx, ny, nz),
+                    std::atoi(argv[6]), std::atoi(argv[7]));
+  }
   if (what == "field" && argc == 6) return make_field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
   if (what == "files" && argc == 5) return make_files(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
   std::fprintf(stderr,
-               "usage: %s ucd DIR NX NY NZ STEPS NODE_VARIABLES\n"
+               "usage: %s ucd|mixed DIR NX NY NZ STEPS NODE_VARIABLES\n"
                "       %s field DIR N STEPS rectilinear|irregular\n"
                "       %s files DIR BYTES COUNT\n",
                argv[0], argv[0], argv[0]);
