@@ -8,6 +8,9 @@
 //     one pass, or one per element_types() code (select_element_type(code)):
 //       read_mesh, check_inputs, read_grid_coordinates (structured grids),
 //       then per step read_step(step) and step_done(step)
+//     or, for a mesh the element-type split takes (the passes then read the
+//     split's files through readers of their own):
+//       read_mesh, check_inputs, then per step read_step(step), step_title()
 // Every call that fails has written its lines to the error log, the line
 // that names the failed operation included, and returns false.
 #pragma once

@@ -249,7 +249,7 @@ bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>
     const FilterParam pass = type_pass_param(param, t);
     std::unique_ptr<Reader> reader = make_reader(pass);
     assert(reader != nullptr);  // AVS UCD binary input always has its reader
-    if (!run_pass(pass, *reader, pass.out_prefix, progress)) return false;
+    if (!reader->open() || !run_pass(pass, *reader, pass.out_prefix, progress)) return false;
   }
   return true;
 }
@@ -266,6 +266,9 @@ bool filter_convert(const FilterParam& param, Reader& reader, Progress& progress
   }
   if (!types.empty()) return true;
 
+  // A mesh of several element types is split into one data set per type
+  // first (always when the parameters ask for it), then converted type by
+  // type; any other mesh in one pass.
   Mesh mesh;
   Variables variables;
   const bool split_asked = split_is_asked(param);
