@@ -14,11 +14,13 @@
 #include <vtkPointData.h>
 #include <vtkUnstructuredGrid.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "index_file_decoder.h"
@@ -317,6 +319,31 @@ TEST(ElementTypeSplitConversion, MixedMeshWithoutTheKeyIsSplitToo) {
   EXPECT_EQ(list_dir(unasked / "out"), names);
   for (const std::string& name : names)
     EXPECT_EQ(read_file(unasked / ("out/" + name)), read_file(asked / ("out/" + name))) << name;
+}
+
+// Large enough for the type sets that all threads find together.
+TEST(ElementTypeSplitConversion, SameBytesForOneThreadAndAll) {
+  TempDir one;
+  TempDir all;
+  UcdFixture mesh = ucd_mixed_grid(90, 90, 6);
+  UcdFixtureComponent p = fixture_component("p", 1, 0, 0);
+  for (size_t n = 0; n < mesh.node_ids.size(); ++n) p.values.push_back(static_cast<float>(n % 13));
+  mesh.node_data.components = {p};
+  UcdFixtureComponent e = fixture_component("e", 1, 0, 0);
+  for (size_t i = 0; i < mesh.element_ids.size(); ++i) e.values.push_back(static_cast<float>(i % 7));
+  mesh.element_data.components = {e};
+  for (const TempDir* dir : {&one, &all}) {
+    save_ucd_binary(*dir / "data_00000.inp", mesh, UcdLayout());
+    mkdir((*dir / "out").c_str(), 0755);
+  }
+  const std::vector<std::string> lines = {"in_prefix=data_", "in_suffix=.inp", "out_dir=out", "out_prefix=run",
+                                          "n_layer=2", "file_type=0", "temp_delete=0"};
+  ASSERT_EQ(run_with_params(one.path(), lines, 1).error_log, "");
+  ASSERT_EQ(run_with_params(all.path(), lines, static_cast<int>(std::thread::hardware_concurrency())).error_log, "");
+  const std::vector<std::string> names = list_dir(one / "out");
+  ASSERT_EQ(names, list_dir(all / "out"));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "06-run00000.inp"), 1);
+  for (const std::string& name : names) ASSERT_EQ(read_file(one / ("out/" + name)), read_file(all / ("out/" + name))) << name;
 }
 
 // A split that fails stops the run: no pass runs on missing or partial
