@@ -1,6 +1,7 @@
 #include "split/element_type_split.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "decompose/decomposition.h"
@@ -75,13 +76,13 @@ bool prepare_steps(const FilterParam& param, Mesh& mesh, Variables& variables) {
   return true;
 }
 
-// One step: its values, then the file of every type present.
-bool split_step(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
-                const Decomposition& dec, std::vector<int32_t>& nodes_trans, int32_t step) {
-  filter_message(kRunLog, "<><> time_step %d start.\n", step);
-  if (!reader.read_step(step, mesh, variables)) return false;
-  const UcdTitle title = reader.step_title();
-  const UcdSubsetSource source{mesh, variables, dec.m_subvolume_nodes, nodes_trans, title};
+// The element records of every type present, the same in all its files:
+// the type's nodes numbered in turn, its elements gathered with those
+// numbers.
+bool gather_types(const Mesh& mesh, const Decomposition& dec,
+                  std::array<UcdSubsetElements, kTypeIndices>& elements) {
+  std::vector<int32_t> nodes_trans;
+  if (!allocate_array(nodes_trans, mesh.m_nnodes, "m_nodes_trans")) return false;
   int64_t node_offset = 0;
   for (int32_t t = 0; t < kTypeIndices; ++t) {
     const int64_t nnodes = dec.m_nodes_per_subvolume[t];
@@ -89,12 +90,30 @@ bool split_step(const FilterParam& param, Reader& reader, Mesh& mesh, Variables&
       return fail("set_node_in_subvolume error.\n");
     }
     if (mesh.m_types[t] != 0 &&
-        write_ucdbin(source, param, step, t, dec.m_elems_per_subvolume[t], nnodes, node_offset) != 0) {
+        gather_subset_elements(mesh, nodes_trans, t, dec.m_elems_per_subvolume[t], nnodes, elements[t]) != 0) {
       return fail("write_ucdbin error.\n");
     }
-    // The next type's file must not find this type's numbers.
+    // The next type's elements must not find this type's numbers.
     for (int64_t i = 0; i < nnodes; ++i) nodes_trans[dec.m_subvolume_nodes[node_offset + i]] = 0;
     node_offset += nnodes;
+  }
+  return true;
+}
+
+// One step: its values, then the file of every type present.
+bool split_step(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
+                const Decomposition& dec, const std::array<UcdSubsetElements, kTypeIndices>& elements,
+                int32_t step) {
+  filter_message(kRunLog, "<><> time_step %d start.\n", step);
+  if (!reader.read_step(step, mesh, variables)) return false;
+  const UcdTitle title = reader.step_title();
+  const UcdSubsetSource source{mesh, variables, dec.m_subvolume_nodes};
+  int64_t node_offset = 0;
+  for (int32_t t = 0; t < kTypeIndices; ++t) {
+    if (mesh.m_types[t] != 0 && write_ucdbin(source, elements[t], title, param, step, node_offset) != 0) {
+      return fail("write_ucdbin error.\n");
+    }
+    node_offset += dec.m_nodes_per_subvolume[t];
   }
   filter_message(kRunLog, "<><> time_step %d ended.\n", step);
   return true;
@@ -105,13 +124,12 @@ bool split_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables&
   if (!type_files_spare_inputs(param, reader, types)) return false;
   if (mesh.nodesearch == 1 && !node_search(mesh)) return fail("connect_sort error.\n");
   Decomposition dec;
-  std::vector<int32_t> nodes_trans;
-  if (!count_types(mesh, dec) || !allocate_array(nodes_trans, mesh.m_nnodes, "m_nodes_trans") ||
-      !prepare_steps(param, mesh, variables)) {
+  std::array<UcdSubsetElements, kTypeIndices> elements;
+  if (!count_types(mesh, dec) || !gather_types(mesh, dec, elements) || !prepare_steps(param, mesh, variables)) {
     return false;
   }
   for (int64_t s = param.start_step; s <= param.end_step; ++s) {
-    if (!split_step(param, reader, mesh, variables, dec, nodes_trans, static_cast<int32_t>(s))) return false;
+    if (!split_step(param, reader, mesh, variables, dec, elements, static_cast<int32_t>(s))) return false;
   }
   return true;
 }

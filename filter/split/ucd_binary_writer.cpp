@@ -3,7 +3,6 @@
 // 1..n, all kinds as node data of datatype 1 and no element data.
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -37,10 +36,6 @@ class BlockWriter {
     }
     return true;
   }
-  template <class T>
-  bool put_array(const std::vector<T>& values) {
-    return put_bytes(values.data(), values.size() * sizeof(T));
-  }
   bool flush() {
     const bool written = out_.write(block_.get(), used_);
     used_ = 0;
@@ -54,25 +49,12 @@ class BlockWriter {
   size_t used_ = 0;
 };
 
-// The subset's elements as the file holds them: their materials and their
-// connectivity in subset numbers.
-struct SubsetElements {
-  std::vector<int32_t> materials;
-  std::vector<int32_t> connectivity;
-};
-
-// The subset the caller prepared must be consistent before anything is
-// written: its node indices, the new numbers of its nodes, its size.
-bool subset_is_valid(const UcdSubsetSource& source, int32_t type, int64_t nelements, int64_t nnodes,
-                     int64_t node_offset) {
+// The nodes the caller prepared must be consistent before anything is
+// written: their place in subset_nodes, their indices, the step's values.
+bool subset_is_valid(const UcdSubsetSource& source, int32_t type, int64_t nnodes, int64_t node_offset) {
   const Mesh& mesh = source.mesh;
-  const int64_t int32_max = std::numeric_limits<int32_t>::max();
-  if (nelements < 0 || nelements > int32_max || nnodes < 0 || nnodes > int32_max ||
-      node_offset < 0 ||
+  if (nnodes < 0 || nnodes > std::numeric_limits<int32_t>::max() || node_offset < 0 ||
       node_offset + nnodes > static_cast<int64_t>(source.subset_nodes.size()) ||
-      static_cast<int64_t>(mesh.m_elemtypes.size()) != mesh.m_nelements ||
-      static_cast<int64_t>(mesh.m_materials.size()) != mesh.m_nelements ||
-      static_cast<int64_t>(source.nodes_trans.size()) != mesh.m_nnodes ||
       source.variables.m_values.size() != static_cast<size_t>(mesh.m_nnodes) * source.variables.m_nkinds) {
     filter_message(kErrorLog, "write_ucdbin: the subset of type %d is not prepared.\n", type);
     return false;
@@ -88,48 +70,10 @@ bool subset_is_valid(const UcdSubsetSource& source, int32_t type, int64_t neleme
   return true;
 }
 
-// The elements of type `type`, walking the mesh in order; every corner must
-// have its number in the subset and the count must be `nelements`.
-bool gather_elements(const UcdSubsetSource& source, int32_t type, int64_t nelements, int64_t nnodes,
-                     SubsetElements& out) {
-  const Mesh& mesh = source.mesh;
-  try {
-    out.materials.reserve(static_cast<size_t>(nelements));
-    out.connectivity.reserve(static_cast<size_t>(nelements * kUcdNodeCounts[type & 15]));
-  } catch (const std::exception&) {
-    report_allocation_failure("subset connectivity");
-    return false;
-  }
-  int64_t count = 0;
-  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
-    if (mesh.m_elemtypes[e] != type) continue;
-    ++count;
-    const int64_t start = element_conn_start(mesh, e);
-    const int32_t corners = element_node_count(mesh, e);
-    if (start + corners > static_cast<int64_t>(mesh.m_connections.size())) {
-      filter_message(kErrorLog, "write_ucdbin: element %lld has no connectivity.\n",
-                     static_cast<long long>(e + 1));
-      return false;
-    }
-    out.materials.push_back(mesh.m_materials[e]);
-    for (int32_t j = 0; j < corners; ++j) {
-      const int32_t node = mesh.m_connections[start + j];
-      const int32_t number = node >= 1 && node <= mesh.m_nnodes ? source.nodes_trans[node - 1] : 0;
-      if (number < 1 || number > nnodes) {
-        filter_message(kErrorLog,
-                       "write_ucdbin: element %lld has no node number in the subset of type %d.\n",
-                       static_cast<long long>(e + 1), type);
-        return false;
-      }
-      out.connectivity.push_back(number);
-    }
-  }
-  if (count != nelements) {
-    filter_message(kErrorLog, "write_ucdbin: the mesh has %lld elements of type %d, not %lld.\n",
-                   static_cast<long long>(count), type, static_cast<long long>(nelements));
-    return false;
-  }
-  return true;
+template <class T>
+char* put_at(char* at, const T& value) {
+  std::memcpy(at, &value, sizeof value);
+  return at + sizeof value;
 }
 
 bool write_header(BlockWriter& out, const UcdTitle& title, int32_t step, int64_t nnodes) {
@@ -147,20 +91,6 @@ bool write_nodes(BlockWriter& out, const UcdSubsetSource& source, int64_t nnodes
     if (!out.put(id) || !out.put_bytes(&source.mesh.m_coords[3 * node], 12)) return false;
   }
   return true;
-}
-
-bool write_elements(BlockWriter& out, int32_t type, const SubsetElements& elements) {
-  const int32_t nelements = static_cast<int32_t>(elements.materials.size());
-  if (!out.put(nelements)) return false;
-  for (int32_t e = 1; e <= nelements; ++e) {
-    if (!out.put(e)) return false;
-  }
-  if (!out.put_array(elements.materials)) return false;
-  const int8_t code = static_cast<int8_t>(type);
-  for (int32_t e = 0; e < nelements; ++e) {
-    if (!out.put(code)) return false;
-  }
-  return out.put_array(elements.connectivity);
 }
 
 // Every kind goes out as node data: element values are node values by now.
@@ -207,18 +137,70 @@ bool components_are_valid(const Variables& variables) {
 
 }  // namespace
 
+int gather_subset_elements(const Mesh& mesh, const std::vector<int32_t>& nodes_trans, int32_t type,
+                           int64_t nelements, int64_t nnodes, UcdSubsetElements& elements) {
+  if (type < 0 || type > 15 || nelements < 0 || nelements > std::numeric_limits<int32_t>::max() ||
+      nnodes < 0 || nnodes > std::numeric_limits<int32_t>::max() ||
+      static_cast<int64_t>(mesh.m_elemtypes.size()) != mesh.m_nelements ||
+      static_cast<int64_t>(mesh.m_materials.size()) != mesh.m_nelements ||
+      static_cast<int64_t>(nodes_trans.size()) != mesh.m_nnodes) {
+    filter_message(kErrorLog, "write_ucdbin: the subset of type %d is not prepared.\n", type);
+    return 255;
+  }
+  const int32_t corners = kUcdNodeCounts[type];
+  elements.type = type;
+  elements.nnodes = nnodes;
+  elements.bytes = static_cast<size_t>(4 + 9 * nelements + 4 * nelements * corners);
+  if (!allocate_scratch(elements.records, static_cast<int64_t>(elements.bytes), "subset elements")) return 255;
+  // Count, ids, materials, types, connectivity, one after the other.
+  char* ids = put_at(elements.records.get(), static_cast<int32_t>(nelements));
+  char* materials = ids + 4 * nelements;
+  char* types = materials + 4 * nelements;
+  char* connectivity = types + nelements;
+  const int8_t code = static_cast<int8_t>(type);
+  int64_t count = 0;
+  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
+    if (mesh.m_elemtypes[e] != code) continue;
+    if (++count > nelements) continue;
+    const int64_t start = element_conn_start(mesh, e);
+    if (element_node_count(mesh, e) != corners ||
+        start + corners > static_cast<int64_t>(mesh.m_connections.size())) {
+      filter_message(kErrorLog, "write_ucdbin: element %lld has no connectivity.\n",
+                     static_cast<long long>(e + 1));
+      return 255;
+    }
+    ids = put_at(ids, static_cast<int32_t>(count));
+    materials = put_at(materials, mesh.m_materials[e]);
+    types = put_at(types, code);
+    for (int32_t j = 0; j < corners; ++j) {
+      const int32_t node = mesh.m_connections[start + j];
+      const int32_t number = node >= 1 && node <= mesh.m_nnodes ? nodes_trans[node - 1] : 0;
+      if (number < 1 || number > nnodes) {
+        filter_message(kErrorLog,
+                       "write_ucdbin: element %lld has no node number in the subset of type %d.\n",
+                       static_cast<long long>(e + 1), type);
+        return 255;
+      }
+      connectivity = put_at(connectivity, number);
+    }
+  }
+  if (count == nelements) return 0;
+  filter_message(kErrorLog, "write_ucdbin: the mesh has %lld elements of type %d, not %lld.\n",
+                 static_cast<long long>(count), type, static_cast<long long>(nelements));
+  return 255;
+}
+
 std::string type_file_path(const FilterParam& param, int32_t type, int64_t step) {
   return param.out_dir + "/" + element_type_prefix(type, param.out_prefix) + step_text(param, step) +
          param.in_suffix;
 }
 
-int write_ucdbin(const UcdSubsetSource& source, const FilterParam& param, int32_t step, int32_t type,
-                 int64_t nelements, int64_t nnodes, int64_t node_offset) {
-  const std::string path = type_file_path(param, type, step);
+int write_ucdbin(const UcdSubsetSource& source, const UcdSubsetElements& elements, const UcdTitle& title,
+                 const FilterParam& param, int32_t step, int64_t node_offset) {
+  const std::string path = type_file_path(param, elements.type, step);
   filter_message(kRunLog, "|||| filename          : %s\n", path.c_str());
-  SubsetElements elements;
-  if (!subset_is_valid(source, type, nelements, nnodes, node_offset) ||
-      !gather_elements(source, type, nelements, nnodes, elements) ||
+  const int64_t nnodes = elements.nnodes;
+  if (!subset_is_valid(source, elements.type, nnodes, node_offset) ||
       !components_are_valid(source.variables)) {
     return 255;
   }
@@ -226,9 +208,10 @@ int write_ucdbin(const UcdSubsetSource& source, const FilterParam& param, int32_
   if (!file.open(path)) return 255;
   BlockWriter out(file);
   const int32_t no_components = 0;
-  const bool written = write_header(out, source.title, step, nnodes) &&
-                       write_nodes(out, source, nnodes, node_offset) &&
-                       write_elements(out, type, elements) &&
+  // The element records go out as they are, past the block.
+  const bool written = write_header(out, title, step, nnodes) &&
+                       write_nodes(out, source, nnodes, node_offset) && out.flush() &&
+                       file.write(elements.records.get(), elements.bytes) &&
                        write_node_data(out, source, nnodes, node_offset) && out.put(no_components) &&
                        out.flush();
   return file.close() && written ? 0 : 255;
