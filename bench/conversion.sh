@@ -20,8 +20,15 @@ runs=3
 calc() { awk "BEGIN {print $*}"; }
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
-# Wall seconds and peak resident kilobytes of one command.
-timed() { /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1; cat "$work/time.txt"; }
+# Wall seconds (to the millisecond: /usr/bin/time gives hundredths) and
+# peak resident kilobytes of one command.
+timed() {
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  echo "$(calc "$end - $start") $(cat "$work/time.txt")"
+}
 
 # bench NAME INPUT_DIR BASE_BYTES PARAM_LINES...
 bench() {
@@ -106,23 +113,31 @@ fi
 if [ "$what" = split ] || [ "$what" = all ]; then
   # 1,000,000 elements, 3 node variables, 2 steps: 625,000 tetrahedra,
   # 125,000 hexahedra and 250,000 prisms in layers, split by type and
-  # converted type by type, beside 1,000,000 tetrahedra of one type.
-  mkdir -p "$work/tetra" "$work/mixed"
+  # converted type by type, beside 1,000,000 elements of one type: the
+  # tetrahedra of fewer nodes than the mixed mesh, the prisms of more.
+  mkdir -p "$work/tetra" "$work/prisms" "$work/mixed"
   "$build/bench/make_data_sets" ucd "$work/tetra" 100 100 20 2 3
+  "$build/bench/make_data_sets" prisms "$work/prisms" 100 100 50 2 3
   "$build/bench/make_data_sets" mixed "$work/mixed" 125 100 30 2 3
   tetra_nodes=$(( 101 * 101 * 21 ))
+  prism_nodes=$(( 101 * 101 * 51 ))
   mixed_nodes=$(( 126 * 101 * 31 ))
   tetra_base=$(( 24 * tetra_nodes + 4 * 4000000 ))
+  prism_base=$(( 24 * prism_nodes + 4 * 6000000 ))
   mixed_base=$(( 24 * mixed_nodes + 4 * (4 * 625000 + 8 * 125000 + 6 * 250000) ))
-  echo "AVS UCD binary, 1,000,000 elements, 3 node variables, 2 steps: one type ($tetra_nodes nodes) or three ($mixed_nodes nodes)"
+  echo "AVS UCD binary, 1,000,000 elements, 3 node variables, 2 steps: tetrahedra ($tetra_nodes nodes)," \
+    "prisms ($prism_nodes nodes), or three types ($mixed_nodes nodes) split by type"
   header
+  steps=(in_prefix=data_ in_suffix=.inp out_prefix=run start_step=0 end_step=1 n_layer=2)
   for type in 0 1 2; do
-    bench "tetrahedra, file_type $type" "$work/tetra" $tetra_base in_prefix=data_ in_suffix=.inp \
-      out_prefix=run start_step=0 end_step=1 n_layer=2 file_type=$type
-    one_type=$last_time
-    bench "split + 3 passes, file_type $type" "$work/mixed" $mixed_base in_prefix=data_ in_suffix=.inp \
-      out_prefix=run start_step=0 end_step=1 n_layer=2 file_type=$type multi_element_type=1
-    printf '%-34s %8.2fx\n' "split + passes / one type" "$(calc "$last_time / $one_type")"
+    bench "tetrahedra, file_type $type" "$work/tetra" $tetra_base "${steps[@]}" file_type=$type
+    tetra_time=$last_time
+    bench "prisms, file_type $type" "$work/prisms" $prism_base "${steps[@]}" file_type=$type
+    prism_time=$last_time
+    bench "split + 3 passes, file_type $type" "$work/mixed" $mixed_base "${steps[@]}" file_type=$type \
+      multi_element_type=1
+    printf '%-34s %8.2fx tetrahedra %6.2fx prisms\n' "split + passes / one type" \
+      "$(calc "$last_time / $tetra_time")" "$(calc "$last_time / $prism_time")"
   done
-  rm -rf "$work/tetra" "$work/mixed"
+  rm -rf "$work/tetra" "$work/prisms" "$work/mixed"
 fi

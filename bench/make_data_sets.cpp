@@ -2,9 +2,10 @@
 //   make_data_sets ucd DIR NX NY NZ STEPS NODE_VARIABLES
 //     AVS UCD binary: an NX x NY x NZ box of cubes cut into 5 tetrahedra
 //     each; step 0 a full file, later steps data files (values only).
-//   make_data_sets mixed DIR NX NY NZ STEPS NODE_VARIABLES
-//     The same box with tetrahedra in the lower third of the layers,
-//     hexahedra in the middle third and prisms (2 per cube) above.
+//   make_data_sets prisms|mixed DIR NX NY NZ STEPS NODE_VARIABLES
+//     The same box of cubes cut into 2 prisms each, or with tetrahedra in
+//     the lower third of the layers, hexahedra in the middle third and
+//     prisms above.
 //   make_data_sets field DIR N STEPS rectilinear|irregular
 //     AVS field: an N x N x N float grid with one variable per step.
 //   make_data_sets files DIR BYTES COUNT
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fld_fixture.h"
@@ -97,15 +99,17 @@ int make_files(const std::string& dir, int64_t bytes, int64_t count) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if ((what == "ucd" || what == "mixed") && argc == 8) {
+  if ((what == "ucd" || what == "prisms" || what == "mixed") && argc == 8) {
     const int nx = std::atoi(argv[3]), ny = std::atoi(argv[4]), nz = std::atoi(argv[5]);
-    return make_ucd(argv[2], what == "ucd" ? ucd_tetra_grid(nx, ny, nz) : ucd_mixed_grid(nx, ny, nz),
-                    std::atoi(argv[6]), std::atoi(argv[7]));
+    UcdFixture mesh = what == "ucd"      ? ucd_tetra_grid(nx, ny, nz)
+                      : what == "prisms" ? ucd_prism_grid(nx, ny, nz)
+                                         : ucd_mixed_grid(nx, ny, nz);
+    return make_ucd(argv[2], std::move(mesh), std::atoi(argv[6]), std::atoi(argv[7]));
   }
   if (what == "field" && argc == 6) return make_field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
   if (what == "files" && argc == 5) return make_files(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
   std::fprintf(stderr,
-               "usage: %s ucd|mixed DIR NX NY NZ STEPS NODE_VARIABLES\n"
+               "usage: %s ucd|prisms|mixed DIR NX NY NZ STEPS NODE_VARIABLES\n"
                "       %s field DIR N STEPS rectilinear|irregular\n"
                "       %s files DIR BYTES COUNT\n",
                argv[0], argv[0], argv[0]);

@@ -219,6 +219,10 @@ void add_tetrahedra(UcdFixture& f, int64_t i, int64_t j, int64_t k, const int32_
   for (const int(&tet)[4] : (i + j + k) % 2 == 0 ? kEvenTets : kOddTets) add_element(f, 4, corner, tet);
 }
 
+void add_prisms(UcdFixture& f, const int32_t corner[8]) {
+  for (const int(&prism)[6] : kPrisms) add_element(f, 6, corner, prism);
+}
+
 // An nx * ny * nz box of unit cubes, each cube cut by `cut`(f, i, j, k, corners).
 template <class Cut>
 UcdFixture cube_grid(const char* title, int nx, int ny, int nz, Cut cut) {
@@ -243,6 +247,12 @@ UcdFixture ucd_tetra_grid(int nx, int ny, int nz) {
   return cube_grid("tetrahedra grid", nx, ny, nz, add_tetrahedra);
 }
 
+UcdFixture ucd_prism_grid(int nx, int ny, int nz) {
+  return cube_grid("prism grid", nx, ny, nz, [](UcdFixture& f, int64_t, int64_t, int64_t, const int32_t corner[8]) {
+    add_prisms(f, corner);
+  });
+}
+
 UcdFixture ucd_mixed_grid(int nx, int ny, int nz) {
   return cube_grid("mixed grid", nx, ny, nz,
                    [nz](UcdFixture& f, int64_t i, int64_t j, int64_t k, const int32_t corner[8]) {
@@ -251,7 +261,7 @@ UcdFixture ucd_mixed_grid(int nx, int ny, int nz) {
                      } else if (3 * k < 2 * nz) {
                        add_element(f, 7, corner, kHexahedron);
                      } else {
-                       for (const int(&prism)[6] : kPrisms) add_element(f, 6, corner, prism);
+                       add_prisms(f, corner);
                      }
                    });
 }

@@ -64,6 +64,9 @@ void save_ucd_binary(const std::string& path, const UcdFixture& fixture, const U
 // element ids 1..E, material 1, no components.
 UcdFixture ucd_tetra_grid(int nx, int ny, int nz);
 
+// The same box with every cube cut into 2 prisms.
+UcdFixture ucd_prism_grid(int nx, int ny, int nz);
+
 // The same box with three element types: the cubes of the lower third of
 // the layers cut into 5 tetrahedra each, those of the middle third
 // hexahedra, those above cut into 2 prisms each.
