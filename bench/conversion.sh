@@ -4,8 +4,9 @@
 # run: reading the input with cat, writing as many bytes as the conversion
 # wrote with dd into the same folder. A second floor writes those bytes as
 # as many files as the conversion made, since creating a file costs more
-# than filling it.
-#   bench/conversion.sh [ucd|field|all]   (BENCH_DIR: where the data go, default /tmp)
+# than filling it. The VTK case compares the conversion with VTK alone
+# reading the same file, both whole processes, in the same run.
+#   bench/conversion.sh [ucd|field|vtk|all]   (BENCH_DIR: where the data go, default /tmp)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
@@ -98,4 +99,39 @@ if [ "$what" = field ] || [ "$what" = all ]; then
       start_step=0 end_step=1 n_layer=3 file_type=2
     rm -rf "$work/field"
   done
+fi
+
+if [ "$what" = vtk ] || [ "$what" = all ]; then
+  # 1,000,000 hexahedra: 8,000,000 nodes once every corner is a node of its own.
+  mkdir -p "$work/vtk"
+  file=$work/vtk/hexahedra.vtk
+  "$build/bench/vtk_data_sets" write "$file" 100
+  echo "VTK legacy binary unstructured grid, $("$build/bench/vtk_data_sets" read "$file"), 3 point arrays," \
+    "1 step; target: the conversion in at most 3x the time VTK alone reads the file"
+  printf '%-34s %10s %10s %7s %11s\n' case conversion "vtk read" ratio "peak mem"
+  out=$work/out
+  printf '%s\n' "in_dir=$work/vtk" "out_dir=$out" vtk_file=hexahedra.vtk out_prefix=hex n_layer=3 \
+    file_type=2 > "$work/param.txt"
+  # Wall time from the clock, to the millisecond: VTK reads the file in a
+  # tenth of a second.
+  times=() reads=() peak=0
+  for _ in $(seq 5); do
+    rm -rf "$out" && mkdir -p "$out"
+    start=$(date +%s.%N)
+    read -r _ kb < <(FILTER_LOGFILE=$work/log FILTER_ERRFILE=$work/err timed "$build/morv_filter" "$work/param.txt")
+    end=$(date +%s.%N)
+    if [ -s "$work/err.0000" ]; then cat "$work/err.0000"; exit 1; fi
+    rm -f "$work/log.0000"
+    times+=("$(calc "$end - $start")")
+    [ "$kb" -gt "$peak" ] && peak=$kb
+    start=$(date +%s.%N)
+    "$build/bench/vtk_data_sets" read "$file" >/dev/null
+    end=$(date +%s.%N)
+    reads+=("$(calc "$end - $start")")
+  done
+  t=$(printf '%s\n' "${times[@]}" | median)
+  r=$(printf '%s\n' "${reads[@]}" | median)
+  printf '%-34s %8.3f s %8.3f s %6.2fx %8.1f MB\n' "file_type 2, n_layer 3" "$t" "$r" "$(calc "$t / $r")" \
+    "$(calc "$peak / 1024")"
+  rm -rf "$work/vtk"
 fi
