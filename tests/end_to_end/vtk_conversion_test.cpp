@@ -9,8 +9,11 @@
 #include <vtkCellArray.h>
 #include <vtkCellData.h>
 #include <vtkCellType.h>
+#include <vtkDataObject.h>
+#include <vtkDataObjectWriter.h>
 #include <vtkDataSet.h>
 #include <vtkDataSetReader.h>
+#include <vtkFieldData.h>
 #include <vtkFloatArray.h>
 #include <vtkIdList.h>
 #include <vtkImageData.h>
@@ -604,9 +607,14 @@ MeshFixture tetrahedra(double p_first = 1, double c_first = 1) {
 
 TEST(VtkConversion, TetrahedraOnlyGiveFourNodesPerCellInOnePass) {
   TempDir dir;
-  const MeshFixture f = tetrahedra();
+  MeshFixture f = tetrahedra();
+  // An empty cell has no corners and is passed over; its value still
+  // counts in its array's range.
+  f.cells.insert(f.cells.begin() + 3, {VTK_EMPTY_CELL, {}});
+  f.cell_arrays[0].values.insert(f.cell_arrays[0].values.begin() + 3, 0);
   write_unstructured(f, dir / "tet.vtk");
   const Pass pass = mesh_pass(f, 4, 1);
+  EXPECT_EQ(pass.ranges[2], 0);
   EXPECT_EQ(pass.nnodes, 32);
   for (const SubVolume& v : pass.volumes) EXPECT_EQ(v.elements, 1);
   expect_conversion(dir, {"vtk_file=tet.vtk"}, 1, {pass});
@@ -676,6 +684,27 @@ TEST(VtkConversion, CellTypesWithoutAnElementTypeEndTheRunWithExitStatusOne) {
     EXPECT_EQ(run.status, 1) << c.vtk_type;
     EXPECT_EQ(run.error_log, rejection_lines(c.vtk_type));
     EXPECT_EQ(list_dir(dir / "out2"), std::vector<std::string>()) << c.vtk_type;
+  }
+}
+
+TEST(VtkConversion, AFileOfNoDataSetTypeEndsTheRunWithExitStatusOne) {
+  TempDir dir;
+  write_file(dir / "text.vtk", "solid cube\nendsolid cube\n");
+  // Field data alone: a legacy file without a data set.
+  auto object = vtkSmartPointer<vtkDataObject>::New();
+  auto fields = vtkSmartPointer<vtkFieldData>::New();
+  fields->AddArray(vtkSmartPointer<vtkFloatArray>::New());
+  fields->GetArray(0)->SetName("f");
+  fields->GetArray(0)->InsertNextTuple1(1);
+  object->SetFieldData(fields);
+  write_vtk<vtkDataObjectWriter>(object, dir / "field.vtk", false);
+  for (const char* file : {"text.vtk", "field.vtk"}) {
+    const RunResult run = convert(dir, {std::string("vtk_file=") + file}, 2, 1);
+    EXPECT_EQ(run.status, 1) << file;
+    const std::string last = " Dataset type of ( ./" + std::string(file) + ") is unknown \n";
+    ASSERT_GE(run.error_log.size(), last.size()) << file;
+    EXPECT_EQ(run.error_log.substr(run.error_log.size() - last.size()), last) << run.error_log;
+    EXPECT_EQ(list_dir(dir / "out2"), std::vector<std::string>()) << file;
   }
 }
 
