@@ -42,6 +42,7 @@
 
 #include "index_file_decoder.h"
 #include "test_support.h"
+#include "vtk_cell_codes.h"
 #include "vtk_every_attribute.h"
 
 namespace {
@@ -236,23 +237,6 @@ int32_t subvolume_count(int depth) {
   int32_t n = 1;
   for (int l = 0; l < depth; ++l) n *= 8;
   return n;
-}
-
-// The element type code of a VTK cell type; -2 for the empty cell, which
-// is passed over, -1 for the types no code converts (pentagonal prisms
-// included: ten corners fit no element type).
-int code_of(int vtk_type) {
-  static const int kCodes[16] = {-2, 0, -1, 1, -1, 2, -1, -1, 3, 3, 4, 7, 7, 6, 5, -1};
-  return vtk_type >= 0 && vtk_type < 16 ? kCodes[vtk_type] : -1;
-}
-
-// A cell's points in the element's corner order: pixels and voxels number
-// their corners row by row, quadrilaterals and hexahedra around each face.
-std::vector<vtkIdType> element_corners(int type, std::vector<vtkIdType> points) {
-  if (type == VTK_PIXEL) return {points[0], points[1], points[3], points[2]};
-  if (type == VTK_VOXEL)
-    return {points[0], points[1], points[3], points[2], points[4], points[5], points[7], points[6]};
-  return points;
 }
 
 std::vector<float> floats_of(const std::array<double, 3>& p) {
@@ -816,15 +800,6 @@ TEST(VtkConversion, SameBytesForOneThreadAndMany) {
 
 // ---- the public samples, converted and checked against VTK's own reading
 
-std::vector<vtkDataArray*> numeric_arrays(vtkDataSetAttributes* attributes, vtkIdType tuples) {
-  std::vector<vtkDataArray*> arrays;
-  for (int i = 0; i < attributes->GetNumberOfArrays(); ++i) {
-    vtkDataArray* array = attributes->GetArray(i);
-    if (array != nullptr && array->GetNumberOfTuples() == tuples) arrays.push_back(array);
-  }
-  return arrays;
-}
-
 // What VTK reads of a file: the passes' totals, or the cell type that ends
 // the run.
 struct SampleTotals {
@@ -877,8 +852,8 @@ SampleTotals totals_of(vtkDataSet* data) {
   for (vtkIdType c = 0; c < data->GetNumberOfCells(); ++c) {
     const int type = data->GetCellType(c);
     const int code = code_of(type);
-    if (code == -2) continue;
-    if (code == -1) {
+    if (code == kPassedOverCell) continue;
+    if (code == kNoElementType) {
       totals.rejected = type;
       return totals;
     }
@@ -910,11 +885,7 @@ TEST_P(VtkSampleConversion, ConvertsAsVtkReadsIt) {
   const std::string file = GetParam();
   const std::string folder = sample_folder("vtk", file);
   if (folder.empty()) GTEST_SKIP() << missing_sample("vtk", file);
-  auto reader = vtkSmartPointer<vtkDataSetReader>::New();
-  reader->SetFileName((folder + "/" + file).c_str());
-  read_every_attribute(reader);
-  reader->Update();
-  const SampleTotals totals = totals_of(reader->GetOutput());
+  const SampleTotals totals = totals_of(read_with_vtk(folder + "/" + file));
   TempDir dir;
   const RunResult run =
       run_with_params(dir.path(), {"in_dir=" + folder, "vtk_file=" + file, "out_dir=out", "out_prefix=s",
