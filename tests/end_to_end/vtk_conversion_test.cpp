@@ -482,14 +482,20 @@ std::string descriptor(const Pass& pass, const SubVolume& v, int step, int numbe
          "    </Object>\n</KVSML>\n";
 }
 
+// The index file's box: min x, y, z, max x, y, z.
+std::vector<float> box_of(const IndexFile& index) {
+  std::vector<float> box(index.min, index.min + 3);
+  box.insert(box.end(), index.max, index.max + 3);
+  return box;
+}
+
 void expect_index(const std::string& out, const Pass& pass, int file_type, int start, int end) {
   const IndexFile index = decode_index_file(out + "/" + pass.prefix + ".qvi");
   EXPECT_TRUE(index.whole) << pass.prefix;
   const int32_t n = static_cast<int32_t>(pass.volumes.size());
   EXPECT_EQ(header_counts(index), (std::vector<int32_t>{pass.nnodes, pass.nelements, pass.element_type,
                                                         file_type == 0 ? 0 : 2, 0, pass.nkinds, start, end, n}));
-  EXPECT_EQ(std::vector<float>(index.min, index.min + 3), std::vector<float>(pass.box.begin(), pass.box.begin() + 3));
-  EXPECT_EQ(std::vector<float>(index.max, index.max + 3), std::vector<float>(pass.box.begin() + 3, pass.box.end()));
+  EXPECT_EQ(box_of(index), pass.box);
   std::vector<int32_t> nodes, elements;
   for (const SubVolume& v : pass.volumes) {
     nodes.push_back(v.nodes());
@@ -910,8 +916,7 @@ TEST_P(VtkSampleConversion, ConvertsAsVtkReadsIt) {
     if (!totals.structured) {
       EXPECT_EQ(std::accumulate(index.nodes.begin(), index.nodes.end(), 0), pass.nnodes) << pass.prefix;
     }
-    EXPECT_EQ(std::vector<float>(index.min, index.min + 3), std::vector<float>(pass.box.begin(), pass.box.begin() + 3));
-    EXPECT_EQ(std::vector<float>(index.max, index.max + 3), std::vector<float>(pass.box.begin() + 3, pass.box.end()));
+    EXPECT_EQ(box_of(index), pass.box) << pass.prefix;
     EXPECT_EQ(index.ranges, pass.ranges) << pass.prefix;
   }
 }
