@@ -108,13 +108,14 @@ if [ "$what" = vtk ] || [ "$what" = all ]; then
   "$build/bench/vtk_data_sets" write "$file" 100
   echo "VTK legacy binary unstructured grid, $("$build/bench/vtk_data_sets" read "$file"), 3 point arrays," \
     "1 step; target: the conversion in at most 3x the time VTK alone reads the file"
-  printf '%-34s %10s %10s %7s %11s\n' case conversion "vtk read" ratio "peak mem"
+  printf '%-34s %10s %10s %7s %12s %7s %11s\n' case conversion "vtk read" ratio "read+write" ratio "peak mem"
   out=$work/out
   printf '%s\n' "in_dir=$work/vtk" "out_dir=$out" vtk_file=hexahedra.vtk out_prefix=hex n_layer=3 \
     file_type=2 > "$work/param.txt"
   # Wall time from the clock, to the millisecond: VTK reads the file in a
-  # tenth of a second.
-  times=() reads=() peak=0
+  # tenth of a second. The floor beside it: VTK's read and, with dd, as many
+  # bytes written as the conversion wrote.
+  times=() reads=() floors=() peak=0
   for _ in $(seq 5); do
     rm -rf "$out" && mkdir -p "$out"
     start=$(date +%s.%N)
@@ -124,14 +125,19 @@ if [ "$what" = vtk ] || [ "$what" = all ]; then
     rm -f "$work/log.0000"
     times+=("$(calc "$end - $start")")
     [ "$kb" -gt "$peak" ] && peak=$kb
+    bytes=$(du -sb "$out" | cut -f1)
+    rm -rf "$out" && mkdir -p "$out"
     start=$(date +%s.%N)
     "$build/bench/vtk_data_sets" read "$file" >/dev/null
     end=$(date +%s.%N)
     reads+=("$(calc "$end - $start")")
+    dd if=/dev/zero of="$out/floor.bin" bs=1M count=$(( (bytes + 1048575) / 1048576 )) status=none
+    floors+=("$(calc "$(date +%s.%N) - $start")")
   done
   t=$(printf '%s\n' "${times[@]}" | median)
   r=$(printf '%s\n' "${reads[@]}" | median)
-  printf '%-34s %8.3f s %8.3f s %6.2fx %8.1f MB\n' "file_type 2, n_layer 3" "$t" "$r" "$(calc "$t / $r")" \
-    "$(calc "$peak / 1024")"
+  f=$(printf '%s\n' "${floors[@]}" | median)
+  printf '%-34s %8.3f s %8.3f s %6.2fx %10.3f s %6.2fx %8.1f MB\n' "file_type 2, n_layer 3" "$t" "$r" \
+    "$(calc "$t / $r")" "$f" "$(calc "$t / $f")" "$(calc "$peak / 1024")"
   rm -rf "$work/vtk"
 fi
