@@ -4,10 +4,11 @@
 # run: reading the input with cat, writing as many bytes as the conversion
 # wrote with dd into the same folder. A second floor writes those bytes as
 # as many files as the conversion made, since creating a file costs more
-# than filling it.
+# than filling it. The VTK case compares the conversion with VTK alone
+# reading the same file, both whole processes, in the same run.
 # The split case sets a mesh of three element types, which the element-type
 # split and one pass per type convert, beside one type of as many elements.
-#   bench/conversion.sh [ucd|field|plot3d|split|all]   (BENCH_DIR: where the data go, default /tmp)
+#   bench/conversion.sh [ucd|field|plot3d|split|vtk|all]   (BENCH_DIR: where the data go, default /tmp)
 # On a machine busy with other jobs, OMP_WAIT_POLICY=passive keeps the idle
 # threads of the conversion from spinning against them.
 set -euo pipefail
@@ -161,4 +162,45 @@ if [ "$what" = split ] || [ "$what" = all ]; then
       "$(calc "$last_time / $tetra_time")" "$(calc "$last_time / $prism_time")"
   done
   rm -rf "$work/tetra" "$work/prisms" "$work/mixed"
+fi
+
+if [ "$what" = vtk ] || [ "$what" = all ]; then
+  # 1,000,000 hexahedra: 8,000,000 nodes once every corner is a node of its own.
+  mkdir -p "$work/vtk"
+  file=$work/vtk/hexahedra.vtk
+  "$build/bench/vtk_data_sets" write "$file" 100
+  echo "VTK legacy binary unstructured grid, $("$build/bench/vtk_data_sets" read "$file"), 3 point arrays," \
+    "1 step; target: the conversion in at most 3x the time VTK alone reads the file"
+  printf '%-34s %10s %10s %7s %12s %7s %11s\n' case conversion "vtk read" ratio "read+write" ratio "peak mem"
+  out=$work/out
+  printf '%s\n' "in_dir=$work/vtk" "out_dir=$out" vtk_file=hexahedra.vtk out_prefix=hex n_layer=3 \
+    file_type=2 > "$work/param.txt"
+  # Wall time from the clock, to the millisecond: VTK reads the file in a
+  # tenth of a second. The floor beside it: VTK's read and, with dd, as many
+  # bytes written as the conversion wrote.
+  times=() reads=() floors=() peak=0
+  for _ in $(seq 5); do
+    rm -rf "$out" && mkdir -p "$out"
+    start=$(date +%s.%N)
+    read -r _ kb _ < <(FILTER_LOGFILE=$work/log FILTER_ERRFILE=$work/err timed "$build/morv_filter" "$work/param.txt")
+    end=$(date +%s.%N)
+    if [ -s "$work/err.0000" ]; then cat "$work/err.0000"; exit 1; fi
+    rm -f "$work/log.0000"
+    times+=("$(calc "$end - $start")")
+    [ "$kb" -gt "$peak" ] && peak=$kb
+    bytes=$(du -sb "$out" | cut -f1)
+    rm -rf "$out" && mkdir -p "$out"
+    start=$(date +%s.%N)
+    "$build/bench/vtk_data_sets" read "$file" >/dev/null
+    end=$(date +%s.%N)
+    reads+=("$(calc "$end - $start")")
+    dd if=/dev/zero of="$out/floor.bin" bs=1M count=$(( (bytes + 1048575) / 1048576 )) status=none
+    floors+=("$(calc "$(date +%s.%N) - $start")")
+  done
+  t=$(printf '%s\n' "${times[@]}" | median)
+  r=$(printf '%s\n' "${reads[@]}" | median)
+  f=$(printf '%s\n' "${floors[@]}" | median)
+  printf '%-34s %8.3f s %8.3f s %6.2fx %10.3f s %6.2fx %8.1f MB\n' "file_type 2, n_layer 3" "$t" "$r" \
+    "$(calc "$t / $r")" "$f" "$(calc "$t / $f")" "$(calc "$peak / 1024")"
+  rm -rf "$work/vtk"
 fi
