@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "index_file_decoder.h"
@@ -78,6 +81,59 @@ TEST(UcdAsciiConversion, UnknownNodeIdStopsTheDecomposition) {
   RunResult run = convert(dir, "classic.inp", {});
   EXPECT_EQ(run.error_log,
             " element 1 uses the node number 0, which is not in 1..3.\n distribution_unstructure error.\n");
+}
+
+// A classic file of n x n x n hexahedra with two node values and one cell
+// value, comments between its lines now and then.
+std::string hexahedra(int n) {
+  const int p = n + 1;
+  std::string text = "# generated\n" + std::to_string(p * p * p) + " " + std::to_string(n * n * n) + " 2 1 0\n";
+  char line[160];
+  for (int k = 0, id = 1; k < p; ++k)
+    for (int j = 0; j < p; ++j)
+      for (int i = 0; i < p; ++i, ++id) {
+        std::snprintf(line, sizeof line, "%d %.9g %.9g %.9g\n", id, 0.1 * i + 0.01 * std::sin(j), 0.1 * j,
+                      0.1 * k + 0.01 * std::cos(i));
+        text += line;
+        if (id % 997 == 0) text += "# nodes\n";
+      }
+  for (int k = 0, id = 1; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i, ++id) {
+        const int b = 1 + i + p * (j + p * k), up = p * p;
+        std::snprintf(line, sizeof line, "%d 1 hex %d %d %d %d %d %d %d %d\n", id, b, b + 1, b + 1 + p, b + p,
+                      b + up, b + 1 + up, b + 1 + p + up, b + p + up);
+        text += line;
+      }
+  text += "2 1 1\np, Pa\nq, K\n";
+  for (int id = 1; id <= p * p * p; ++id) {
+    std::snprintf(line, sizeof line, "%d %.9g\t%.9g\n", id, std::sin(0.01 * id), 1e5 * std::cos(0.02 * id));
+    text += line;
+  }
+  text += "1 1\ne, J\n";
+  for (int id = 1; id <= n * n * n; ++id) {
+    std::snprintf(line, sizeof line, "%d %.9g\n", id, 0.5 * id);
+    text += line;
+  }
+  return text;
+}
+
+TEST(UcdAsciiConversion, OneAndEightThreadsWriteTheSameBytes) {
+  const std::string text = hexahedra(30);
+  std::vector<std::string> outputs;
+  for (const int threads : {1, 8}) {
+    TempDir dir;
+    write_file(dir / "grid.inp", text);
+    mkdir((dir / "out").c_str(), 0755);
+    RunResult run = run_with_params(
+        dir.path(), {"ucd_inp=grid.inp", "out_dir=out", "out_prefix=a", "file_type=0", "n_layer=2"}, threads);
+    ASSERT_EQ(run.error_log, "") << threads << " threads";
+    std::string bytes;
+    for (const std::string& name : list_dir(dir / "out")) bytes += name + "\n" + read_file(dir / ("out/" + name));
+    outputs.push_back(bytes);
+  }
+  EXPECT_GT(outputs[0].size(), 1000000u);
+  EXPECT_TRUE(outputs[0] == outputs[1]);
 }
 
 // Every classic sample converts; the index file counts its nodes and cells.

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cmath>
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
-#include <vector>
+
+#include "number_texts.h"
 
 namespace {
 
@@ -78,6 +78,39 @@ TEST(TextNumbers, TrickyNumbersReadLikeTheCLibrary) {
   for (const char* text : kTrickyNumbers) expect_like_c_library(text);
 }
 
+// The cases the wrapping is for: from_chars alone reads another number, or
+// none, or refuses a value out of range.
+template <class T, class Convert>
+bool from_chars_alone_differs(const std::string& text, Convert convert) {
+  T value = 0;
+  const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), value);
+  char* c_end = nullptr;
+  const T c_value = convert(text.c_str(), &c_end);
+  return result.ec != std::errc() || result.ptr != c_end || bits(value) != bits(c_value);
+}
+
+TEST(TextNumbers, FromCharsAloneDiffersFromTheCLibraryHere) {
+  for (const char* text : {"+1.5", "0x1p3", " 2.5", "\t3", "1e400", "-1e400", "1e-400", "2e-324"})
+    EXPECT_TRUE(from_chars_alone_differs<double>(text, [](const char* t, char** e) { return std::strtod(t, e); }))
+        << text;
+  for (const char* text : {"+1.5", "0x1p3", " 2.5", "3.4028236e38", "1e-46", "7e-46"})
+    EXPECT_TRUE(from_chars_alone_differs<float>(text, [](const char* t, char** e) { return std::strtof(t, e); }))
+        << text;
+}
+
+// 1 + 2^-24 + 10^-29: strtod rounds it to 1 + 2^-24, halfway between two
+// floats, which then rounds to 1; strtof rounds it up to 1 + 2^-23. The
+// AVS UCD values follow the first rule, the STL corners the second.
+TEST(TextNumbers, TheAtofRuleRoundsTwice) {
+  const std::string text = "1.00000005960464477539062500001";
+  double d = 0;
+  float f = 0;
+  scan_strtod(text.data(), text.data() + text.size(), d);
+  scan_strtof(text.data(), text.data() + text.size(), f);
+  EXPECT_EQ(static_cast<float>(d), 1.0f);
+  EXPECT_EQ(f, 1.0f + 0x1p-23f);
+}
+
 TEST(TextNumbers, TheFieldEndBoundsTheNumber) {
   // The digits after the end are not part of the number.
   const char text[] = "12345";
@@ -92,53 +125,16 @@ TEST(TextNumbers, TheFieldEndBoundsTheNumber) {
   EXPECT_EQ(f, 0.0f);
 }
 
-// One random number text: a plain decimal of any length and exponent, or
-// one of the C library's other forms, with now and then text around it.
-std::string random_number(std::mt19937_64& random) {
-  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); };
-  char text[64];
-  std::string number;
-  switch (pick(6)) {
-    case 0: {  // any double, to full precision or fewer digits
-      double v;
-      const uint64_t b = random();
-      std::memcpy(&v, &b, sizeof v);
-      std::snprintf(text, sizeof text, "%.*g", 1 + pick(17), v);
-      number = text;
-      break;
-    }
-    case 1: {  // any float, as written by the writers of these files
-      float v;
-      const uint32_t b = static_cast<uint32_t>(random());
-      std::memcpy(&v, &b, sizeof v);
-      std::snprintf(text, sizeof text, pick(2) ? "%.9g" : "%e", v);
-      number = text;
-      break;
-    }
-    case 2:  // hexadecimal
-      std::snprintf(text, sizeof text, "%a", static_cast<double>(random()) * std::ldexp(1.0, -pick(80)));
-      number = text;
-      break;
-    default: {  // digits, a point, digits, an exponent
-      if (pick(3) == 0) number += pick(4) ? "-" : "+";
-      for (int n = pick(25); n > 0; --n) number += static_cast<char>('0' + pick(10));
-      if (pick(2)) number += ".";
-      for (int n = pick(25); n > 0; --n) number += static_cast<char>('0' + pick(10));
-      if (pick(2)) {
-        number += pick(2) ? "e" : "E";
-        if (pick(2)) number += pick(2) ? "-" : "+";
-        number += std::to_string(pick(pick(4) ? 50 : 400));
-      }
-    }
-  }
+// A number text with now and then text around it.
+std::string random_text(std::mt19937_64& random) {
   const char* const around[] = {"", "", "", " ", "\t", "x", "e", ".", "-1", "abc"};
-  return around[pick(4)] + number + around[pick(10)];
+  return around[random() % 4] + random_number_text(random) + around[random() % 10];
 }
 
 TEST(TextNumbers, RandomNumbersReadLikeTheCLibrary) {
   std::mt19937_64 random(20240601);
   for (int i = 0; i < 300000; ++i) {
-    expect_like_c_library(random_number(random));
+    expect_like_c_library(random_text(random));
     if (testing::Test::HasFailure()) break;
   }
 }
