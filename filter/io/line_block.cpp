@@ -1,6 +1,7 @@
 #include "io/line_block.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -18,7 +19,7 @@ LineBlock::LineBlock(size_t first_bytes, size_t most_bytes)
   assert(first_bytes > 0 && most_bytes < (size_t{1} << 31));
 }
 
-bool LineBlock::read(LineReader& lines, Filter keep) {
+bool LineBlock::next_text(LineReader& lines) {
   size_ = 0;
   from_reader_ = false;
   looked_bytes_ = 0;
@@ -41,13 +42,14 @@ bool LineBlock::read(LineReader& lines, Filter keep) {
     return false;
   }
   if (text.empty()) return false;
-  bytes_ = std::min(2 * bytes_, most_bytes_);
+  bytes_ = std::min(4 * bytes_, most_bytes_);
   base_ = text.data();
+  text_size_ = text.size();
   first_number_ = lines.line_number() + 1;
-  scan(text.data(), text.size(), keep);
-  if (looked_lines_ > 0) return true;
-  // The first line is no text: the LineReader hands out what it hands out
-  // of it, and fails where it fails.
+  return true;
+}
+
+bool LineBlock::read_by_reader(LineReader& lines, Filter keep) {
   const char* line = next_line_start(lines);
   if (line == nullptr) return false;
   from_reader_ = true;
@@ -57,6 +59,25 @@ bool LineBlock::read(LineReader& lines, Filter keep) {
     size_ = 1;
   }
   return true;
+}
+
+bool LineBlock::read(LineReader& lines, Filter keep) {
+  if (!next_text(lines)) return false;
+  scan(keep, true);
+  // A first line that is not text: the LineReader hands out what it hands
+  // out of it, and fails where it fails.
+  return looked_lines_ > 0 || read_by_reader(lines, keep);
+}
+
+int64_t LineBlock::count_to_end(LineReader& lines, Filter keep) {
+  int64_t count = 0;
+  while (next_text(lines)) {
+    scan(keep, false);
+    if (looked_lines_ == 0 && !read_by_reader(lines, keep)) break;
+    count += static_cast<int64_t>(size_);
+    consume(lines, size_);
+  }
+  return count;
 }
 
 void LineBlock::consume(LineReader& lines, size_t count) const {
@@ -97,55 +118,66 @@ LineBlock::Lines LineBlock::walk(const char* text, size_t begin, size_t end, Fil
   return lines;
 }
 
-void LineBlock::scan(const char* text, size_t size, Filter keep) {
+void LineBlock::count_chunk(int64_t c, Filter keep) {
   // Chunk c holds the lines that start in its share of the bytes.
-  auto line_start_from = [text, size](size_t at) {
-    if (at == 0 || at >= size) return std::min(at, size);
-    const void* feed = std::memchr(text + at - 1, '\n', size - at + 1);
-    return feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - text) + 1 : size;
+  auto line_start_from = [this](size_t at) {
+    if (at == 0 || at >= text_size_) return std::min(at, text_size_);
+    const void* feed = std::memchr(base_ + at - 1, '\n', text_size_ - at + 1);
+    return feed != nullptr ? static_cast<size_t>(static_cast<const char*>(feed) - base_) + 1 : text_size_;
   };
-  const int64_t count = static_cast<int64_t>((size + kChunkBytes - 1) / kChunkBytes);
+  Chunk& chunk = chunks_[c];
+  chunk.begin = line_start_from(static_cast<size_t>(c) * kChunkBytes);
+  chunk.lines = walk(base_, chunk.begin, line_start_from(static_cast<size_t>(c + 1) * kChunkBytes), keep,
+                     SIZE_MAX, nullptr, 0);
+}
+
+void LineBlock::close_count(size_t most_kept) {
+  // The block ends at the first line that is not text, or at its
+  // `most_kept`-th kept line.
+  used_ = 0;
+  clipped_ = false;
+  size_t kept = 0;
+  const int64_t count = static_cast<int64_t>(chunks_.size());
+  while (used_ < count) {
+    Chunk& chunk = chunks_[used_++];
+    chunk.first_line = looked_lines_;
+    chunk.first_kept = kept;
+    clipped_ = chunk.lines.kept > most_kept - kept;
+    if (clipped_) chunk.lines.kept = most_kept - kept;
+    kept += chunk.lines.kept;
+    looked_lines_ += chunk.lines.count;
+    looked_bytes_ = chunk.lines.end;
+    if (chunk.lines.stopped || kept == most_kept) break;
+  }
+  size_ = kept;
+}
+
+void LineBlock::scan(Filter keep, bool index) {
+  const int64_t count = static_cast<int64_t>((text_size_ + kChunkBytes - 1) / kChunkBytes);
   chunks_.assign(static_cast<size_t>(count), Chunk());
-  int64_t used = 0;
-  bool clipped = false;
+  if (!index) {  // no index, so no bound on the lines kept
+#pragma omp parallel for schedule(dynamic) if (count > 1)
+    for (int64_t c = 0; c < count; ++c) count_chunk(c, keep);
+    close_count(SIZE_MAX);
+    return;
+  }
   Lines last;
 #pragma omp parallel if (count > 1)
   {
 #pragma omp for schedule(dynamic)
-    for (int64_t c = 0; c < count; ++c) {
-      Chunk& chunk = chunks_[c];
-      chunk.begin = line_start_from(static_cast<size_t>(c) * kChunkBytes);
-      chunk.lines = walk(text, chunk.begin, line_start_from(static_cast<size_t>(c + 1) * kChunkBytes), keep,
-                         kMostLines, nullptr, 0);
-    }
-    // The block ends at the first line that is not text, or at its
-    // kMostLines-th kept line.
+    for (int64_t c = 0; c < count; ++c) count_chunk(c, keep);
 #pragma omp single
-    {
-      size_t kept = 0;
-      while (used < count) {
-        Chunk& chunk = chunks_[used++];
-        chunk.first_line = looked_lines_;
-        chunk.first_kept = kept;
-        clipped = chunk.lines.kept > kMostLines - kept;
-        if (clipped) chunk.lines.kept = kMostLines - kept;
-        kept += chunk.lines.kept;
-        looked_lines_ += chunk.lines.count;
-        looked_bytes_ = chunk.lines.end;
-        if (chunk.lines.stopped || kept == kMostLines) break;
-      }
-      size_ = kept;
-    }
+    close_count(kMostLines);
 #pragma omp for schedule(dynamic)
-    for (int64_t c = 0; c < used; ++c) {
+    for (int64_t c = 0; c < used_; ++c) {
       const Chunk& chunk = chunks_[c];
-      const Lines written = walk(text, chunk.begin, chunk.lines.end, keep, chunk.lines.kept,
+      const Lines written = walk(base_, chunk.begin, chunk.lines.end, keep, chunk.lines.kept,
                                  kept_.get() + chunk.first_kept, first_number_ + chunk.first_line);
-      if (c == used - 1) last = written;
+      if (c == used_ - 1) last = written;
     }
   }
-  if (clipped) {  // the block ends after the last line kept
+  if (clipped_) {  // the block ends after the last line kept
     looked_bytes_ = last.end;
-    looked_lines_ = chunks_[used - 1].first_line + last.count;
+    looked_lines_ = chunks_[used_ - 1].first_line + last.count;
   }
 }

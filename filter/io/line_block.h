@@ -29,11 +29,12 @@ class LineBlock {
   // Whether a line counts for the reader; the others are passed over.
   // Called on all threads.
   using Filter = bool (*)(const char* line, size_t length);
-  // The first block holds about `first_bytes` of text, each later one twice
-  // as much as the one before, up to `most_bytes`: a reader that needs a
-  // few lines looks at little more, one that needs many gets large blocks.
+  // The first block holds about `first_bytes` of text, each later one four
+  // times as much as the one before, up to `most_bytes`: a reader that
+  // needs a few lines looks at little more, one that needs many soon gets
+  // large blocks.
   // A block keeps at most kMostLines lines, so that short lines cannot make
-  // its index many times larger than its text.
+  // its index many times larger than its text (counting keeps no index).
   static const size_t kFirstBytes = size_t{16} << 10;
   static const size_t kMostBytes = size_t{32} << 20;
   static const size_t kMostLines = size_t{1} << 20;
@@ -43,6 +44,9 @@ class LineBlock {
   // The next block, of the lines that `keep` accepts (all when it is null).
   // False at the end of the file or of the text.
   bool read(LineReader& lines, Filter keep);
+  // The number of lines that `keep` accepts from here to the end of the
+  // file or of the text, where `lines` is left.
+  int64_t count_to_end(LineReader& lines, Filter keep);
 
   size_t size() const { return size_; }
   const char* line(size_t i) const { return base_ + kept_[i].offset; }
@@ -76,7 +80,17 @@ class LineBlock {
     int64_t first_line = 0;  // lines of text in the chunks before
     size_t first_kept = 0;
   };
-  void scan(const char* text, size_t size, Filter keep);
+  // The next text ahead of `lines` into the block; false at the end.
+  bool next_text(LineReader& lines);
+  // Finds the lines of the block's text; writes the index of the kept ones
+  // when `index` is true.
+  void scan(Filter keep, bool index);
+  // The first line of the text when it is not text, as the LineReader
+  // hands it out; false when that fails.
+  bool read_by_reader(LineReader& lines, Filter keep);
+  void count_chunk(int64_t c, Filter keep);
+  // After counting: where the block ends, and how many lines it keeps.
+  void close_count(size_t most_kept);
   // The lines from `begin` to `end`, up to the first that is not text or
   // the `most_kept`-th kept one; the kept ones are written from `out` on
   // when it is not null, numbered from `first_number`, and must have been
@@ -87,10 +101,13 @@ class LineBlock {
   size_t bytes_;
   size_t most_bytes_;
   const char* base_ = nullptr;
+  size_t text_size_ = 0;
   std::unique_ptr<Kept[]> kept_;
   size_t capacity_ = 0;
   size_t size_ = 0;
   std::vector<Chunk> chunks_;
+  int64_t used_ = 0;      // chunks up to the end of the block
+  bool clipped_ = false;  // the block ends at its kMostLines-th kept line
   int64_t first_number_ = 0;
   size_t looked_bytes_ = 0;  // the lines of text looked at
   int64_t looked_lines_ = 0;

@@ -94,15 +94,12 @@ bool parse_vertex(const char* rest, const char* end, float* xyz) {
   return true;
 }
 
+// Both passes read the whole surface: blocks from 1 MiB on.
+const size_t kFirstBlockBytes = size_t{1} << 20;
+
 // The facet count of the first pass: lines that start a facet.
 int64_t count_facets(LineReader& lines) {
-  int64_t count = 0;
-  LineBlock block;
-  while (block.read(lines, is_facet_start)) {
-    count += static_cast<int64_t>(block.size());
-    block.consume(lines, block.size());
-  }
-  return count;
+  return LineBlock(kFirstBlockBytes).count_to_end(lines, is_facet_start);
 }
 
 // A line of the main pass as the facets need it: its kind, and the three
@@ -211,7 +208,7 @@ class FacetReader {
 int read_facets(Mesh& mesh, int32_t& nfacets, LineReader& lines, const std::string& name,
                 int64_t& stored) {
   FacetReader facets(name, nfacets, mesh.m_coords.data());
-  LineBlock block;
+  LineBlock block(kFirstBlockBytes);
   std::vector<StlLineValues> values;
   int status = FacetReader::kNextLine;
   while (status == FacetReader::kNextLine && block.read(lines, nullptr)) {
