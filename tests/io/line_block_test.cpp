@@ -113,6 +113,14 @@ TEST(LineBlock, HandsOutWhatNextLineStartHandsOut) {
       EXPECT_EQ(got.lines, expected.lines) << "round " << round << ", " << threads << " threads";
       EXPECT_EQ(got.failed, expected.failed) << "round " << round;
       EXPECT_EQ(got.error_log, expected.error_log) << "round " << round;
+      // Counting reads as far, and fails alike.
+      write_file(dir / "err.log.0000", "");
+      LineReader lines;
+      ASSERT_TRUE(lines.open(path));
+      EXPECT_EQ(LineBlock(bytes, bytes).count_to_end(lines, keep), static_cast<int64_t>(expected.lines.size()))
+          << "round " << round;
+      EXPECT_EQ(lines.failed(), expected.failed) << "round " << round;
+      EXPECT_EQ(logs.error_log(), expected.error_log) << "round " << round;
     }
     if (testing::Test::HasFailure()) break;
   }
