@@ -35,9 +35,9 @@ class LineBlock {
   // large blocks.
   // A block keeps at most kMostLines lines, so that short lines cannot make
   // its index many times larger than its text (counting keeps no index).
-  static const size_t kFirstBytes = size_t{16} << 10;
-  static const size_t kMostBytes = size_t{32} << 20;
-  static const size_t kMostLines = size_t{1} << 20;
+  static constexpr size_t kFirstBytes = size_t{16} << 10;
+  static constexpr size_t kMostBytes = size_t{32} << 20;
+  static constexpr size_t kMostLines = size_t{1} << 20;
 
   explicit LineBlock(size_t first_bytes = kFirstBytes, size_t most_bytes = kMostBytes);
 

@@ -118,21 +118,13 @@ TEST(StlConversion, OneAndEightThreadsWriteTheSameBytes) {
     text += "    endloop\n  endfacet\n";
   }
   text += "endsolid waves\n";
-  std::vector<std::string> outputs;
-  for (const int threads : {1, 8}) {
-    TempDir dir;
-    write_file(dir / "waves.stl", text);
-    mkdir((dir / "out").c_str(), 0755);
-    RunResult run = run_with_params(
-        dir.path(), {"stl_ascii_file=waves.stl", "out_dir=out", "out_prefix=s", "file_type=0", "n_layer=2"},
-        threads);
-    ASSERT_EQ(run.error_log, "") << threads << " threads";
-    std::string bytes;
-    for (const std::string& name : list_dir(dir / "out")) bytes += name + "\n" + read_file(dir / ("out/" + name));
-    outputs.push_back(bytes);
-  }
-  EXPECT_GT(outputs[0].size(), 1000000u);
-  EXPECT_TRUE(outputs[0] == outputs[1]);
+  const std::vector<std::string> lines = {"stl_ascii_file=waves.stl", "out_prefix=s", "file_type=0", "n_layer=2"};
+  const Conversion one = convert_file("waves.stl", text, lines, 1);
+  const Conversion eight = convert_file("waves.stl", text, lines, 8);
+  ASSERT_EQ(one.error_log, "");
+  ASSERT_EQ(eight.error_log, "");
+  EXPECT_GT(one.output.size(), 1000000u);
+  EXPECT_TRUE(one.output == eight.output);
 }
 
 // Every real STL sample converts, each facet with its own corners: the

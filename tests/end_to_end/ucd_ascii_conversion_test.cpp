@@ -120,20 +120,13 @@ std::string hexahedra(int n) {
 
 TEST(UcdAsciiConversion, OneAndEightThreadsWriteTheSameBytes) {
   const std::string text = hexahedra(30);
-  std::vector<std::string> outputs;
-  for (const int threads : {1, 8}) {
-    TempDir dir;
-    write_file(dir / "grid.inp", text);
-    mkdir((dir / "out").c_str(), 0755);
-    RunResult run = run_with_params(
-        dir.path(), {"ucd_inp=grid.inp", "out_dir=out", "out_prefix=a", "file_type=0", "n_layer=2"}, threads);
-    ASSERT_EQ(run.error_log, "") << threads << " threads";
-    std::string bytes;
-    for (const std::string& name : list_dir(dir / "out")) bytes += name + "\n" + read_file(dir / ("out/" + name));
-    outputs.push_back(bytes);
-  }
-  EXPECT_GT(outputs[0].size(), 1000000u);
-  EXPECT_TRUE(outputs[0] == outputs[1]);
+  const std::vector<std::string> lines = {"ucd_inp=grid.inp", "out_prefix=a", "file_type=0", "n_layer=2"};
+  const Conversion one = convert_file("grid.inp", text, lines, 1);
+  const Conversion eight = convert_file("grid.inp", text, lines, 8);
+  ASSERT_EQ(one.error_log, "");
+  ASSERT_EQ(eight.error_log, "");
+  EXPECT_GT(one.output.size(), 1000000u);
+  EXPECT_TRUE(one.output == eight.output);
 }
 
 // Every classic sample converts; the index file counts its nodes and cells.

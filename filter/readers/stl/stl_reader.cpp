@@ -126,8 +126,8 @@ class FacetReader {
       : name_(name), counted_(counted), coords_(coords) {}
 
   // kNextLine, kSurfaceEnd after "endsolid", or 255 after the message.
-  static const int kNextLine = 0;
-  static const int kSurfaceEnd = 1;
+  static constexpr int kNextLine = 0;
+  static constexpr int kSurfaceEnd = 1;
   int take(const StlLineValues& line, int64_t number) {
     return inside_ ? in_facet(line, number) : between(line, number);
   }

@@ -369,11 +369,7 @@ struct LargeStl {
   std::vector<std::string> lines;
   std::vector<float> corners;  // as strtof reads them
   std::vector<size_t> facet_line;  // the "facet normal" line of each facet, from 0
-  std::string text() const {
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    return all;
-  }
+  std::string text() const { return joined_lines(lines); }
 };
 
 LargeStl large_stl(int facets) {

@@ -465,11 +465,7 @@ struct LargeList {
   std::vector<std::string> values;       // step 2's node value of each node
   std::vector<size_t> node_line;         // the line of each node, from 0
   std::vector<size_t> element_line;
-  std::string text() const {
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    return all;
-  }
+  std::string text() const { return joined_lines(lines); }
 };
 
 LargeList large_list(int64_t nodes) {
