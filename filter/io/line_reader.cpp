@@ -35,6 +35,8 @@ void LineReader::close() {
 
 void LineReader::rewind() {
   if (file_ != nullptr) std::rewind(file_);
+  // The large buffer of a LineBlock goes back until one needs it again.
+  if (buffer_.size() > kBlock) std::vector<char>(kBlock).swap(buffer_);
   begin_ = end_ = 0;
   length_ = 0;
   line_number_ = 0;
