@@ -333,7 +333,15 @@ int8_t cell_code(const Field& keyword) {
 }
 
 // A corner written as a real is truncated toward zero; it must fit int32.
+// One written as an integer, as most are, is read as one: the atof rule
+// would give the same number, or one as far out of range.
 bool parse_corner(const Field& field, int32_t& id) {
+  long long whole = 0;
+  if (scan_strtoll(field.begin, field.end, whole) == field.end) {
+    if (whole < INT32_MIN || whole > INT32_MAX) return false;
+    id = static_cast<int32_t>(whole);
+    return true;
+  }
   double v = 0;
   scan_strtod(field.begin, field.end, v);
   if (!(v > -2147483649.0 && v < 2147483648.0)) return false;

@@ -318,6 +318,14 @@ TEST_F(UcdAscii, ConnectivityRealsAreTruncatedTowardZero) {
   EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{12, -3}));
 }
 
+TEST_F(UcdAscii, ConnectivityTextsReadByTheAtofRule) {
+  write("1\ndata\nstep1\n2 1\n1 0 0 0\n2 1 0 0\n"
+        "1 1 hex 0x10 +3 -2147483648 2147483647 1e3 -0 12abc 2.9e1\n0 0\n");
+  ASSERT_EQ(read_mesh(), 0) << error_log();
+  EXPECT_EQ(ctx.mesh.m_connections,
+            (std::vector<int32_t>{16, 3, INT32_MIN, INT32_MAX, 1000, 0, 12, 29}));
+}
+
 TEST_F(UcdAscii, IdsInOrderClearTheNodeSearchSetByTheParameters) {
   write(step_list("data", 1));
   ctx.param.nodesearch = 1;
@@ -429,6 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 11: element line 2 has 5 fields, 6 needed for its cell tri."},
         BadCase{"CornerBeyondInt32", block_with("tri 2 3 4", "tri 2 3 1e20"),
                 "line 11: the node id 1e20 does not fit a 32-bit integer."},
+        BadCase{"CornerJustBeyondInt32", block_with("tri 2 3 4", "tri 2 3 2147483648"),
+                "line 11: the node id 2147483648 does not fit a 32-bit integer."},
         BadCase{"NodeIdBeyondInt32", block_with("\n5 2 2 2\n", "\n99999999999 2 2 2\n"),
                 "line 9: 99999999999 does not fit a 32-bit integer."},
         BadCase{"FileEndsInsideTheNodes", "# " + std::string(100, '-') + "\n1\ndata\nstep1\n5 2\n1 0 0 0\n2 1 0 0\n",
