@@ -26,6 +26,7 @@
 #include "readers/vtk/vtk_arrays.h"
 #include "readers/vtk/vtk_cells.h"
 #include "readers/vtk/vtk_messages.h"
+#include "readers/vtk/vtk_trial_read.h"
 
 namespace {
 
@@ -93,6 +94,10 @@ vtkSmartPointer<vtkDataSet> read_vtk_file(int32_t type, const std::string& name)
   reader->ReadAllColorScalarsOn();
   reader->ReadAllTCoordsOn();
   reader->ReadAllFieldsOn();
+  if (!vtk_read_survives(*reader)) {
+    filter_message(kErrorLog, "can not read %s: VTK's legacy reader fails on it.\n", name.c_str());
+    return nullptr;
+  }
   const int64_t errors = vtk_error_count();
   vtkSmartPointer<vtkDataSet> data;
   try {
