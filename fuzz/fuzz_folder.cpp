@@ -24,7 +24,10 @@ FuzzPaths make_folders() {
   if (mkdtemp(root.data()) == nullptr) throw std::runtime_error("can not make " + root);
   const FuzzPaths paths{root, root + "/in", root + "/run.log", root + "/err.log"};
   if (mkdir(paths.input.c_str(), 0755) != 0) throw std::runtime_error("can not make " + paths.input);
-  // filter_message appends ".0000" to these.
+  // filter_message appends ".0000" to these. Nothing reads the run log: it
+  // goes to /dev/null, which saves a file write for every line of it.
+  if (symlink("/dev/null", (paths.run_log + ".0000").c_str()) != 0)
+    throw std::runtime_error("can not link the run log to /dev/null");
   setenv("FILTER_LOGFILE", paths.run_log.c_str(), 1);
   setenv("FILTER_ERRFILE", paths.error_log.c_str(), 1);
   return paths;
@@ -70,7 +73,6 @@ const std::string& fuzz_folder() { return paths().input; }
 
 void put_fuzz_files(const std::vector<FuzzFile>& files) {
   empty_input_folder();
-  empty_log(paths().run_log);
   empty_log(paths().error_log);
   for (const FuzzFile& file : files) {
     const std::string path = paths().input + "/" + file.name;

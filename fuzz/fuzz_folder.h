@@ -10,10 +10,12 @@
 
 // The input folder of this process: <root>/in, with root made under TMPDIR
 // (or /tmp) on the first call; FILTER_LOGFILE and FILTER_ERRFILE then name
-// logs in the root, out of reach of the input's file names.
+// logs in the root, out of reach of the input's file names (the run log a
+// link to /dev/null).
 const std::string& fuzz_folder();
 
-// Empties the input folder and the logs, then writes the files into it.
+// Empties the input folder and the error log, then writes the files into
+// the folder.
 void put_fuzz_files(const std::vector<FuzzFile>& files);
 
 // Bytes the error log holds since the last put_fuzz_files.

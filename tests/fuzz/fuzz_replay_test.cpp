@@ -26,6 +26,8 @@ std::vector<ReplayCase> replay_cases() {
   return cases;
 }
 
+void PrintTo(const ReplayCase& c, std::ostream* out) { *out << c.file; }
+
 class FuzzReplay : public ::testing::TestWithParam<ReplayCase> {};
 
 TEST_P(FuzzReplay, StopsCleanlyWithAnErrorLine) {

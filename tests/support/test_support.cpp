@@ -108,11 +108,12 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 RunResult run_filter(const std::string& dir, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env, int threads) {
+                     const std::vector<std::string>& env, int threads, int timeout_seconds) {
   std::string command = "cd " + quoted(dir) + " && env FILTER_LOGFILE=" + quoted(dir + "/run.log") +
                         " FILTER_ERRFILE=" + quoted(dir + "/err.log");
   if (threads > 0) command += " OMP_NUM_THREADS=" + std::to_string(threads);
   for (const std::string& setting : env) command += " " + quoted(setting);
+  if (timeout_seconds > 0) command += " timeout -k 5 " + std::to_string(timeout_seconds);
   command += " " + quoted(MORV_FILTER_BIN);
   for (const std::string& arg : args) command += " " + quoted(arg);
   command += " >" + quoted(dir + "/stdout.txt") + " 2>" + quoted(dir + "/stderr.txt");

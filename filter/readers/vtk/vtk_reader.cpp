@@ -25,8 +25,8 @@
 #include "readers/reader_abort.h"
 #include "readers/vtk/vtk_arrays.h"
 #include "readers/vtk/vtk_cells.h"
+#include "readers/vtk/vtk_legacy_check.h"
 #include "readers/vtk/vtk_messages.h"
-#include "readers/vtk/vtk_trial_read.h"
 
 namespace {
 
@@ -83,8 +83,10 @@ vtkSmartPointer<vtkDataReader> typed_reader(int32_t type) {
 
 // The data set of a file of the given type, with every attribute array of
 // the file (the legacy readers keep only the first of each attribute kind
-// otherwise). Null after the message when VTK reported an error.
+// otherwise). Null after the message when the file is malformed or VTK
+// reported an error.
 vtkSmartPointer<vtkDataSet> read_vtk_file(int32_t type, const std::string& name) {
+  if (!check_vtk_legacy_file(name)) return nullptr;
   vtkSmartPointer<vtkDataReader> reader = typed_reader(type);
   reader->SetFileName(name.c_str());
   reader->ReadAllScalarsOn();
@@ -94,10 +96,6 @@ vtkSmartPointer<vtkDataSet> read_vtk_file(int32_t type, const std::string& name)
   reader->ReadAllColorScalarsOn();
   reader->ReadAllTCoordsOn();
   reader->ReadAllFieldsOn();
-  if (!vtk_read_survives(*reader)) {
-    filter_message(kErrorLog, "can not read %s: VTK's legacy reader fails on it.\n", name.c_str());
-    return nullptr;
-  }
   const int64_t errors = vtk_error_count();
   vtkSmartPointer<vtkDataSet> data;
   try {
