@@ -1,14 +1,12 @@
 #include "reader_run.h"
 
 #include "fuzz_folder.h"
-#include "io/allocation.h"
-#include "io/filter_message.h"
-#include "mesh/incidence.h"
 #include "mesh/mesh.h"
 #include "mesh/node_search.h"
 #include "mesh/structured_grid.h"
 #include "mesh/variables.h"
 #include "readers/reader_abort.h"
+#include "run/filter_convert.h"
 
 namespace {
 
@@ -29,21 +27,6 @@ bool read_grid(Reader& reader, Mesh& mesh, Variables& variables) {
   return !(mesh.grid.index_space || mesh.grid.ndim == 3) || reader.read_grid_coordinates(mesh);
 }
 
-bool size_step_arrays(Mesh& mesh, Variables& variables) {
-  const int64_t ranges = static_cast<int64_t>(variables.m_nsteps) * variables.m_nkinds;
-  if (!allocate_array(variables.m_value_min, ranges, "m_value_min") ||
-      !allocate_array(variables.m_value_max, ranges, "m_value_max") ||
-      !allocate_array(variables.mt_nulldata, ranges, "mt_nulldata") ||
-      !allocate_array(variables.mt_nullflag, ranges, "mt_nullflag") ||
-      !allocate_array(variables.m_values, mesh.m_nnodes * variables.m_nkinds, "values"))
-    return false;
-  if (variables.m_nelemcomponents > 0 && set_element_in_node(mesh) != 0) {
-    filter_message(kErrorLog, "set_element_in_node error.\n");
-    return false;
-  }
-  return true;
-}
-
 bool run_pass(const FilterParam& param, Reader& reader) {
   Mesh mesh;
   Variables variables;
@@ -52,7 +35,7 @@ bool run_pass(const FilterParam& param, Reader& reader) {
   if (!reader.check_inputs(mesh)) return false;
   if (!mesh.struct_grid && mesh.nodesearch == 1 && !node_search(mesh)) return false;
   if (mesh.struct_grid && !read_grid(reader, mesh, variables)) return false;
-  if (!size_step_arrays(mesh, variables)) return false;
+  if (!prepare_steps(mesh, variables)) return false;
   for (int64_t s = param.start_step; s <= param.end_step; ++s) {
     const int32_t step = static_cast<int32_t>(s);
     if (!reader.read_step(step, mesh, variables)) return false;

@@ -156,20 +156,6 @@ bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& 
   return true;
 }
 
-bool prepare_steps(Mesh& mesh, Variables& variables) {
-  const int64_t ranges = static_cast<int64_t>(variables.m_nsteps) * variables.m_nkinds;
-  if (!allocate_array(variables.m_value_min, ranges, "m_value_min") ||
-      !allocate_array(variables.m_value_max, ranges, "m_value_min") ||
-      !allocate_array(variables.mt_nulldata, ranges, "mt_nulldata") ||
-      !allocate_array(variables.mt_nullflag, ranges, "mt_nullflag") ||
-      !allocate_array(variables.m_values, mesh.m_nnodes * variables.m_nkinds, "values"))
-    return false;
-  filter_message(kRunLog, "|||| m_nelemcomponents.\n");
-  if (variables.m_nelemcomponents > 0 && set_element_in_node(mesh) != 0)
-    return fail("set_element_in_node error.\n");
-  return true;
-}
-
 bool convert_steps(const FilterParam& param, Reader& reader, OutputLayout& layout, Mesh& mesh,
                    Variables& variables, const PassOutput& out, Progress& progress) {
   if (!prepare_steps(mesh, variables)) return false;
@@ -234,6 +220,20 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
 }
 
 }  // namespace
+
+bool prepare_steps(Mesh& mesh, Variables& variables) {
+  const int64_t ranges = static_cast<int64_t>(variables.m_nsteps) * variables.m_nkinds;
+  if (!allocate_array(variables.m_value_min, ranges, "m_value_min") ||
+      !allocate_array(variables.m_value_max, ranges, "m_value_min") ||
+      !allocate_array(variables.mt_nulldata, ranges, "mt_nulldata") ||
+      !allocate_array(variables.mt_nullflag, ranges, "mt_nullflag") ||
+      !allocate_array(variables.m_values, mesh.m_nnodes * variables.m_nkinds, "values"))
+    return false;
+  filter_message(kRunLog, "|||| m_nelemcomponents.\n");
+  if (variables.m_nelemcomponents > 0 && set_element_in_node(mesh) != 0)
+    return fail("set_element_in_node error.\n");
+  return true;
+}
 
 bool filter_convert(const FilterParam& param, Reader& reader, Progress& progress) {
   log_driver_start();

@@ -346,9 +346,10 @@ int read_section_layout(InpFile& in, const char* entity, int32_t kinds, Section&
   if (!parse_int32(f.field[0], ncomponents) || ncomponents < 1) {
     return bad_line(in, f, text_format("%s component count %s is not 1 or more", entity, f.field[0]).c_str());
   }
-  if (f.count < 1 + ncomponents) {
+  if (ncomponents > f.count - 1) {
     return bad_line(in, f,
-                    text_format("%s has %d fields, %d needed", header.c_str(), f.count, 1 + ncomponents)
+                    text_format("%s has %d fields, %lld needed", header.c_str(), f.count,
+                                static_cast<long long>(ncomponents) + 1)
                         .c_str());
   }
   section.veclens.resize(ncomponents);
