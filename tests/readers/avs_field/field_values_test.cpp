@@ -152,6 +152,18 @@ TEST_F(FldValues, AFileOneValueShortFails) {
   EXPECT_EQ(error_log_with_dir(), " read error 11 != 12 .\n");
 }
 
+// A uniform grid's node count rests on the description alone: the first
+// step's value files must back it before the grid is allocated.
+TEST_F(FldValues, ValueFilesSmallerThanTheGridFailBeforeItIsMade) {
+  write("v.dat", binary_of(step_values(0, 0)));
+  write("grid.fld", "ndim=3\ndim1=1000\ndim2=1000\ndim3=1000\ndata=float\nfield=uniform\nvariable 1 file=v.dat\n");
+  ctx.param.in_dir = dir_.path();
+  ctx.param.field_file = "grid.fld";
+  ASSERT_TRUE(ctx.reader.read_mesh(ctx.mesh, ctx.variables)) << error_log();
+  EXPECT_FALSE(ctx.reader.check_inputs(ctx.mesh));
+  EXPECT_EQ(error_log_with_dir(), " can not read DIR/v.dat: the file ends before the values of variable 1.\n");
+}
+
 TEST_F(FldValues, TheRangeStartsAtNodeZeroAndOnlyStrictlyLargerOrSmallerValuesReplaceIt) {
   Floats values(kNodes, 4.0f);
   values[3] = NAN;
@@ -280,6 +292,14 @@ TEST_F(FldStepFiles, ShortFilesFail) {
   EXPECT_EQ(ctx.reader.read_step_file_values(2, ctx.mesh, ctx.variables), 255);
   EXPECT_EQ(error_log_with_dir(),
             " read error 11 != 12 .\n read error 0 != 12 .\n can not open DIR/var_00002.ens.\n");
+}
+
+TEST_F(FldStepFiles, TheFirstStepFileMustHoldEveryNodeBeforeTheGridIsMade) {
+  Floats values = step_values(2, 0);
+  values.pop_back();
+  write("var_00002.ens", ensight_variable(values));
+  EXPECT_FALSE(ctx.reader.check_inputs(ctx.mesh));
+  EXPECT_EQ(error_log_with_dir(), " can not read DIR/var_00002.ens: the file ends before the values.\n");
 }
 
 TEST_F(FldStepFiles, StepsOutsideTheRangeFail) {
