@@ -251,17 +251,10 @@ int AvsFieldReader::read_step_file_values(int step, const Mesh& mesh, Variables&
   return 0;
 }
 
-// A uniform grid's node count rests on its description alone: the value
-// files of the first step are what backs it.
-int AvsFieldReader::check_value_files(const Mesh& mesh) const {
+int AvsFieldReader::check_value_names() const {
   const FilterParam& p = param_;
   if (!p.in_prefix.empty()) {
-    if (fld_.veclen == 1) {
-      return data_file_holds(step_files(static_cast<int32_t>(p.start_step))[0],
-                             kVariableFileHeader + 4 * mesh.m_nnodes, "the values")
-                 ? 0
-                 : 255;
-    }
+    if (fld_.veclen == 1) return 0;
     filter_message(kErrorLog, "a per-step variable file holds one value per node, but veclen is %lld.\n",
                    static_cast<long long>(fld_.veclen));
     return 255;
@@ -274,6 +267,19 @@ int AvsFieldReader::check_value_files(const Mesh& mesh) const {
                      static_cast<long long>(d));
       return 255;
     }
+  }
+  return 0;
+}
+
+// A uniform grid's node count rests on its description alone: the value
+// files of the first step are what backs it.
+int AvsFieldReader::check_value_files(const Mesh& mesh) const {
+  const FilterParam& p = param_;
+  if (!p.in_prefix.empty()) {
+    return data_file_holds(step_files(static_cast<int32_t>(p.start_step))[0],
+                           kVariableFileHeader + 4 * mesh.m_nnodes, "the values")
+               ? 0
+               : 255;
   }
   if (fld_.stepf.empty()) return 0;
   const int64_t size = field_data_size(field_data_type(fld_.data));

@@ -235,20 +235,26 @@ TEST_F(FldValues, AnUnknownDataWordReadsNothing) {
   EXPECT_EQ(error_log_with_dir(), " read error 0 != 12 .\n");
 }
 
-TEST_F(FldValues, BadStepsAndFilesFail) {
+TEST_F(FldValues, StepsOutsideTheTableFail) {
   write("v.dat", binary_of(step_values(0, 0)));
   ctx.param.end_step = 1;
-  describe("nstep=2\n" + kGrid + "variable 1 file=v.dat\nEOT\n");
+  describe("nstep=2\n" + kGrid + "variable 1 file=v.dat\nEOT\nvariable 1 file=v.dat\nEOT\n");
   EXPECT_EQ(ctx.reader.read_fld_values(2, ctx.mesh, ctx.variables), 255);
   EXPECT_EQ(ctx.reader.read_fld_values(-1, ctx.mesh, ctx.variables), 255);
   EXPECT_EQ(error_log_with_dir(),
             " step offset 2 has no entry in the step table of 2 steps.\n"
             " step offset -1 has no entry in the step table of 2 steps.\n");
-  // Step 1 names no file.
-  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
-  EXPECT_EQ(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables), 255);
-  EXPECT_NE(error_log_with_dir().find(" the description gives no file for variable 1 of step 1.\n"),
-            std::string::npos);
+}
+
+// Before the table is logged: a veclen that no line backs would log it huge.
+TEST_F(FldValues, AStepOfTheRangeWithoutAFileFailsWithTheDescription) {
+  ctx.param.end_step = 1;
+  EXPECT_FALSE(read_field_description(ctx, dir_.path(), "nstep=2\n" + kGrid + "variable 1 file=v.dat\nEOT\n"));
+  EXPECT_FALSE(read_field_description(ctx, dir_.path(), kGrid + "veclen=1000000\nvariable 1 file=v.dat\n"));
+  EXPECT_EQ(error_log(),
+            " the description gives no file for variable 1 of step 1.\n read_filter_fld error.\n"
+            " the description gives no file for variable 2 of step 0.\n read_filter_fld error.\n");
+  EXPECT_EQ(run_log().find("stepf[  0].value[ 2]"), std::string::npos);
 }
 
 TEST_F(FldValues, ASkipBeyondTheFileFails) {
@@ -312,11 +318,9 @@ using FldStepFileValues = FldValues;
 
 TEST_F(FldStepFileValues, NeedOneValueComponent) {
   ctx.param.in_prefix = "var_";
-  describe("ndim=3\ndim1=1\ndim2=1\ndim3=1\nveclen=2\n");
-  write("var_00000", ensight_variable(Floats(2, 1.0f)));
-  EXPECT_EQ(ctx.reader.read_step_file_values(0, ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(read_field_description(ctx, dir_.path(), "ndim=3\ndim1=1\ndim2=1\ndim3=1\nveclen=2\n"));
   EXPECT_EQ(error_log(),
-            " a per-step variable file holds one value per node, but veclen is 2.\n");
+            " a per-step variable file holds one value per node, but veclen is 2.\n read_filter_fld error.\n");
 }
 
 }  // namespace
