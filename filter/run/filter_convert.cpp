@@ -165,14 +165,6 @@ bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& 
   return true;
 }
 
-bool prepare_steps(Mesh& mesh, Variables& variables) {
-  if (!allocate_step_arrays(mesh, variables)) return false;
-  filter_message(kRunLog, "|||| m_nelemcomponents.\n");
-  if (variables.m_nelemcomponents > 0 && set_element_in_node(mesh) != 0)
-    return fail("set_element_in_node error.\n");
-  return true;
-}
-
 bool convert_steps(const FilterParam& param, Reader& reader, OutputLayout& layout, Mesh& mesh,
                    Variables& variables, const PassOutput& out, Progress& progress) {
   if (!prepare_steps(mesh, variables)) return false;
@@ -305,6 +297,14 @@ bool convert_block(const FilterParam& param, Reader& reader, BlockTotals* blocks
 }
 
 }  // namespace
+
+bool prepare_steps(Mesh& mesh, Variables& variables) {
+  if (!allocate_step_arrays(mesh, variables)) return false;
+  filter_message(kRunLog, "|||| m_nelemcomponents.\n");
+  if (variables.m_nelemcomponents > 0 && set_element_in_node(mesh) != 0)
+    return fail("set_element_in_node error.\n");
+  return true;
+}
 
 bool filter_convert(const FilterParam& param, Reader& reader, Progress& progress) {
   BlockTotals totals;

@@ -2,10 +2,17 @@
 // into sub-volumes, writes the geometry and converts every time step.
 #pragma once
 
+#include "mesh/mesh.h"
 #include "mesh/parameters.h"
+#include "mesh/variables.h"
 #include "readers/reader.h"
 #include "run/progress.h"
 
 // The driver's run over the data set of `reader`, block after block for a
 // multi-block data set. False after the failure's lines in the error log.
 [[nodiscard]] bool filter_convert(const FilterParam& param, Reader& reader, Progress& progress);
+
+// What a pass sets up before its first step: the value ranges of every step
+// and kind, the values of one step and, when there are element components,
+// the elements of every node. False after the error line.
+[[nodiscard]] bool prepare_steps(Mesh& mesh, Variables& variables);

@@ -295,12 +295,15 @@ size_t edit_distance(const std::string& a, const std::string& b) {
 
 // A line that names no key is not applied, but named: a misspelt key would
 // otherwise be dropped without a word.
+// A text longer than twice a key and two is further from that key than a
+// suggestion may be, so its distance to it is not worked out: a long line
+// of garbage costs no more than a short one.
 void report_unknown(const std::string& key) {
   const char* nearest = nullptr;
   size_t best = std::numeric_limits<size_t>::max();
   for (const KeyEntry& entry : kKeys) {
     for (const char* name : {entry.key, entry.alias}) {
-      if (name == nullptr) continue;
+      if (name == nullptr || key.size() > 2 * std::strlen(name) + 2) continue;
       const size_t distance = edit_distance(key, name);
       if (distance < best) {
         best = distance;

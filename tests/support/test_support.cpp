@@ -126,11 +126,12 @@ RunResult run_in(const std::string& dir, std::string command, const std::vector<
 }  // namespace
 
 RunResult run_filter(const std::string& dir, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env, int threads) {
+                     const std::vector<std::string>& env, int threads, int timeout_seconds) {
   std::string command = "cd " + quoted(dir) + " && env FILTER_LOGFILE=" + quoted(dir + "/run.log") +
                         " FILTER_ERRFILE=" + quoted(dir + "/err.log");
   if (threads > 0) command += " OMP_NUM_THREADS=" + std::to_string(threads);
   for (const std::string& setting : env) command += " " + quoted(setting);
+  if (timeout_seconds > 0) command += " timeout -k 5 " + std::to_string(timeout_seconds);
   return run_in(dir, command + " " + quoted(MORV_FILTER_BIN), args);
 }
 

@@ -69,7 +69,7 @@ class AvsFieldReader : public Reader {
   // Reads in_dir/field_file into the description and its step table, and
   // sets the cell model of the grid (node and cell counts, element type,
   // m_nkinds = veclen). When in_prefix is empty the table must cover the
-  // steps start_step to end_step.
+  // steps start_step to end_step and name their value files.
   [[nodiscard]] int read_filter_fld(Mesh& mesh, Variables& variables);
   // Fills m_coords (3 x m_nnodes, allocated and zeroed by the caller):
   // computed for a uniform grid (whose extent it completes), read from the
@@ -79,9 +79,15 @@ class AvsFieldReader : public Reader {
   // The coordinate files or the geometry file hold the grid's nodes: checked
   // before the coordinates are allocated. 0 or 255.
   [[nodiscard]] int check_coordinate_files(const Mesh& mesh) const;
-  // Every value component of every step of the range has a file; a
-  // per-step variable file serves a veclen of 1. 0 or 255.
-  [[nodiscard]] int check_value_files() const;
+  // Every value component of every step of the range has a file, and a
+  // per-step variable file serves a veclen of 1: checked before the table
+  // is logged, so that a veclen no line backs never logs a huge table.
+  // 0 or 255.
+  [[nodiscard]] int check_value_names() const;
+  // The first step's value files hold a value for every node: checked
+  // before the grid is allocated, so that a few bytes of description never
+  // ask for the memory of a huge grid. 0 or 255.
+  [[nodiscard]] int check_value_files(const Mesh& mesh) const;
   // Coordinates from the coordinate files of step 0; sets m_min and m_max.
   [[nodiscard]] int read_fld_coords(Mesh& mesh);
   // Coordinates from the EnSight Gold structured geometry file geom_file;
@@ -112,6 +118,10 @@ class AvsFieldReader : public Reader {
 };
 
 std::unique_ptr<Reader> make_avs_field_reader(const FilterParam& param);
+
+// Whether the file at `path` has at least `bytes` bytes: false after the
+// "can not open" line, or the "the file ends before <what>" line.
+[[nodiscard]] bool data_file_holds(const std::string& path, int64_t bytes, const char* what);
 
 // Element type of the binary data files, named by the `data` word.
 enum class FieldData { kByte, kShort, kInteger, kFloat, kDouble, kUnknown };

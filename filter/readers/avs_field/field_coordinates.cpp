@@ -132,10 +132,6 @@ int64_t component_bytes(const fld_file& e, int64_t count, int64_t size) {
 // The size a geometry file of `nnodes` nodes has at least.
 int64_t geometry_file_bytes(int64_t nnodes) { return 656 + 12 * nnodes; }
 
-bool holds(const std::string& path, int64_t bytes, const char* what) {
-  BinaryReader in;
-  return open_data_file(in, path) && file_holds(in, bytes, what);
-}
 
 // Coordinate component c: every stride-th value from byte `skip` on.
 int read_component(const FilterParam& param, const FieldDescription& p, Mesh& mesh, int c,
@@ -174,6 +170,11 @@ int read_component(const FilterParam& param, const FieldDescription& p, Mesh& me
 }
 
 }  // namespace
+
+bool data_file_holds(const std::string& path, int64_t bytes, const char* what) {
+  BinaryReader in;
+  return open_data_file(in, path) && file_holds(in, bytes, what);
+}
 
 int AvsFieldReader::read_fld_coords(Mesh& mesh) {
   const FieldDescription& p = fld_;
@@ -255,7 +256,7 @@ int AvsFieldReader::check_coordinate_files(const Mesh& mesh) const {
   const FieldDescription& p = fld_;
   if (contains(p.field, "uniform")) return 0;
   if (p.coordfile[0].empty()) {
-    return holds(param_.in_dir + "/" + param_.geom_file, geometry_file_bytes(mesh.m_nnodes),
+    return data_file_holds(param_.in_dir + "/" + param_.geom_file, geometry_file_bytes(mesh.m_nnodes),
                  "the coordinates")
                ? 0
                : 255;
@@ -267,7 +268,7 @@ int AvsFieldReader::check_coordinate_files(const Mesh& mesh) const {
     const fld_file& e = p.stepf[0].coord[static_cast<size_t>(c)];
     if (e.fname.empty()) continue;  // read_component names it
     const std::string what = text_format("the values of coord %d", c + 1);
-    if (!holds(param_.in_dir + "/" + e.fname, component_bytes(e, component_count(p, mesh, c, irregular), size),
+    if (!data_file_holds(param_.in_dir + "/" + e.fname, component_bytes(e, component_count(p, mesh, c, irregular), size),
                what.c_str()))
       return 255;
   }

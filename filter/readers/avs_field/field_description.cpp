@@ -569,6 +569,7 @@ int AvsFieldReader::read_filter_fld(Mesh& mesh, Variables& variables) {
 
   log_summary(p, reader.do_step());
   copy_repeat_block(p, reader.do_step());
+  if (check_value_names() != 0) return 255;
   log_table(p);
   if (set_cell_model(p, mesh, variables) != 0) return 255;
   return check_step_range(param_, p);

@@ -142,6 +142,10 @@ bool read_field_data(BinaryReader& in, FieldData type, int64_t count, int64_t st
 
 namespace {
 
+// An EnSight Gold per-node variable file: three 80-byte text records and an
+// int32 part number, then the values.
+const int64_t kVariableFileHeader = 80 + 80 + 4 + 80;
+
 // The file of value component v for step offset d: the one left open by an
 // earlier step, else the entry's file opened afresh.
 BinaryReader* value_file(std::unique_ptr<BinaryReader>& kept, const FilterParam& param, int32_t v,
@@ -235,10 +239,9 @@ int AvsFieldReader::read_step_file_values(int step, const Mesh& mesh, Variables&
     filter_message(kErrorLog, "can not open %s.\n", path.c_str());
     return 255;
   }
-  // Three 80-byte text records and an int32 part number. A file shorter than
-  // that has no values: the read below reports 0 of them.
-  const int64_t kHeader = 80 + 80 + 4 + 80;
-  if (!in.seek(std::min(kHeader, in.size())) ||
+  // A file shorter than its header has no values: the read below reports 0
+  // of them.
+  if (!in.seek(std::min(kVariableFileHeader, in.size())) ||
       !read_field_data(in, FieldData::kFloat, mesh.m_nnodes, 1, p.blocksize, variables.m_values.data(),
                        1)) {
     return 255;
@@ -248,10 +251,7 @@ int AvsFieldReader::read_step_file_values(int step, const Mesh& mesh, Variables&
   return 0;
 }
 
-// Every value component of every step of the range has a file, and a
-// per-step variable file serves one component: checked before the values
-// are allocated.
-int AvsFieldReader::check_value_files() const {
+int AvsFieldReader::check_value_names() const {
   const FilterParam& p = param_;
   if (!p.in_prefix.empty()) {
     if (fld_.veclen == 1) return 0;
@@ -271,8 +271,28 @@ int AvsFieldReader::check_value_files() const {
   return 0;
 }
 
+// A uniform grid's node count rests on its description alone: the value
+// files of the first step are what backs it.
+int AvsFieldReader::check_value_files(const Mesh& mesh) const {
+  const FilterParam& p = param_;
+  if (!p.in_prefix.empty()) {
+    return data_file_holds(step_files(static_cast<int32_t>(p.start_step))[0],
+                           kVariableFileHeader + 4 * mesh.m_nnodes, "the values")
+               ? 0
+               : 255;
+  }
+  if (fld_.stepf.empty()) return 0;
+  const int64_t size = field_data_size(field_data_type(fld_.data));
+  for (size_t v = 0; v < fld_.stepf[0].value.size(); ++v) {
+    const fld_file& e = fld_.stepf[0].value[v];
+    const std::string what = text_format("the values of variable %zu", v + 1);
+    if (!data_file_holds(p.in_dir + "/" + e.fname, e.skip + mesh.m_nnodes * size, what.c_str())) return 255;
+  }
+  return 0;
+}
+
 bool AvsFieldReader::check_inputs(const Mesh& mesh) const {
-  return check_value_files() == 0 && check_coordinate_files(mesh) == 0;
+  return check_value_files(mesh) == 0 && check_coordinate_files(mesh) == 0;
 }
 
 bool AvsFieldReader::read_mesh(Mesh& mesh, Variables& variables) {

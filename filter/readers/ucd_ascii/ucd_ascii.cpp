@@ -467,9 +467,10 @@ int read_section_layout(InpFile& in, const char* entity, int32_t kinds, Section&
     return bad_line(in, f.line,
                     text_format("%s component count %s is not 1 or more", entity, f.field[0].text().c_str()));
   }
-  if (f.count < 1 + ncomponents) {
+  if (ncomponents > f.count - 1) {
     return bad_line(in, f.line,
-                    text_format("%s has %d fields, %d needed", header.c_str(), f.count, 1 + ncomponents));
+                    text_format("%s has %d fields, %lld needed", header.c_str(), f.count,
+                                static_cast<long long>(ncomponents) + 1));
   }
   section.veclens.resize(ncomponents);
   int64_t total = 0;

@@ -226,6 +226,9 @@ bool ucd_read_descriptions(UcdFile& file, const char* section, int32_t datatype,
                            int32_t& nkinds) {
   const std::string what = text_format("the component descriptions of the %s", section);
   const bool dense = datatype == 1 || datatype == 2;
+  // Every kind takes 4 bytes of the section, in each entry of the values or,
+  // for a sparse component without entries, of its description.
+  const int64_t section_bytes = file.in.remaining();
   components.assign(static_cast<size_t>(ncomponents), UcdComponent());
   int64_t kinds = 0;
   for (int32_t i = 0; i < ncomponents; ++i) {
@@ -253,6 +256,14 @@ bool ucd_read_descriptions(UcdFile& file, const char* section, int32_t datatype,
     if (kinds > std::numeric_limits<int32_t>::max()) {
       filter_message(kErrorLog, "can not read %s: the %s have more kinds than an int32 counts.\n",
                      file.in.path().c_str(), section);
+      return false;
+    }
+    if (kinds > section_bytes / 4) {
+      filter_message(kErrorLog,
+                     "can not read %s: the %s have %lld kinds or more, more than the %lld bytes of the "
+                     "section hold.\n",
+                     file.in.path().c_str(), section, static_cast<long long>(kinds),
+                     static_cast<long long>(section_bytes));
       return false;
     }
   }

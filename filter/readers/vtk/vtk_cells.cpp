@@ -70,6 +70,19 @@ bool cell_types_complete(vtkDataSet* data, const std::string& name) {
   return false;
 }
 
+// VTK types the cells of polygonal data by their point counts and cannot
+// when a vertex has none, a line one point or a polygon or strip fewer than
+// three: it then leaves the data set without cell types.
+bool poly_cells_typed(vtkDataSet* data, const std::string& name) {
+  auto* poly = vtkPolyData::SafeDownCast(data);
+  if (poly == nullptr || poly->GetNumberOfCells() == 0) return true;
+  if (poly->NeedToBuildCells()) poly->BuildCells();
+  if (!poly->NeedToBuildCells()) return true;
+  filter_message(kErrorLog, "%s: a cell has too few points for a vertex, line, polygon or strip.\n",
+                 name.c_str());
+  return false;
+}
+
 
 // Cells along each axis of a grid; a 2-D grid is one layer of cells.
 void cell_dims(const GridShape& grid, int64_t cells[3]) {
@@ -174,7 +187,7 @@ void element_corners(const VtkCells& cells, int64_t cell, int count, int64_t cor
 }
 
 bool read_cells(vtkDataSet* data, const std::string& name, VtkCells& cells) {
-  if (!cell_types_complete(data, name)) return false;
+  if (!cell_types_complete(data, name) || !poly_cells_typed(data, name)) return false;
   auto* grid = vtkUnstructuredGrid::SafeDownCast(data);
   vtkCellArray* grid_cells = grid == nullptr ? nullptr : grid->GetCells();
   if (grid_cells != nullptr && grid_cells->IsStorage64Bit() && grid->GetNumberOfCells() > 0) {

@@ -25,6 +25,7 @@
 #include "readers/reader_abort.h"
 #include "readers/vtk/vtk_arrays.h"
 #include "readers/vtk/vtk_cells.h"
+#include "readers/vtk/vtk_legacy_check.h"
 #include "readers/vtk/vtk_messages.h"
 
 namespace {
@@ -82,8 +83,10 @@ vtkSmartPointer<vtkDataReader> typed_reader(int32_t type) {
 
 // The data set of a file of the given type, with every attribute array of
 // the file (the legacy readers keep only the first of each attribute kind
-// otherwise). Null after the message when VTK reported an error.
+// otherwise). Null after the message when the file is malformed or VTK
+// reported an error.
 vtkSmartPointer<vtkDataSet> read_vtk_file(int32_t type, const std::string& name) {
+  if (!check_vtk_legacy_file(name)) return nullptr;
   vtkSmartPointer<vtkDataReader> reader = typed_reader(type);
   reader->SetFileName(name.c_str());
   reader->ReadAllScalarsOn();

@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, FldDescription, ::testing::ValuesIn(kSettings
                          [](const auto& info) { return std::string(info.param.name); });
 
 const DescriptionCase kCellModels[] = {
-    {"ThreeDimensionsAreHexahedra", "ndim=3\ndim1=4\ndim2=3\ndim3=2\nveclen=2\nvariable 1 file=x\n",
+    {"ThreeDimensionsAreHexahedra", "ndim=3\ndim1=4\ndim2=3\ndim3=2\nveclen=2\nvariable 1 file=x\nvariable 2 file=y\n",
      0,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(ctx.mesh.m_element_type, kHexahedron);

@@ -152,6 +152,18 @@ TEST_F(FldValues, AFileOneValueShortFails) {
   EXPECT_EQ(error_log_with_dir(), " read error 11 != 12 .\n");
 }
 
+// A uniform grid's node count rests on the description alone: the first
+// step's value files must back it before the grid is allocated.
+TEST_F(FldValues, ValueFilesSmallerThanTheGridFailBeforeItIsMade) {
+  write("v.dat", binary_of(step_values(0, 0)));
+  write("grid.fld", "ndim=3\ndim1=1000\ndim2=1000\ndim3=1000\ndata=float\nfield=uniform\nvariable 1 file=v.dat\n");
+  ctx.param.in_dir = dir_.path();
+  ctx.param.field_file = "grid.fld";
+  ASSERT_TRUE(ctx.reader.read_mesh(ctx.mesh, ctx.variables)) << error_log();
+  EXPECT_FALSE(ctx.reader.check_inputs(ctx.mesh));
+  EXPECT_EQ(error_log_with_dir(), " can not read DIR/v.dat: the file ends before the values of variable 1.\n");
+}
+
 TEST_F(FldValues, TheRangeStartsAtNodeZeroAndOnlyStrictlyLargerOrSmallerValuesReplaceIt) {
   Floats values(kNodes, 4.0f);
   values[3] = NAN;
@@ -223,20 +235,26 @@ TEST_F(FldValues, AnUnknownDataWordReadsNothing) {
   EXPECT_EQ(error_log_with_dir(), " read error 0 != 12 .\n");
 }
 
-TEST_F(FldValues, BadStepsAndFilesFail) {
+TEST_F(FldValues, StepsOutsideTheTableFail) {
   write("v.dat", binary_of(step_values(0, 0)));
   ctx.param.end_step = 1;
-  describe("nstep=2\n" + kGrid + "variable 1 file=v.dat\nEOT\n");
+  describe("nstep=2\n" + kGrid + "variable 1 file=v.dat\nEOT\nvariable 1 file=v.dat\nEOT\n");
   EXPECT_EQ(ctx.reader.read_fld_values(2, ctx.mesh, ctx.variables), 255);
   EXPECT_EQ(ctx.reader.read_fld_values(-1, ctx.mesh, ctx.variables), 255);
   EXPECT_EQ(error_log_with_dir(),
             " step offset 2 has no entry in the step table of 2 steps.\n"
             " step offset -1 has no entry in the step table of 2 steps.\n");
-  // Step 1 names no file.
-  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
-  EXPECT_EQ(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables), 255);
-  EXPECT_NE(error_log_with_dir().find(" the description gives no file for variable 1 of step 1.\n"),
-            std::string::npos);
+}
+
+// Before the table is logged: a veclen that no line backs would log it huge.
+TEST_F(FldValues, AStepOfTheRangeWithoutAFileFailsWithTheDescription) {
+  ctx.param.end_step = 1;
+  EXPECT_FALSE(read_field_description(ctx, dir_.path(), "nstep=2\n" + kGrid + "variable 1 file=v.dat\nEOT\n"));
+  EXPECT_FALSE(read_field_description(ctx, dir_.path(), kGrid + "veclen=1000000\nvariable 1 file=v.dat\n"));
+  EXPECT_EQ(error_log(),
+            " the description gives no file for variable 1 of step 1.\n read_filter_fld error.\n"
+            " the description gives no file for variable 2 of step 0.\n read_filter_fld error.\n");
+  EXPECT_EQ(run_log().find("stepf[  0].value[ 2]"), std::string::npos);
 }
 
 TEST_F(FldValues, ASkipBeyondTheFileFails) {
@@ -282,6 +300,14 @@ TEST_F(FldStepFiles, ShortFilesFail) {
             " read error 11 != 12 .\n read error 0 != 12 .\n can not open DIR/var_00002.ens.\n");
 }
 
+TEST_F(FldStepFiles, TheFirstStepFileMustHoldEveryNodeBeforeTheGridIsMade) {
+  Floats values = step_values(2, 0);
+  values.pop_back();
+  write("var_00002.ens", ensight_variable(values));
+  EXPECT_FALSE(ctx.reader.check_inputs(ctx.mesh));
+  EXPECT_EQ(error_log_with_dir(), " can not read DIR/var_00002.ens: the file ends before the values.\n");
+}
+
 TEST_F(FldStepFiles, StepsOutsideTheRangeFail) {
   write("var_00005.ens", ensight_variable(step_values(5, 0)));
   EXPECT_EQ(ctx.reader.read_step_file_values(5, ctx.mesh, ctx.variables), 255);
@@ -292,11 +318,9 @@ using FldStepFileValues = FldValues;
 
 TEST_F(FldStepFileValues, NeedOneValueComponent) {
   ctx.param.in_prefix = "var_";
-  describe("ndim=3\ndim1=1\ndim2=1\ndim3=1\nveclen=2\n");
-  write("var_00000", ensight_variable(Floats(2, 1.0f)));
-  EXPECT_EQ(ctx.reader.read_step_file_values(0, ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(read_field_description(ctx, dir_.path(), "ndim=3\ndim1=1\ndim2=1\ndim3=1\nveclen=2\n"));
   EXPECT_EQ(error_log(),
-            " a per-step variable file holds one value per node, but veclen is 2.\n");
+            " a per-step variable file holds one value per node, but veclen is 2.\n read_filter_fld error.\n");
 }
 
 }  // namespace

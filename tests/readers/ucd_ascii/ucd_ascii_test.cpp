@@ -456,6 +456,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "the node veclens add up to 2, the block has 1 node values."},
         BadCase{"NoComponents", block_with("1 1\npressure", "0\npressure"),
                 "node component count 0 is not 1 or more."},
+        BadCase{"ComponentCountBeyondTheLine", block_with("1 1\npressure", "2147483647 1\npressure"),
+                "the node data header has 2 fields, 2147483648 needed."},
         BadCase{"StepMissing", step_list("data", 1), "no line holds step2.", 2},
         BadCase{"StepWithOtherKinds",
                 step_list("data", 1) + "step2\n2 1\n2 1 1\na, b\nc, d\n1 1 1\n2 1 1\n3 1 1\n4 1 1\n5 1 1\n1 1\nt, K\n1 1\n2 1\n",

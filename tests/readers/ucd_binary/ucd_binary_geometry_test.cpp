@@ -477,9 +477,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"NegativeVectorLength", kNodeDescriptions + 44 + 32, -3,
                     "component 2 of the node data has the vector length -3"},
         BadFileCase{"VectorLengthBeyondFile", kNodeDescriptions + 44 + 32, 1000000,
-                    "the file ends before the values of the node data"},
+                    "the node data have 1000001 kinds or more, more than the"},
         BadFileCase{"KindsBeyondInt32", kNodeDescriptions + 44 + 32, 2147483647,
                     "the node data have more kinds than an int32 counts"},
+        // A sparse component without entries takes no values, only its description.
+        BadFileCase{"SparseVectorLengthBeyondFile", kElemSection + 8 + 32, 1000000,
+                    "the element data have 1000000 kinds or more, more than the"},
         BadFileCase{"NegativeSparseCount", kElemValues, -2,
                     "a sparse component of the element data is negative (-2)"},
         BadFileCase{"SparseCountBeyondFile", kElemValues, 2147483647,

@@ -1,0 +1,547 @@
+#include "readers/vtk/vtk_legacy_check.h"
+
+#include <vtkCellType.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <limits>
+#include <vector>
+
+#include "io/filter_message.h"
+
+namespace {
+
+enum class Dataset { kStructuredPoints, kStructuredGrid, kRectilinearGrid, kPolyData, kUnstructuredGrid };
+
+struct DatasetName {
+  const char* name;
+  Dataset type;
+};
+const DatasetName kDatasets[] = {{"structured_points", Dataset::kStructuredPoints},
+                                 {"structured_grid", Dataset::kStructuredGrid},
+                                 {"rectilinear_grid", Dataset::kRectilinearGrid},
+                                 {"polydata", Dataset::kPolyData},
+                                 {"unstructured_grid", Dataset::kUnstructuredGrid}};
+
+// The array element types of the legacy readers, matched as they match
+// them: by the first letters of the word. `bytes` is the size in a binary
+// file (vtkIdType is written as int32; a bit array packs 8 values a byte,
+// bytes 0; strings have a length each, bytes -1).
+enum class Element { kString, kBit, kChar, kShort, kUnsignedShort, kIdType, kInt, kUnsignedInt, kLong, kUnsignedLong,
+                     kInt64, kUnsignedInt64, kFloat, kDouble };
+struct ElementName {
+  const char* name;
+  Element element;
+  int bytes;
+};
+const ElementName kElements[] = {
+    {"string", Element::kString, -1},   {"bit", Element::kBit, 0},          {"char", Element::kChar, 1},
+    {"signed_char", Element::kChar, 1}, {"unsigned_char", Element::kChar, 1},
+    {"short", Element::kShort, 2},      {"unsigned_short", Element::kUnsignedShort, 2},
+    {"vtkidtype", Element::kIdType, 4}, {"int", Element::kInt, 4},
+    {"unsigned_int", Element::kUnsignedInt, 4}, {"long", Element::kLong, 8},
+    {"unsigned_long", Element::kUnsignedLong, 8}, {"vtktypeint64", Element::kInt64, 8},
+    {"vtktypeuint64", Element::kUnsignedInt64, 8}, {"float", Element::kFloat, 4},
+    {"double", Element::kDouble, 8}};
+
+// The type of the legacy cell lists and cell types.
+const ElementName kInt32 = {"int", Element::kInt, 4};
+
+bool starts_with(const std::string& word, const char* prefix) { return word.compare(0, std::strlen(prefix), prefix) == 0; }
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Receives the values of a list whose values must agree with each other;
+// false stops the walk (after the walker's message).
+using ValueCheck = std::function<bool(int64_t value)>;
+
+class LegacyWalk {
+ public:
+  explicit LegacyWalk(const std::string& path) : path_(path) {}
+  bool walk();
+
+ private:
+  bool fail(const char* what);
+  bool word(std::string& text);
+  bool keyword(std::string& text);
+  bool line(std::string& text);
+  bool count(int64_t& value, const char* what);
+  template <class T>
+  bool numbers(T* values, int n, const char* what);
+  bool header();
+  bool section(const std::string& key);
+  bool attribute(const std::string& key);
+  bool array(int64_t tuples, int64_t components, const char* what, const ValueCheck* check = nullptr);
+  bool array_of(const std::string& type, int64_t tuples, int64_t components, const char* what,
+                const ValueCheck* check = nullptr);
+  template <class T, class Read = T>
+  bool ascii_values(int64_t n, const char* what, const ValueCheck* check);
+  template <class T>
+  bool binary_values(int64_t n, const char* what, const ValueCheck* check);
+  bool values(const ElementName& element, int64_t n, const char* what, const ValueCheck* check);
+  bool strings(int64_t n, const char* what);
+  void metadata();
+  bool points();
+  bool coordinates();
+  bool cells();
+  bool cell_types();
+  bool named_array(int64_t components, const char* what);
+  bool scalars();
+  bool field();
+  int64_t left();
+
+  std::string path_;
+  std::ifstream in_;
+  std::vector<char> buffer_ = std::vector<char>(size_t{1} << 16);
+  int64_t size_ = 0;
+  bool binary_ = false;
+  int major_version_ = 0;
+  Dataset dataset_ = Dataset::kUnstructuredGrid;
+  bool attributes_ = false;  // a POINT_DATA or CELL_DATA section has begun
+  int64_t attribute_tuples_ = 0;
+  int64_t cells_ = -1;  // of the last cell list of an unstructured grid
+  int64_t cell_types_ = -1;
+};
+
+bool LegacyWalk::fail(const char* what) {
+  in_.clear();
+  const long long at = static_cast<long long>(in_.tellg());
+  filter_message(kErrorLog, "can not read %s: %s (at byte %lld).\n", path_.c_str(), what, at);
+  return false;
+}
+
+int64_t LegacyWalk::left() {
+  const int64_t at = static_cast<int64_t>(in_.tellg());
+  return at < 0 ? 0 : size_ - at;
+}
+
+// The readers' ReadString: the next word of at most 255 characters.
+bool LegacyWalk::word(std::string& text) {
+  in_ >> std::setw(256) >> text;
+  return !in_.fail();
+}
+
+// A word as the readers compare it, in lower case.
+bool LegacyWalk::keyword(std::string& text) {
+  if (!word(text)) return false;
+  text = lower(text);
+  return true;
+}
+
+// The readers' ReadLine: at most 255 characters, the rest of a longer line
+// passed over.
+bool LegacyWalk::line(std::string& text) {
+  char buffer[256];
+  in_.getline(buffer, sizeof buffer);
+  if (in_.fail() && !in_.eof() && in_.gcount() == 255) {
+    in_.clear();
+    in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  if (in_.fail() && in_.gcount() == 0) return false;
+  text = buffer;
+  return true;
+}
+
+bool LegacyWalk::count(int64_t& value, const char* what) {
+  long long read = 0;
+  in_ >> read;
+  value = read;
+  if (in_.fail()) return fail(what);
+  if (value < 0) return fail("a count is negative");
+  return true;
+}
+
+template <class T>
+bool LegacyWalk::numbers(T* values, int n, const char* what) {
+  for (int i = 0; i < n; ++i) {
+    in_ >> values[i];
+    if (in_.fail()) return fail(what);
+  }
+  return true;
+}
+
+bool LegacyWalk::header() {
+  std::string text;
+  if (!line(text) || !starts_with(text, "# vtk DataFile Version")) return fail("it is no VTK legacy file");
+  int minor = 0;
+  if (std::sscanf(text.c_str(), "# vtk DataFile Version %d.%d", &major_version_, &minor) != 2) major_version_ = 0;
+  if (!line(text)) return fail("the file ends in its header");
+  if (!keyword(text)) return fail("the file ends in its header");
+  if (starts_with(text, "binary")) {
+    binary_ = true;
+  } else if (!starts_with(text, "ascii")) {
+    return fail("the header says neither ASCII nor BINARY");
+  }
+  if (!keyword(text) || !starts_with(text, "dataset")) return fail("no DATASET line after the header");
+  if (!keyword(text)) return fail("the DATASET line names no type");
+  for (const DatasetName& d : kDatasets) {
+    if (starts_with(text, d.name)) {
+      dataset_ = d.type;
+      return true;
+    }
+  }
+  return fail("the dataset type is none of the five legacy types");
+}
+
+// After an array the readers look for a METADATA block: past blank lines,
+// a line that begins with the word, then lines up to an empty one.
+void LegacyWalk::metadata() {
+  const std::streampos start = in_.tellg();
+  std::string text;
+  bool found = false;
+  while (line(text)) {
+    if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+    found = starts_with(lower(text), "metadata");
+    break;
+  }
+  if (found) {
+    while (line(text) && !text.empty()) {
+    }
+    in_.clear();
+    return;
+  }
+  in_.clear();
+  in_.seekg(start);
+}
+
+// ASCII values are read with the readers' own stream extraction into the
+// type they use (int for the char and bit types), so that a word they
+// cannot read is found here.
+template <class T, class Read>
+bool LegacyWalk::ascii_values(int64_t n, const char* what, const ValueCheck* check) {
+  // Every value takes a character and a separator, the last one perhaps no separator.
+  if (n > 0 && (n - 1) > left() / 2) return fail("the file is too short for the values it declares");
+  for (int64_t i = 0; i < n; ++i) {
+    Read value{};
+    in_ >> value;
+    if (in_.fail()) return fail(what);
+    if (check != nullptr && !(*check)(static_cast<int64_t>(static_cast<T>(value)))) return false;
+  }
+  return true;
+}
+
+// Binary values are big-endian.
+template <class T>
+bool LegacyWalk::binary_values(int64_t n, const char* what, const ValueCheck* check) {
+  std::vector<unsigned char> block(std::min<int64_t>(n, 8192) * sizeof(T));
+  for (int64_t first = 0; first < n;) {
+    const int64_t m = std::min<int64_t>(n - first, 8192);
+    in_.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(m * sizeof(T)));
+    if (in_.gcount() != static_cast<std::streamsize>(m * sizeof(T))) return fail(what);
+    for (int64_t i = 0; i < m; ++i) {
+      T value;
+      std::reverse_copy(&block[i * sizeof(T)], &block[(i + 1) * sizeof(T)], reinterpret_cast<unsigned char*>(&value));
+      if (!(*check)(static_cast<int64_t>(value))) return false;
+    }
+    first += m;
+  }
+  return true;
+}
+
+bool LegacyWalk::values(const ElementName& element, int64_t n, const char* what, const ValueCheck* check) {
+  if (element.element == Element::kString) return strings(n, what);
+  if (binary_) {
+    // The rest of the header line, at most 255 characters, then the data.
+    char rest[256];
+    in_.getline(rest, sizeof rest);
+    if (in_.fail()) return fail(what);
+    if (check != nullptr) {
+      switch (element.bytes) {
+        case 4:
+          return binary_values<int32_t>(n, what, check);
+        case 8:
+          return binary_values<int64_t>(n, what, check);
+        default:
+          return fail("a list of counts has an element type that holds none");
+      }
+    }
+    if (element.bytes > 0 && n > left() / element.bytes) return fail(what);
+    const int64_t bytes = element.bytes == 0 ? n / 8 + (n % 8 != 0 ? 1 : 0) : n * element.bytes;
+    if (bytes > left()) return fail(what);
+    in_.seekg(bytes, std::ios::cur);
+    return true;
+  }
+  switch (element.element) {
+    case Element::kBit:
+    case Element::kChar:
+      return ascii_values<int, int>(n, what, check);
+    case Element::kShort:
+      return ascii_values<short>(n, what, check);
+    case Element::kUnsignedShort:
+      return ascii_values<unsigned short>(n, what, check);
+    case Element::kIdType:
+    case Element::kInt64:
+      return ascii_values<long long>(n, what, check);
+    case Element::kInt:
+      return ascii_values<int>(n, what, check);
+    case Element::kUnsignedInt:
+      return ascii_values<unsigned int>(n, what, check);
+    case Element::kLong:
+      return ascii_values<long>(n, what, check);
+    case Element::kUnsignedLong:
+      return ascii_values<unsigned long>(n, what, check);
+    case Element::kUnsignedInt64:
+      return ascii_values<unsigned long long>(n, what, check);
+    case Element::kFloat:
+      return ascii_values<float>(n, what, check);
+    case Element::kDouble:
+      return ascii_values<double>(n, what, check);
+    case Element::kString:
+      break;
+  }
+  return fail(what);
+}
+
+// A string array: in a text file the rest of the header line, then a line
+// per string; in a binary file the rest of the header line, then per string
+// a big-endian length of 1, 2, 4 or 8 bytes (the top two bits of its first
+// byte say which: 11, 10, 01, 00; the other bits are the length) and the
+// string's bytes.
+bool LegacyWalk::strings(int64_t n, const char* what) {
+  std::string text;
+  if (!std::getline(in_, text)) return fail(what);
+  for (int64_t i = 0; i < n; ++i) {
+    if (!binary_) {
+      if (!std::getline(in_, text)) return fail(what);
+      continue;
+    }
+    const int first = in_.peek();
+    if (first == std::char_traits<char>::eof()) return fail(what);
+    const int header_bytes = 1 << (3 - (first >> 6));
+    unsigned char header[8];
+    in_.read(reinterpret_cast<char*>(header), header_bytes);
+    if (in_.gcount() != header_bytes) return fail(what);
+    uint64_t length = header[0] & 0x3f;
+    for (int b = 1; b < header_bytes; ++b) length = length << 8 | header[b];
+    if (length > static_cast<uint64_t>(left())) return fail(what);
+    in_.seekg(static_cast<std::streamoff>(length), std::ios::cur);
+  }
+  return true;
+}
+
+// The readers' ReadArray: `tuples` x `components` values of the named type,
+// then perhaps a METADATA block.
+bool LegacyWalk::array_of(const std::string& type, int64_t tuples, int64_t components, const char* what,
+                          const ValueCheck* check) {
+  const ElementName* element = nullptr;
+  for (const ElementName& e : kElements) {
+    if (starts_with(type, e.name)) {
+      element = &e;
+      break;
+    }
+  }
+  if (element == nullptr) return fail("an array has an element type the legacy readers do not read");
+  if (components > 0 && tuples > std::numeric_limits<int64_t>::max() / components)
+    return fail("an array declares more values than a file can hold");
+  if (!values(*element, tuples * components, what, check)) return false;
+  metadata();
+  return true;
+}
+
+bool LegacyWalk::array(int64_t tuples, int64_t components, const char* what, const ValueCheck* check) {
+  std::string type;
+  if (!keyword(type)) return fail(what);
+  return array_of(type, tuples, components, what, check);
+}
+
+bool LegacyWalk::points() {
+  int64_t n;
+  return count(n, "the point count is missing") && array(n, 3, "the points end early");
+}
+
+bool LegacyWalk::coordinates() {
+  int64_t n;
+  return count(n, "a coordinate count is missing") && array(n, 1, "the coordinates end early");
+}
+
+// A cell list: before version 5 each cell's point count followed by its
+// points, `size` values in all; from version 5 on OFFSETS and CONNECTIVITY
+// arrays, `n` offsets rising from 0 to `size`.
+bool LegacyWalk::cells() {
+  int64_t n;
+  int64_t size;
+  if (!count(n, "the cell count is missing") || !count(size, "the cell list size is missing")) return false;
+  if (major_version_ < 5) {
+    int64_t cells = 0;
+    int64_t next_cell = 0;
+    int64_t entry = 0;
+    const ValueCheck check = [&](int64_t value) {
+      if (entry++ == next_cell) {
+        if (value < 0 || value > size - next_cell - 1) return fail("a cell has more points than its list holds");
+        next_cell += value + 1;
+        ++cells;
+      }
+      return true;
+    };
+    if (!values(kInt32, size, "the cell list ends early", &check)) return false;
+    if (cells != n || next_cell != size) return fail("the cells of a cell list do not add up to its count and size");
+    cells_ = cells;
+    return true;
+  }
+  if (n < 1) return fail("a cell list has no offsets");
+  std::string key;
+  if (!keyword(key) || key != "offsets") return fail("a cell list has no OFFSETS array");
+  std::string type;
+  if (!keyword(type) || !(starts_with(type, "int") || starts_with(type, "vtktypeint64") || starts_with(type, "vtkidtype")))
+    return fail("the cell offsets are neither int nor vtktypeint64");
+  int64_t previous = 0;
+  int64_t offsets = 0;
+  const ValueCheck check = [&](int64_t value) {
+    if ((offsets++ == 0 && value != 0) || value < previous || value > size)
+      return fail("the cell offsets do not rise from 0 to the connectivity size");
+    previous = value;
+    return true;
+  };
+  if (!array_of(type, n, 1, "the cell offsets end early", &check)) return false;
+  if (previous != size) return fail("the cell offsets do not rise from 0 to the connectivity size");
+  if (!keyword(key) || key != "connectivity") return fail("a cell list has no CONNECTIVITY array");
+  if (!keyword(type) || !(starts_with(type, "int") || starts_with(type, "vtktypeint64") || starts_with(type, "vtkidtype")))
+    return fail("the cell connectivity is neither int nor vtktypeint64");
+  if (!array_of(type, size, 1, "the cell connectivity ends early")) return false;
+  cells_ = n - 1;
+  return true;
+}
+
+// VTK stores each type as a byte. A polyhedron's point list would be read
+// as a stream of faces that no legacy cell list describes (and the
+// conversion has no element type for it).
+bool LegacyWalk::cell_types() {
+  int64_t n;
+  const ValueCheck no_polyhedron = [this](int64_t value) {
+    return static_cast<uint8_t>(value) != VTK_POLYHEDRON || fail("the grid has polyhedron cells (VTK type 42)");
+  };
+  if (!count(n, "the cell type count is missing") || !values(kInt32, n, "the cell types end early", &no_polyhedron))
+    return false;
+  cell_types_ = n;
+  return true;
+}
+
+bool LegacyWalk::section(const std::string& key) {
+  const bool grid = dataset_ != Dataset::kPolyData && dataset_ != Dataset::kUnstructuredGrid;
+  if (starts_with(key, "field")) return field();
+  if (starts_with(key, "point_data") || starts_with(key, "cell_data")) {
+    attributes_ = true;
+    return count(attribute_tuples_, "the attribute count is missing");
+  }
+  if (attributes_) return attribute(key);
+  if (grid && starts_with(key, "dimensions")) {
+    int dims[3];
+    return numbers(dims, 3, "the dimensions are not three numbers");
+  }
+  if (dataset_ == Dataset::kStructuredPoints &&
+      (starts_with(key, "spacing") || starts_with(key, "aspect_ratio") || starts_with(key, "origin"))) {
+    double xyz[3];
+    return numbers(xyz, 3, "the spacing or origin is not three numbers");
+  }
+  if ((dataset_ == Dataset::kStructuredGrid || !grid) && starts_with(key, "points")) return points();
+  if (dataset_ == Dataset::kRectilinearGrid &&
+      (starts_with(key, "x_coordinates") || starts_with(key, "y_coordinates") || starts_with(key, "z_coordinates")))
+    return coordinates();
+  if (dataset_ == Dataset::kPolyData && (starts_with(key, "vertices") || starts_with(key, "lines") ||
+                                         starts_with(key, "polygons") || starts_with(key, "triangle_strips")))
+    return cells();
+  if (dataset_ == Dataset::kUnstructuredGrid && starts_with(key, "cells")) return cells();
+  if (dataset_ == Dataset::kUnstructuredGrid && starts_with(key, "cell_types")) return cell_types();
+  return fail("a keyword the legacy reader of the dataset does not know");
+}
+
+// An attribute of a name and an element type.
+bool LegacyWalk::named_array(int64_t components, const char* what) {
+  std::string name;
+  return (word(name) || fail(what)) && array(attribute_tuples_, components, what);
+}
+
+// SCALARS name type [components], then LOOKUP_TABLE and its name.
+bool LegacyWalk::scalars() {
+  std::string name;
+  std::string type;
+  std::string key;
+  if (!word(name) || !keyword(type) || !word(key)) return fail("a SCALARS line ends early");
+  int components = 1;
+  if (lower(key) != "lookup_table") {
+    components = std::atoi(key.c_str());
+    if (components < 1 || !word(key)) return fail("a SCALARS line has a bad component count");
+  }
+  if (lower(key) != "lookup_table" || !word(name)) return fail("SCALARS without LOOKUP_TABLE");
+  return array_of(type, attribute_tuples_, components, "the scalars end early");
+}
+
+// FIELD name n, then n arrays: name components tuples type (or NULL_ARRAY).
+bool LegacyWalk::field() {
+  std::string name;
+  int64_t arrays;
+  if (!word(name)) return fail("a FIELD line ends early");
+  if (!count(arrays, "a FIELD line ends early")) return false;
+  for (int64_t a = 0; a < arrays; ++a) {
+    if (!word(name)) return fail("the field ends before its arrays");
+    if (name == "NULL_ARRAY") continue;
+    int64_t components;
+    int64_t tuples;
+    if (!count(components, "a field array has no component count") ||
+        !count(tuples, "a field array has no tuple count") ||
+        !array(tuples, components, "a field array ends early"))
+      return false;
+  }
+  return true;
+}
+
+bool LegacyWalk::attribute(const std::string& key) {
+  if (starts_with(key, "scalars")) return scalars();
+  if (starts_with(key, "vectors") || starts_with(key, "normals")) return named_array(3, "a vector array ends early");
+  if (starts_with(key, "tensors6")) return named_array(6, "a tensor array ends early");
+  if (starts_with(key, "tensors")) return named_array(9, "a tensor array ends early");
+  if (starts_with(key, "global_ids") || starts_with(key, "pedigree_ids") || starts_with(key, "edge_flags"))
+    return named_array(1, "an id array ends early");
+  std::string name;
+  int64_t n;
+  if (starts_with(key, "texture_coordinates")) {
+    if (!word(name)) return fail("a TEXTURE_COORDINATES line ends early");
+    if (!count(n, "a TEXTURE_COORDINATES line ends early")) return false;
+    if (n < 1 || n > 3) return fail("texture coordinates of other than 1 to 3 dimensions");
+    return array(attribute_tuples_, n, "the texture coordinates end early");
+  }
+  // Colours are bytes in a binary file and reals in a text file, a table
+  // four colours per entry.
+  const bool colors = starts_with(key, "color_scalars");
+  if (colors || starts_with(key, "lookup_table")) {
+    if (!word(name)) return fail("a colour line ends early");
+    if (!count(n, "a colour line ends early")) return false;
+    return array_of(binary_ ? "unsigned_char" : "float", colors ? attribute_tuples_ : n, colors ? n : 4,
+                    "the colours end early");
+  }
+  return fail("an attribute the legacy readers do not know");
+}
+
+bool LegacyWalk::walk() {
+  in_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  in_.open(path_, std::ios::in | std::ios::binary);
+  if (!in_.is_open()) {
+    filter_message(kErrorLog, "can not open %s.\n", path_.c_str());
+    return false;
+  }
+  in_.seekg(0, std::ios::end);
+  size_ = static_cast<int64_t>(in_.tellg());
+  in_.seekg(0);
+  if (!header()) return false;
+  std::string key;
+  while (keyword(key)) {
+    if (!section(key)) return false;
+  }
+  if (cells_ >= 0 && cell_types_ >= 0 && cell_types_ < cells_)
+    return fail("the grid has fewer cell types than cells");
+  return true;
+}
+
+}  // namespace
+
+bool check_vtk_legacy_file(const std::string& path) { return LegacyWalk(path).walk(); }

@@ -1,0 +1,20 @@
+// A reader run the way the filter runs one: the calls of the Reader
+// contract in the conversion driver's order, with the arrays sized as the
+// driver sizes them, and the end of the run by reader_abort caught.
+#pragma once
+
+#include <functional>
+
+#include "fuzz_drivers.h"
+#include "mesh/parameters.h"
+#include "readers/reader.h"
+
+// prepare; per block select_block and open; per pass (one, or one per
+// element type) read_mesh, check_inputs, the node search, a structured
+// grid's coordinates, then read_step and step_done for every step from
+// start_step to end_step. False at the first call that fails.
+bool run_reader(const FilterParam& param, Reader& reader);
+
+// Runs `run` with the readers' abort turned into an unwind back here, and
+// tells the outcome from its result and the error log.
+FuzzOutcome guarded_outcome(const std::function<bool()>& run);
