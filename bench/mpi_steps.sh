@@ -8,9 +8,12 @@
 #                                              n_layer=3 file_type=2)
 #   BENCH_DIR: where the data go (default /tmp; some 1.5 GB); RUNS: runs per
 #   case (default 3, the median is shown).
-# Two figures per case: the whole run (every process reads and decomposes
-# the mesh first, which does not get faster), and the steps alone, from the
-# time a run of the same processes with one step takes.
+# Two figures per case: the whole run, in which every process first reads
+# and decomposes the mesh (which does not get faster) and process 0 writes
+# the geometry; and the steps alone, from the birth of the index file
+# (process 0 writes its first part after the geometry) to its last change
+# (the value ranges, after the last step), where the file system records
+# the birth of a file.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-3}
@@ -30,13 +33,14 @@ launch=(mpirun --oversubscribe --bind-to none)
 calc() { awk "BEGIN {print $*}"; }
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
-# Wall seconds of one conversion of steps 0 to LAST by PROCESSES processes,
-# with the parameter lines that follow.
+# One conversion of steps 0 to 31 by PROCESSES processes, with the
+# parameter lines that follow: the wall seconds of the run and of its steps
+# ("-" where the file system keeps no birth times).
 convert() {
-  local processes=$1 last=$2
-  shift 2
+  local processes=$1
+  shift
   rm -rf "$work/out"
-  printf '%s\n' "in_dir=$work/in" in_prefix=data_ in_suffix=.inp start_step=0 "end_step=$last" \
+  printf '%s\n' "in_dir=$work/in" in_prefix=data_ in_suffix=.inp start_step=0 "end_step=$((steps - 1))" \
     "out_dir=$work/out" out_prefix=hex n_layer=3 file_type=2 "$@" > "$work/param.txt"
   local start end
   start=$(date +%s.%N)
@@ -47,27 +51,42 @@ convert() {
   fi
   end=$(date +%s.%N)
   rm -f "$work"/log.* "$work"/err.*
-  calc "$end - $start"
+  local born changed
+  born=$(stat -c %w "$work/out/hex.qvi")
+  changed=$(stat -c %y "$work/out/hex.qvi")
+  if [ "$born" = "-" ]; then
+    echo "$(calc "$end - $start") -"
+  else
+    echo "$(calc "$end - $start") $(calc "$(date -d "$changed" +%s.%N) - $(date -d "$born" +%s.%N)")"
+  fi
 }
 
 mkdir -p "$work/in"
 "$root/build/bench/make_data_sets" ucd "$work/in" 100 100 100 $steps 3 hex
 echo "AVS UCD binary, 1000000 hexahedra, 1030301 nodes, 3 node variables, $steps steps;" \
   "$threads threads per process, $(nproc) cores, median of $runs runs"
-printf '%-10s %12s %10s %10s %12s %12s %10s\n' processes "whole run" steps/s speed-up "1-step run" "steps alone" speed-up
-base_rate=0
-base_steps_rate=0
+printf '%-10s %12s %10s %9s %12s %10s %9s\n' processes "whole run" steps/s speed-up "steps alone" steps/s speed-up
+whole_base=
+steps_base=
 for processes in 1 2 4; do
-  whole=() one=()
+  wholes=() alones=()
   for _ in $(seq "$runs"); do
-    whole+=("$(convert $processes $((steps - 1)) "$@")")
-    one+=("$(convert $processes 0 "$@")")
+    read -r whole alone < <(convert "$processes" "$@")
+    wholes+=("$whole")
+    alones+=("$alone")
   done
-  t=$(printf '%s\n' "${whole[@]}" | median)
-  t1=$(printf '%s\n' "${one[@]}" | median)
-  rate=$(calc "$steps / $t")
-  steps_rate=$(calc "($steps - 1) / ($t - $t1)")
-  [ "$processes" = 1 ] && base_rate=$rate && base_steps_rate=$steps_rate
-  printf '%-10s %10.2f s %10.2f %9.2fx %10.2f s %12.2f %9.2fx\n' "$processes" "$t" "$rate" \
-    "$(calc "$rate / $base_rate")" "$t1" "$steps_rate" "$(calc "$steps_rate / $base_steps_rate")"
+  t=$(printf '%s\n' "${wholes[@]}" | median)
+  whole_rate=$(calc "$steps / $t")
+  whole_base=${whole_base:-$whole_rate}
+  ts=- steps_rate=- steps_up=-
+  if [ "${alones[0]}" != - ]; then
+    ts=$(printf '%s\n' "${alones[@]}" | median)
+    steps_rate=$(calc "$steps / $ts")
+    steps_base=${steps_base:-$steps_rate}
+    steps_up=$(printf '%.2f' "$(calc "$steps_rate / $steps_base")")
+    ts=$(printf '%.3f' "$ts")
+    steps_rate=$(printf '%.2f' "$steps_rate")
+  fi
+  printf '%-10s %10.3f s %10.2f %8.2fx %10s s %10s %8sx\n' "$processes" "$t" "$whole_rate" \
+    "$(calc "$whole_rate / $whole_base")" "$ts" "$steps_rate" "$steps_up"
 done
