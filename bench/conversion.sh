@@ -4,8 +4,11 @@
 # run: reading the input with cat, writing as many bytes as the conversion
 # wrote with dd into the same folder. A second floor writes those bytes as
 # as many files as the conversion made, since creating a file costs more
-# than filling it.
-#   bench/conversion.sh [ucd|field|plot3d|all]   (BENCH_DIR: where the data go, default /tmp)
+# than filling it. The VTK case compares the conversion with VTK alone
+# reading the same file, both whole processes, in the same run.
+# The split case sets a mesh of three element types, which the element-type
+# split and one pass per type convert, beside one type of as many elements.
+#   bench/conversion.sh [ucd|field|plot3d|split|vtk|all]   (BENCH_DIR: where the data go, default /tmp)
 # On a machine busy with other jobs, OMP_WAIT_POLICY=passive keeps the idle
 # threads of the conversion from spinning against them.
 set -euo pipefail
@@ -20,8 +23,15 @@ runs=3
 calc() { awk "BEGIN {print $*}"; }
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
-# Wall seconds, peak resident kilobytes and exit status of one command.
-timed() { /usr/bin/time -f "%e %M %x" -o "$work/time.txt" "$@" >/dev/null 2>&1; tail -n 1 "$work/time.txt"; }
+# Wall seconds (to the millisecond: /usr/bin/time gives hundredths), peak
+# resident kilobytes and exit status of one command.
+timed() {
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f "%M %x" -o "$work/time.txt" "$@" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  echo "$(calc "$end - $start") $(tail -n 1 "$work/time.txt")"
+}
 
 # bench NAME INPUT_DIR BASE_BYTES PARAM_LINES...
 bench() {
@@ -57,6 +67,7 @@ bench() {
   t=$(printf '%s\n' "${times[@]}" | median)
   f=$(printf '%s\n' "${floors[@]}" | median)
   ff=$(printf '%s\n' "${file_floors[@]}" | median)
+  last_time=$t
   printf '%-34s %8.3f s %8.3f s %6.2fx %7d %8.3f s %6.2fx %8.1f MB %8.1f MB %6.2fx\n' "$name" "$t" "$f" \
     "$(calc "$t / $f")" "$files" "$ff" "$(calc "$t / $ff")" "$(calc "$peak / 1024")" \
     "$(calc "$base / 1048576")" "$(calc "$peak * 1024 / $base")"
@@ -119,4 +130,77 @@ if [ "$what" = plot3d ] || [ "$what" = all ]; then
   # directly, without the temporary file per kind of the case above.
   bench "file_type 0, n_layer 3, component 8" "$work/plot3d" $base "${settings[@]}" component=8
   rm -rf "$work/plot3d"
+fi
+
+if [ "$what" = split ] || [ "$what" = all ]; then
+  # 1,000,000 elements, 3 node variables, 2 steps: 625,000 tetrahedra,
+  # 125,000 hexahedra and 250,000 prisms in layers, split by type and
+  # converted type by type, beside 1,000,000 elements of one type: the
+  # tetrahedra of fewer nodes than the mixed mesh, the prisms of more.
+  mkdir -p "$work/tetra" "$work/prisms" "$work/mixed"
+  "$build/bench/make_data_sets" ucd "$work/tetra" 100 100 20 2 3
+  "$build/bench/make_data_sets" prisms "$work/prisms" 100 100 50 2 3
+  "$build/bench/make_data_sets" mixed "$work/mixed" 125 100 30 2 3
+  tetra_nodes=$(( 101 * 101 * 21 ))
+  prism_nodes=$(( 101 * 101 * 51 ))
+  mixed_nodes=$(( 126 * 101 * 31 ))
+  tetra_base=$(( 24 * tetra_nodes + 4 * 4000000 ))
+  prism_base=$(( 24 * prism_nodes + 4 * 6000000 ))
+  mixed_base=$(( 24 * mixed_nodes + 4 * (4 * 625000 + 8 * 125000 + 6 * 250000) ))
+  echo "AVS UCD binary, 1,000,000 elements, 3 node variables, 2 steps: tetrahedra ($tetra_nodes nodes)," \
+    "prisms ($prism_nodes nodes), or three types ($mixed_nodes nodes) split by type"
+  header
+  steps=(in_prefix=data_ in_suffix=.inp out_prefix=run start_step=0 end_step=1 n_layer=2)
+  for type in 0 1 2; do
+    bench "tetrahedra, file_type $type" "$work/tetra" $tetra_base "${steps[@]}" file_type=$type
+    tetra_time=$last_time
+    bench "prisms, file_type $type" "$work/prisms" $prism_base "${steps[@]}" file_type=$type
+    prism_time=$last_time
+    bench "split + 3 passes, file_type $type" "$work/mixed" $mixed_base "${steps[@]}" file_type=$type \
+      multi_element_type=1
+    printf '%-34s %8.2fx tetrahedra %6.2fx prisms\n' "split + passes / one type" \
+      "$(calc "$last_time / $tetra_time")" "$(calc "$last_time / $prism_time")"
+  done
+  rm -rf "$work/tetra" "$work/prisms" "$work/mixed"
+fi
+
+if [ "$what" = vtk ] || [ "$what" = all ]; then
+  # 1,000,000 hexahedra: 8,000,000 nodes once every corner is a node of its own.
+  mkdir -p "$work/vtk"
+  file=$work/vtk/hexahedra.vtk
+  "$build/bench/vtk_data_sets" write "$file" 100
+  echo "VTK legacy binary unstructured grid, $("$build/bench/vtk_data_sets" read "$file"), 3 point arrays," \
+    "1 step; target: the conversion in at most 3x the time VTK alone reads the file"
+  printf '%-34s %10s %10s %7s %12s %7s %11s\n' case conversion "vtk read" ratio "read+write" ratio "peak mem"
+  out=$work/out
+  printf '%s\n' "in_dir=$work/vtk" "out_dir=$out" vtk_file=hexahedra.vtk out_prefix=hex n_layer=3 \
+    file_type=2 > "$work/param.txt"
+  # Wall time from the clock, to the millisecond: VTK reads the file in a
+  # tenth of a second. The floor beside it: VTK's read and, with dd, as many
+  # bytes written as the conversion wrote.
+  times=() reads=() floors=() peak=0
+  for _ in $(seq 5); do
+    rm -rf "$out" && mkdir -p "$out"
+    start=$(date +%s.%N)
+    read -r _ kb _ < <(FILTER_LOGFILE=$work/log FILTER_ERRFILE=$work/err timed "$build/morv_filter" "$work/param.txt")
+    end=$(date +%s.%N)
+    if [ -s "$work/err.0000" ]; then cat "$work/err.0000"; exit 1; fi
+    rm -f "$work/log.0000"
+    times+=("$(calc "$end - $start")")
+    [ "$kb" -gt "$peak" ] && peak=$kb
+    bytes=$(du -sb "$out" | cut -f1)
+    rm -rf "$out" && mkdir -p "$out"
+    start=$(date +%s.%N)
+    "$build/bench/vtk_data_sets" read "$file" >/dev/null
+    end=$(date +%s.%N)
+    reads+=("$(calc "$end - $start")")
+    dd if=/dev/zero of="$out/floor.bin" bs=1M count=$(( (bytes + 1048575) / 1048576 )) status=none
+    floors+=("$(calc "$(date +%s.%N) - $start")")
+  done
+  t=$(printf '%s\n' "${times[@]}" | median)
+  r=$(printf '%s\n' "${reads[@]}" | median)
+  f=$(printf '%s\n' "${floors[@]}" | median)
+  printf '%-34s %8.3f s %8.3f s %6.2fx %10.3f s %6.2fx %8.1f MB\n' "file_type 2, n_layer 3" "$t" "$r" \
+    "$(calc "$t / $r")" "$f" "$(calc "$t / $f")" "$(calc "$peak / 1024")"
+  rm -rf "$work/vtk"
 fi

@@ -3,6 +3,10 @@
 //     AVS UCD binary: an NX x NY x NZ box of cubes cut into 5 tetrahedra
 //     each, or one hexahedron each; step 0 a full file, later steps data
 //     files (values only).
+//   make_data_sets prisms|mixed DIR NX NY NZ STEPS NODE_VARIABLES
+//     The same box of cubes cut into 2 prisms each, or with tetrahedra in
+//     the lower third of the layers, hexahedra in the middle third and
+//     prisms above.
 //   make_data_sets field DIR N STEPS rectilinear|irregular
 //     AVS field: an N x N x N float grid with one variable per step.
 //   make_data_sets plot3d DIR BLOCKS N
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fld_fixture.h"
@@ -27,8 +32,7 @@
 
 namespace {
 
-int make_ucd(const std::string& dir, int nx, int ny, int nz, int steps, int variables, bool hexahedra) {
-  UcdFixture mesh = hexahedra ? ucd_hexa_grid(nx, ny, nz) : ucd_tetra_grid(nx, ny, nz);
+int make_ucd(const std::string& dir, UcdFixture mesh, int steps, int variables) {
   const size_t nodes = mesh.node_ids.size();
   for (int step = 0; step < steps; ++step) {
     mesh.step_no = step;
@@ -110,17 +114,24 @@ int make_files(const std::string& dir, int64_t bytes, int64_t count) {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what == "ucd" && (argc == 8 || argc == 9))
-    return make_ucd(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
-                    std::atoi(argv[7]), argc == 9 && std::string(argv[8]) == "hex");
+  if ((what == "ucd" || what == "prisms" || what == "mixed") && (argc == 8 || argc == 9)) {
+    const int nx = std::atoi(argv[3]), ny = std::atoi(argv[4]), nz = std::atoi(argv[5]);
+    const bool hexahedra = argc == 9 && std::string(argv[8]) == "hex";
+    UcdFixture mesh = what == "prisms"  ? ucd_prism_grid(nx, ny, nz)
+                      : what == "mixed" ? ucd_mixed_grid(nx, ny, nz)
+                      : hexahedra       ? ucd_hexa_grid(nx, ny, nz)
+                                        : ucd_tetra_grid(nx, ny, nz);
+    return make_ucd(argv[2], std::move(mesh), std::atoi(argv[6]), std::atoi(argv[7]));
+  }
   if (what == "field" && argc == 6) return make_field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
   if (what == "plot3d" && argc == 5) return make_plot3d(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   if (what == "files" && argc == 5) return make_files(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
   std::fprintf(stderr,
                "usage: %s ucd DIR NX NY NZ STEPS NODE_VARIABLES [tet|hex]\n"
+               "       %s prisms|mixed DIR NX NY NZ STEPS NODE_VARIABLES\n"
                "       %s field DIR N STEPS rectilinear|irregular\n"
                "       %s plot3d DIR BLOCKS N\n"
                "       %s files DIR BYTES COUNT\n",
-               argv[0], argv[0], argv[0], argv[0]);
+               argv[0], argv[0], argv[0], argv[0], argv[0]);
   return 2;
 }

@@ -11,7 +11,7 @@ set(allowed_mesh "io;mesh")
 set(allowed_readers "io;mesh;readers")
 set(allowed_decompose "io;mesh;decompose")
 set(allowed_writers "io;mesh;decompose;writers")
-set(allowed_split "io;mesh;decompose;readers;readers/ucd_binary;split")
+set(allowed_split "io;mesh;decompose;writers;readers;readers/ucd_binary;split")
 set(allowed_run "io;mesh;readers;readers/*;decompose;writers;split;run")
 set(allowed_inspect "io;mesh;writers;inspect")
 

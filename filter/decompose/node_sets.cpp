@@ -97,11 +97,16 @@ int grid_corner_source(const Mesh& mesh, const Decomposition& dec, CornerSource&
   return 255;
 }
 
-int mesh_corner_source(Mesh& mesh, CornerSource& source) {
-  if (prepare_connectivity(mesh) != 0) return 255;
+// The corners of an unstructured mesh whose connectivity has been checked.
+void set_mesh_corners(const Mesh& mesh, CornerSource& source) {
   source.conn = mesh.m_connections.data();
   source.conn_start = mesh.m_conn_offsets.empty() ? nullptr : mesh.m_conn_offsets.data();
   source.elemcoms = mesh.m_elemcoms;
+}
+
+int mesh_corner_source(Mesh& mesh, CornerSource& source) {
+  if (prepare_connectivity(mesh) != 0) return 255;
+  set_mesh_corners(mesh, source);
   return 0;
 }
 
@@ -442,8 +447,7 @@ int count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems,
   nelems = 0;
   nnodes = 0;
   nconns = 0;
-  CornerSource source;
-  if (mesh_corner_source(mesh, source) != 0 || !element_types_fit(mesh)) return 255;
+  if (!element_types_fit(mesh)) return 255;
   if (node_offset < 0) {
     filter_message(kErrorLog, "the node offset %lld is negative.\n", static_cast<long long>(node_offset));
     return 255;
@@ -457,6 +461,10 @@ int count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems,
       if (mesh.m_elemtypes[e] == type) elems.push_back(static_cast<int32_t>(e));
     }
     const int64_t count = static_cast<int64_t>(elems.size());
+    // Called once per type: each call checks the corners of its own elements.
+    if (prepare_connectivity(mesh, elems.data(), count) != 0) return 255;
+    CornerSource source;
+    set_mesh_corners(mesh, source);
     counts = count >= kSharedSetElements ? append_large_node_set(source, elems.data(), count, nodes)
                                          : append_node_set(source, elems.data(), count, scratch, nodes);
   } catch (const std::bad_alloc&) {

@@ -39,7 +39,15 @@ int build_conn_offsets(Mesh& mesh) {
   return 0;
 }
 
-int check_connections(const Mesh& mesh) {
+namespace {
+
+// Fewer elements are checked by one thread: waking the others costs more.
+const int64_t kParallelElements = 1 << 14;
+
+// Checks the corners of `count` elements, element_at(0), element_at(1), ...
+// in ascending element order, and names the first that has a bad one.
+template <class ElementAt>
+int check_corners(const Mesh& mesh, int64_t count, ElementAt element_at) {
   int64_t needed = mesh.m_conn_offsets.empty() ? mesh.m_nelements * mesh.m_elemcoms
                                               : mesh.m_conn_offsets[mesh.m_nelements];
   if (needed > static_cast<int64_t>(mesh.m_connections.size())) {
@@ -50,31 +58,39 @@ int check_connections(const Mesh& mesh) {
   const int32_t* conn = mesh.m_connections.data();
   const int64_t nnodes = mesh.m_nnodes;
   int64_t first_bad = std::numeric_limits<int64_t>::max();
-#pragma omp parallel for schedule(static) reduction(min : first_bad)
-  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
+#pragma omp parallel for schedule(static) reduction(min : first_bad) if (count >= kParallelElements)
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t e = element_at(i);
     int64_t start = element_conn_start(mesh, e);
-    int32_t count = element_node_count(mesh, e);
-    for (int32_t j = 0; j < count; ++j) {
+    int32_t corners = element_node_count(mesh, e);
+    for (int32_t j = 0; j < corners; ++j) {
       int32_t node = conn[start + j];
       if (node < 1 || node > nnodes) {
-        first_bad = std::min(first_bad, e);
+        first_bad = std::min(first_bad, i);
         break;
       }
     }
   }
   if (first_bad == std::numeric_limits<int64_t>::max()) return 0;
-  int64_t start = element_conn_start(mesh, first_bad);
-  int32_t count = element_node_count(mesh, first_bad);
-  for (int32_t j = 0; j < count; ++j) {
+  const int64_t e = element_at(first_bad);
+  int64_t start = element_conn_start(mesh, e);
+  int32_t corners = element_node_count(mesh, e);
+  for (int32_t j = 0; j < corners; ++j) {
     int32_t node = conn[start + j];
     if (node < 1 || node > nnodes) {
       filter_message(kErrorLog,
                      "element %lld uses the node number %d, which is not in 1..%lld.\n",
-                     static_cast<long long>(first_bad + 1), node, static_cast<long long>(nnodes));
+                     static_cast<long long>(e + 1), node, static_cast<long long>(nnodes));
       break;
     }
   }
   return 255;
+}
+
+}  // namespace
+
+int check_connections(const Mesh& mesh) {
+  return check_corners(mesh, mesh.m_nelements, [](int64_t e) { return e; });
 }
 
 namespace {
@@ -95,13 +111,26 @@ bool element_types_fit(const Mesh& mesh) {
   return false;
 }
 
-int prepare_connectivity(Mesh& mesh) {
+namespace {
+
+// The element count, the type table of a mixed mesh and its element starts.
+int prepare_starts(Mesh& mesh) {
   if (!element_count_fits(mesh) || (mesh.mult_element_type && !element_types_fit(mesh))) {
     return 255;
   }
   const bool starts_fit = mesh.m_conn_offsets.empty()
                               ? !mesh.mult_element_type
                               : static_cast<int64_t>(mesh.m_conn_offsets.size()) == mesh.m_nelements + 1;
-  if (!starts_fit && build_conn_offsets(mesh) != 0) return 255;
-  return check_connections(mesh);
+  return !starts_fit && build_conn_offsets(mesh) != 0 ? 255 : 0;
+}
+
+}  // namespace
+
+int prepare_connectivity(Mesh& mesh) {
+  return prepare_starts(mesh) != 0 ? 255 : check_connections(mesh);
+}
+
+int prepare_connectivity(Mesh& mesh, const int32_t* elems, int64_t count) {
+  if (prepare_starts(mesh) != 0) return 255;
+  return check_corners(mesh, count, [elems](int64_t i) { return int64_t{elems[i]}; });
 }

@@ -32,6 +32,10 @@ inline int32_t element_node_count(const Mesh& mesh, int64_t e) {
 // starts of a mixed mesh when they are missing and checks every entry.
 // 0 or 255 after a message.
 [[nodiscard]] int prepare_connectivity(Mesh& mesh);
+// The same, but only the corners of the elements elems[0..count) (indices
+// from 0, ascending) are checked: for a stage that takes the mesh part by
+// part, so that every corner is checked once in all.
+[[nodiscard]] int prepare_connectivity(Mesh& mesh, const int32_t* elems, int64_t count);
 
 // True when m_elemtypes holds a type for each element; logs otherwise.
 [[nodiscard]] bool element_types_fit(const Mesh& mesh);

@@ -6,44 +6,12 @@
 
 #include "io/filter_message.h"
 
-namespace {
-
-struct Box {
-  float min[3];
-  float max[3];
-};
-
-void fold(Box& box, const float* low, const float* high) {
-  for (int axis = 0; axis < 3; ++axis) {
-    if (low[axis] < box.min[axis]) box.min[axis] = low[axis];
-    if (high[axis] > box.max[axis]) box.max[axis] = high[axis];
-  }
-}
-
-}  // namespace
-
 void node_box(const float* coords, int64_t nnodes, float min[3], float max[3]) {
   if (nnodes < 1) return;
-  // Every part folds its consecutive nodes from node 0's box on, and the
-  // parts are folded in order: a strict comparison keeps the first node
-  // with the extreme value, so the box is exactly that of one pass over all
-  // nodes, whatever the number of threads.
-  const int64_t kParts = 64;
-  Box start;
-  for (int axis = 0; axis < 3; ++axis) start.min[axis] = start.max[axis] = coords[axis];
-  std::vector<Box> parts(kParts, start);
-  const int64_t rest = nnodes - 1;
-#pragma omp parallel for schedule(static)
-  for (int64_t p = 0; p < kParts; ++p) {
-    const int64_t end = 1 + rest * (p + 1) / kParts;
-    for (int64_t i = 1 + rest * p / kParts; i < end; ++i) fold(parts[p], coords + 3 * i, coords + 3 * i);
-  }
-  Box box = start;
-  for (const Box& part : parts) fold(box, part.min, part.max);
-  for (int axis = 0; axis < 3; ++axis) {
-    min[axis] = box.min[axis];
-    max[axis] = box.max[axis];
-  }
+  // From node 0's box on: a strict comparison keeps the first node with the
+  // extreme value.
+  for (int axis = 0; axis < 3; ++axis) min[axis] = max[axis] = coords[axis];
+  widen_box(nnodes - 1, [coords](int64_t i) { return coords + 3 * (i + 1); }, min, max);
 }
 
 void log_node_box(const char* prefix, const float min[3], const float max[3]) {

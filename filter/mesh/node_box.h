@@ -2,8 +2,48 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "mesh/mesh.h"
+
+// Widens the box min / max by the points point(i), i < count (each x, y,
+// z), with strict comparisons: parts of the points are folded in order, so
+// the box is that of one pass over them, down to the sign of a zero, for
+// any number of threads.
+template <class Point>
+void widen_box(int64_t count, Point point, float min[3], float max[3]) {
+  struct Box {
+    float min[3];
+    float max[3];
+  };
+  auto fold = [](Box& box, const float* low, const float* high) {
+    for (int axis = 0; axis < 3; ++axis) {
+      if (low[axis] < box.min[axis]) box.min[axis] = low[axis];
+      if (high[axis] > box.max[axis]) box.max[axis] = high[axis];
+    }
+  };
+  const int64_t kParts = 64;
+  Box start;
+  for (int axis = 0; axis < 3; ++axis) {
+    start.min[axis] = min[axis];
+    start.max[axis] = max[axis];
+  }
+  std::vector<Box> parts(kParts, start);
+#pragma omp parallel for schedule(static)
+  for (int64_t p = 0; p < kParts; ++p) {
+    const int64_t end = count * (p + 1) / kParts;
+    for (int64_t i = count * p / kParts; i < end; ++i) {
+      const float* xyz = point(i);
+      fold(parts[p], xyz, xyz);
+    }
+  }
+  Box box = start;
+  for (const Box& part : parts) fold(box, part.min, part.max);
+  for (int axis = 0; axis < 3; ++axis) {
+    min[axis] = box.min[axis];
+    max[axis] = box.max[axis];
+  }
+}
 
 // Box of the first `nnodes` nodes of `coords` (x, y, z per node): from node
 // 0 on, a strictly smaller or larger coordinate moves a side. Leaves min and

@@ -43,6 +43,10 @@ struct FilterParam {
   int32_t mpi_step_div = -1;
   int32_t input_format = 0;
   int8_t input_named = 0;  // 1: a key that names an input was given
+  // 1: the input steps are files this run wrote (the per-type files of the
+  // element-type split), which temp_delete 1 removes after their step. Set
+  // for the passes over them, never by the parameter file.
+  int8_t temporary_input = 0;
 };
 
 // True when `format` turns one int into text and can do nothing else: one

@@ -2,6 +2,8 @@
 
 #include <cfloat>
 
+#include "io/allocation.h"
+
 void average_element_values(const Mesh& mesh, Variables& variables, const float* elem_values) {
   const int64_t nnodes = mesh.m_nnodes;
   const int32_t nkinds = variables.m_nkinds;
@@ -56,4 +58,13 @@ void set_step_value_ranges(int64_t nnodes, Variables& variables, int64_t step_of
     variables.mt_nullflag[at] = variables.m_nullflags[k];
     variables.mt_nulldata[at] = null_value;
   }
+}
+
+bool allocate_step_arrays(const Mesh& mesh, Variables& variables) {
+  const int64_t ranges = static_cast<int64_t>(variables.m_nsteps) * variables.m_nkinds;
+  return allocate_array(variables.m_value_min, ranges, "m_value_min") &&
+         allocate_array(variables.m_value_max, ranges, "m_value_min") &&
+         allocate_array(variables.mt_nulldata, ranges, "mt_nulldata") &&
+         allocate_array(variables.mt_nullflag, ranges, "mt_nullflag") &&
+         allocate_array(variables.m_values, mesh.m_nnodes * variables.m_nkinds, "values");
 }

@@ -21,3 +21,8 @@ void average_element_values(const Mesh& mesh, Variables& variables, const float*
 // and start from -/+3.40282347e+38; the others start at node 0. Copies each
 // kind's null flag and value to mt_nullflag and mt_nulldata.
 void set_step_value_ranges(int64_t nnodes, Variables& variables, int64_t step_offset);
+
+// Sizes and zeroes what the step readers fill: m_value_min, m_value_max,
+// mt_nulldata and mt_nullflag (m_nsteps * m_nkinds entries each) and
+// m_values (m_nnodes * m_nkinds). False after the allocation message.
+[[nodiscard]] bool allocate_step_arrays(const Mesh& mesh, Variables& variables);

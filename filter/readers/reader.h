@@ -8,6 +8,9 @@
 //     one pass, or one per element_types() code (select_element_type(code)):
 //       read_mesh, check_inputs, read_grid_coordinates (structured grids),
 //       then per step read_step(step) and step_done(step)
+//     or, for a mesh the element-type split takes (the passes then read the
+//     split's files through readers of their own):
+//       read_mesh, check_inputs, then per step read_step(step), step_title()
 // Every call that fails has written its lines to the error log, the line
 // that names the failed operation included, and returns false.
 #pragma once
@@ -18,6 +21,13 @@
 
 #include "mesh/mesh.h"
 #include "mesh/variables.h"
+
+// The title and the time of a step, as AVS UCD binary files carry them
+// (records 3 and 5): 70 bytes of text, not terminated, and a real.
+struct UcdTitle {
+  char m_title[70] = {};
+  float m_step_time = 0;
+};
 
 class Reader {
  public:
@@ -87,4 +97,8 @@ class Reader {
   // The step's files are written: a reader of temporary inputs may remove
   // the step's file.
   virtual void step_done(int32_t step) { (void)step; }
+
+  // The title and the time of the step read last; empty and 0 for a format
+  // that gives its steps neither.
+  virtual UcdTitle step_title() const { return {}; }
 };

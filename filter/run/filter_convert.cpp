@@ -3,6 +3,8 @@
 #include <omp.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,20 +18,23 @@
 #include "decompose/leaf_boxes.h"
 #include "decompose/node_sets.h"
 #include "decompose/octree.h"
-#include "io/allocation.h"
 #include "io/filter_message.h"
-#include "io/text_format.h"
 #include "mesh/incidence.h"
 #include "mesh/mesh.h"
 #include "mesh/node_search.h"
+#include "mesh/step_values.h"
 #include "mesh/structured_grid.h"
 #include "mesh/variables.h"
 #include "run/index_file_guard.h"
 #include "run/output_space.h"
 #include "run/process_group.h"
+#include "run/reader_table.h"
+#include "split/element_type_split.h"
+#include "split/type_passes.h"
 #include "writers/block_totals.h"
 #include "writers/index_file.h"
 #include "writers/layouts.h"
+#include "writers/output_names.h"
 #include "writers/pass_output.h"
 
 namespace {
@@ -175,13 +180,7 @@ bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& 
 }
 
 bool prepare_steps(Mesh& mesh, Variables& variables) {
-  const int64_t ranges = static_cast<int64_t>(variables.m_nsteps) * variables.m_nkinds;
-  if (!allocate_array(variables.m_value_min, ranges, "m_value_min") ||
-      !allocate_array(variables.m_value_max, ranges, "m_value_min") ||
-      !allocate_array(variables.mt_nulldata, ranges, "mt_nulldata") ||
-      !allocate_array(variables.mt_nullflag, ranges, "mt_nullflag") ||
-      !allocate_array(variables.m_values, mesh.m_nnodes * variables.m_nkinds, "values"))
-    return false;
+  if (!allocate_step_arrays(mesh, variables)) return false;
   filter_message(kRunLog, "|||| m_nelemcomponents.\n");
   if (variables.m_nelemcomponents > 0 && set_element_in_node(mesh) != 0)
     return fail("set_element_in_node error.\n");
@@ -241,10 +240,9 @@ int64_t pass_depth(const FilterParam& param, const Mesh& mesh, BlockTotals* bloc
   return depth;
 }
 
-// The mesh of a pass read and decomposed, and the layout of its output.
+// The mesh read decomposed, and the layout of its output made.
 bool set_up_pass(const FilterParam& param, Reader& reader, BlockTotals* blocks, Mesh& mesh, Variables& variables,
                  Decomposition& dec, std::unique_ptr<OutputLayout>& layout) {
-  if (!reader.read_mesh(mesh, variables)) return false;
   dec.n_layer = pass_depth(param, mesh, blocks);
   dec.m_nvolumes = subvolume_count(dec.n_layer);
   variables.m_nsteps = static_cast<int32_t>(param.end_step - param.start_step + 1);
@@ -262,17 +260,15 @@ bool set_up_pass(const FilterParam& param, Reader& reader, BlockTotals* blocks, 
   return layout != nullptr && decompose(reader, mesh, dec);
 }
 
-// One conversion pass: read, decompose, write the geometry, convert the
-// steps, all under the output prefix `prefix`. `blocks`: the totals over the
-// blocks when the data set's blocks share the sub-volumes, else null. Every
-// process of the group reads the mesh and builds the same decomposition;
-// process 0 alone writes the geometry, and the processes go on to the
-// steps only when all are ready (the group files of layout 1 then have
-// their geometry).
-bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix, BlockTotals* blocks,
-              Progress& progress, const ProcessGroup& group) {
-  Mesh mesh;
-  Variables variables;
+// One conversion pass over the mesh read: decompose, write the geometry,
+// convert the steps, all under the output prefix `prefix`. `blocks`: the
+// totals over the blocks when the data set's blocks share the sub-volumes,
+// else null. Every process of the group has read the mesh and builds the
+// same decomposition; process 0 alone writes the geometry, and the
+// processes go on to the steps only when all are ready (the group files of
+// layout 1 then have their geometry).
+bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
+                  const std::string& prefix, BlockTotals* blocks, Progress& progress, const ProcessGroup& group) {
   Decomposition dec;
   std::unique_ptr<OutputLayout> layout;
   if (!group.all_ok(set_up_pass(param, reader, blocks, mesh, variables, dec, layout))) return false;
@@ -295,26 +291,63 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
   return true;
 }
 
-// The driver's run over the current block: one pass, or one per element
-// type of a mixed mesh.
+bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix, BlockTotals* blocks,
+              Progress& progress, const ProcessGroup& group) {
+  Mesh mesh;
+  Variables variables;
+  return group.all_ok(reader.read_mesh(mesh, variables)) &&
+         convert_mesh(param, reader, mesh, variables, prefix, blocks, progress, group);
+}
+
+// The passes of a split mesh, one per element type present in ascending
+// order, each over the per-type files of its type.
+bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>& types, Progress& progress,
+                         const ProcessGroup& group) {
+  for (int32_t t = 0; t < static_cast<int32_t>(types.size()); ++t) {
+    if (types[t] == 0) {
+      std::printf(" m_types[%d]:%lld\n", t, static_cast<long long>(types[t]));
+      continue;
+    }
+    const FilterParam pass = type_pass_param(param, t);
+    std::unique_ptr<Reader> reader = make_reader(pass);
+    assert(reader != nullptr);  // AVS UCD binary input always has its reader
+    if (!group.all_ok(reader->open()) || !run_pass(pass, *reader, pass.out_prefix, nullptr, progress, group))
+      return false;
+  }
+  return true;
+}
+
+// The driver's run over the current block: one pass, one per element type
+// of a mesh its reader converts type by type, or the split of a mixed mesh
+// and its passes.
 bool convert_block(const FilterParam& param, Reader& reader, BlockTotals* blocks, Progress& progress,
                    const ProcessGroup& group) {
   log_driver_start(group);
   if (!group.all_ok(reader.open())) return false;
-  if (!param.struct_grid && param.mult_element_type == 1) {
-    return fail(
-        "multi_element_type = 1: the split of a mixed mesh by element type is not supported "
-        "yet.\n");
-  }
   const std::vector<int32_t> types = reader.element_types();
-  if (types.empty()) return run_pass(param, reader, param.out_prefix, blocks, progress, group);
   for (int32_t code : types) {
     reader.select_element_type(code);
-    if (!run_pass(param, reader, text_format("%02d-%s", code, param.out_prefix.c_str()), blocks, progress,
-                  group))
+    if (!run_pass(param, reader, element_type_prefix(code, param.out_prefix), blocks, progress, group))
       return false;
   }
-  return true;
+  if (!types.empty()) return true;
+
+  // A mesh of several element types is split into one data set per type
+  // first (always when the parameters ask for it), then converted type by
+  // type; any other mesh in one pass.
+  Mesh mesh;
+  Variables variables;
+  const bool split_asked = split_is_asked(param);
+  if (!group.all_ok(split_asked ? read_mesh_to_split(reader, mesh, variables) : reader.read_mesh(mesh, variables)))
+    return false;
+  if (!split_asked && !split_is_needed(param, mesh))
+    return convert_mesh(param, reader, mesh, variables, param.out_prefix, blocks, progress, group);
+  // Each process splits the steps it is dealt, which are those its passes
+  // convert; the passes start when every process has split its steps.
+  std::array<int64_t, 16> split_types;
+  return group.all_ok(reader.check_inputs(mesh) && step_inputs_exist(param, reader) &&
+                      split_element_types(param, reader, mesh, variables, split_types, group.rank(), group.size())) &&
+         convert_split_types(param, split_types, progress, group);
 }
 
 }  // namespace

@@ -1,56 +1,60 @@
 // The single-type subset of a mesh with the values of one step, written as
 // an AVS UCD binary file without record markers: node layout 1, node ids
 // 1..n, all kinds as node data of datatype 1 and no element data.
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "io/allocation.h"
 #include "io/binary_file.h"
 #include "mesh/connectivity.h"
 #include "io/filter_message.h"
-#include "io/text_format.h"
 #include "split/ucd_binary_writer.h"
+#include "writers/output_names.h"
 
 namespace {
 
 // Gathers small values into large writes.
 class BlockWriter {
  public:
-  explicit BlockWriter(BinaryWriter& out) : out_(out) { block_.reserve(kBlockBytes); }
+  explicit BlockWriter(BinaryWriter& out) : out_(out), block_(new char[kBlockBytes]) {}
   template <class T>
   bool put(const T& value) {
     return put_bytes(&value, sizeof value);
   }
   bool put_bytes(const void* data, size_t bytes) {
-    if (block_.size() + bytes > kBlockBytes && !flush()) return false;
     const char* from = static_cast<const char*>(data);
-    block_.insert(block_.end(), from, from + bytes);
+    while (bytes > 0) {
+      if (used_ == kBlockBytes && !flush()) return false;
+      const size_t n = std::min(bytes, kBlockBytes - used_);
+      std::memcpy(block_.get() + used_, from, n);
+      used_ += n;
+      from += n;
+      bytes -= n;
+    }
     return true;
   }
   bool flush() {
-    const bool written = out_.write(block_.data(), block_.size());
-    block_.clear();
+    const bool written = out_.write(block_.get(), used_);
+    used_ = 0;
     return written;
   }
 
  private:
-  static const size_t kBlockBytes = 4 << 20;
+  static const size_t kBlockBytes = 1 << 20;
   BinaryWriter& out_;
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;  // left unset: only the bytes before used_ are written
+  size_t used_ = 0;
 };
 
-// The subset the caller prepared must be consistent before anything is
-// written: its node indices, the new numbers of its nodes, its size.
-bool subset_is_valid(const UcdSubsetSource& source, int32_t type, int64_t nelements, int64_t nnodes,
-                     int64_t node_offset) {
+// The nodes the caller prepared must be consistent before anything is
+// written: their place in subset_nodes, their indices, the step's values.
+bool subset_is_valid(const UcdSubsetSource& source, int32_t type, int64_t nnodes, int64_t node_offset) {
   const Mesh& mesh = source.mesh;
-  const int64_t int32_max = std::numeric_limits<int32_t>::max();
-  if (nelements < 0 || nelements > int32_max || nnodes < 0 || nnodes > int32_max ||
-      node_offset < 0 ||
+  if (nnodes < 0 || nnodes > std::numeric_limits<int32_t>::max() || node_offset < 0 ||
       node_offset + nnodes > static_cast<int64_t>(source.subset_nodes.size()) ||
-      static_cast<int64_t>(mesh.m_elemtypes.size()) != mesh.m_nelements ||
-      static_cast<int64_t>(mesh.m_materials.size()) != mesh.m_nelements ||
-      static_cast<int64_t>(source.nodes_trans.size()) != mesh.m_nnodes ||
       source.variables.m_values.size() != static_cast<size_t>(mesh.m_nnodes) * source.variables.m_nkinds) {
     filter_message(kErrorLog, "write_ucdbin: the subset of type %d is not prepared.\n", type);
     return false;
@@ -63,34 +67,13 @@ bool subset_is_valid(const UcdSubsetSource& source, int32_t type, int64_t neleme
       return false;
     }
   }
-  int64_t count = 0;
-  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
-    if (mesh.m_elemtypes[e] != type) continue;
-    ++count;
-    const int64_t start = element_conn_start(mesh, e);
-    const int32_t corners = element_node_count(mesh, e);
-    if (start + corners > static_cast<int64_t>(mesh.m_connections.size())) {
-      filter_message(kErrorLog, "write_ucdbin: element %lld has no connectivity.\n",
-                     static_cast<long long>(e + 1));
-      return false;
-    }
-    for (int32_t j = 0; j < corners; ++j) {
-      const int32_t node = mesh.m_connections[start + j];
-      const int32_t number = node >= 1 && node <= mesh.m_nnodes ? source.nodes_trans[node - 1] : 0;
-      if (number < 1 || number > nnodes) {
-        filter_message(kErrorLog,
-                       "write_ucdbin: element %lld has no node number in the subset of type %d.\n",
-                       static_cast<long long>(e + 1), type);
-        return false;
-      }
-    }
-  }
-  if (count != nelements) {
-    filter_message(kErrorLog, "write_ucdbin: the mesh has %lld elements of type %d, not %lld.\n",
-                   static_cast<long long>(count), type, static_cast<long long>(nelements));
-    return false;
-  }
   return true;
+}
+
+template <class T>
+char* put_at(char* at, const T& value) {
+  std::memcpy(at, &value, sizeof value);
+  return at + sizeof value;
 }
 
 bool write_header(BlockWriter& out, const UcdTitle& title, int32_t step, int64_t nnodes) {
@@ -106,29 +89,6 @@ bool write_nodes(BlockWriter& out, const UcdSubsetSource& source, int64_t nnodes
     const int32_t id = static_cast<int32_t>(i + 1);
     const int64_t node = source.subset_nodes[node_offset + i];
     if (!out.put(id) || !out.put_bytes(&source.mesh.m_coords[3 * node], 12)) return false;
-  }
-  return true;
-}
-
-bool write_elements(BlockWriter& out, const UcdSubsetSource& source, int32_t type, int64_t nelements) {
-  const Mesh& mesh = source.mesh;
-  if (!out.put(static_cast<int32_t>(nelements))) return false;
-  for (int64_t e = 0; e < nelements; ++e) {
-    if (!out.put(static_cast<int32_t>(e + 1))) return false;
-  }
-  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
-    if (mesh.m_elemtypes[e] == type && !out.put(mesh.m_materials[e])) return false;
-  }
-  const int8_t code = static_cast<int8_t>(type);
-  for (int64_t e = 0; e < nelements; ++e) {
-    if (!out.put(code)) return false;
-  }
-  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
-    if (mesh.m_elemtypes[e] != type) continue;
-    const int64_t start = element_conn_start(mesh, e);
-    for (int32_t j = 0; j < element_node_count(mesh, e); ++j) {
-      if (!out.put(source.nodes_trans[mesh.m_connections[start + j] - 1])) return false;
-    }
   }
   return true;
 }
@@ -177,13 +137,70 @@ bool components_are_valid(const Variables& variables) {
 
 }  // namespace
 
-int write_ucdbin(const UcdSubsetSource& source, const FilterParam& param, int32_t step, int32_t type,
-                 int64_t nelements, int64_t nnodes, int64_t node_offset) {
-  const std::string path =
-      text_format("%s/%02d-%s%s%s", param.out_dir.c_str(), type, param.out_prefix.c_str(),
-                  step_text(param, step).c_str(), param.in_suffix.c_str());
+int gather_subset_elements(const Mesh& mesh, const std::vector<int32_t>& nodes_trans, int32_t type,
+                           int64_t nelements, int64_t nnodes, UcdSubsetElements& elements) {
+  if (type < 0 || type > 15 || nelements < 0 || nelements > std::numeric_limits<int32_t>::max() ||
+      nnodes < 0 || nnodes > std::numeric_limits<int32_t>::max() ||
+      static_cast<int64_t>(mesh.m_elemtypes.size()) != mesh.m_nelements ||
+      static_cast<int64_t>(mesh.m_materials.size()) != mesh.m_nelements ||
+      static_cast<int64_t>(nodes_trans.size()) != mesh.m_nnodes) {
+    filter_message(kErrorLog, "write_ucdbin: the subset of type %d is not prepared.\n", type);
+    return 255;
+  }
+  const int32_t corners = kUcdNodeCounts[type];
+  elements.type = type;
+  elements.nnodes = nnodes;
+  elements.bytes = static_cast<size_t>(4 + 9 * nelements + 4 * nelements * corners);
+  if (!allocate_scratch(elements.records, static_cast<int64_t>(elements.bytes), "subset elements")) return 255;
+  // Count, ids, materials, types, connectivity, one after the other.
+  char* ids = put_at(elements.records.get(), static_cast<int32_t>(nelements));
+  char* materials = ids + 4 * nelements;
+  char* types = materials + 4 * nelements;
+  char* connectivity = types + nelements;
+  const int8_t code = static_cast<int8_t>(type);
+  int64_t count = 0;
+  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
+    if (mesh.m_elemtypes[e] != code) continue;
+    if (++count > nelements) continue;
+    const int64_t start = element_conn_start(mesh, e);
+    if (element_node_count(mesh, e) != corners ||
+        start + corners > static_cast<int64_t>(mesh.m_connections.size())) {
+      filter_message(kErrorLog, "write_ucdbin: element %lld has no connectivity.\n",
+                     static_cast<long long>(e + 1));
+      return 255;
+    }
+    ids = put_at(ids, static_cast<int32_t>(count));
+    materials = put_at(materials, mesh.m_materials[e]);
+    types = put_at(types, code);
+    for (int32_t j = 0; j < corners; ++j) {
+      const int32_t node = mesh.m_connections[start + j];
+      const int32_t number = node >= 1 && node <= mesh.m_nnodes ? nodes_trans[node - 1] : 0;
+      if (number < 1 || number > nnodes) {
+        filter_message(kErrorLog,
+                       "write_ucdbin: element %lld has no node number in the subset of type %d.\n",
+                       static_cast<long long>(e + 1), type);
+        return 255;
+      }
+      connectivity = put_at(connectivity, number);
+    }
+  }
+  if (count == nelements) return 0;
+  filter_message(kErrorLog, "write_ucdbin: the mesh has %lld elements of type %d, not %lld.\n",
+                 static_cast<long long>(count), type, static_cast<long long>(nelements));
+  return 255;
+}
+
+std::string type_file_path(const FilterParam& param, int32_t type, int64_t step) {
+  return param.out_dir + "/" + element_type_prefix(type, param.out_prefix) + step_text(param, step) +
+         param.in_suffix;
+}
+
+int write_ucdbin(const UcdSubsetSource& source, const UcdSubsetElements& elements, const UcdTitle& title,
+                 const FilterParam& param, int32_t step, int64_t node_offset) {
+  const std::string path = type_file_path(param, elements.type, step);
   filter_message(kRunLog, "|||| filename          : %s\n", path.c_str());
-  if (!subset_is_valid(source, type, nelements, nnodes, node_offset) ||
+  const int64_t nnodes = elements.nnodes;
+  if (!subset_is_valid(source, elements.type, nnodes, node_offset) ||
       !components_are_valid(source.variables)) {
     return 255;
   }
@@ -191,9 +208,10 @@ int write_ucdbin(const UcdSubsetSource& source, const FilterParam& param, int32_
   if (!file.open(path)) return 255;
   BlockWriter out(file);
   const int32_t no_components = 0;
-  const bool written = write_header(out, source.title, step, nnodes) &&
-                       write_nodes(out, source, nnodes, node_offset) &&
-                       write_elements(out, source, type, nelements) &&
+  // The element records go out as they are, past the block.
+  const bool written = write_header(out, title, step, nnodes) &&
+                       write_nodes(out, source, nnodes, node_offset) && out.flush() &&
+                       file.write(elements.records.get(), elements.bytes) &&
                        write_node_data(out, source, nnodes, node_offset) && out.put(no_components) &&
                        out.flush();
   return file.close() && written ? 0 : 255;

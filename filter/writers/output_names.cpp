@@ -51,3 +51,7 @@ std::string OutputNames::step_value_name(int32_t step) const {
 std::string OutputNames::index_name() const { return prefix + ".qvi"; }
 
 std::string OutputNames::index_part_name() const { return prefix + ".qvi.part"; }
+
+std::string element_type_prefix(int32_t code, const std::string& prefix) {
+  return text_format("%02d-%s", code, prefix.c_str());
+}

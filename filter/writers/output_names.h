@@ -32,3 +32,8 @@ struct OutputNames {
   std::string index_name() const;
   std::string index_part_name() const;
 };
+
+// The prefix of the pass of element type `code` in a run that converts a
+// mixed mesh type by type: the two-digit code and a hyphen before the run's
+// prefix.
+std::string element_type_prefix(int32_t code, const std::string& prefix);

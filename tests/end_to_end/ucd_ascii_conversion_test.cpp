@@ -80,8 +80,10 @@ TEST(UcdAsciiConversion, UnknownNodeIdStopsTheDecomposition) {
             " element 1 uses the node number 0, which is not in 1..3.\n distribution_unstructure error.\n");
 }
 
-// Every classic sample converts; the index file counts its nodes and cells.
-// The shared samples when they are there, else the two bundled ones.
+// Every classic sample of one element type converts; the index file counts
+// its nodes and cells. The shared samples when they are there, else the
+// bundled ones. (The mixed samples are split by element type: see the
+// element-type split tests.)
 struct Sample {
   const char* name;
   int32_t nodes;  // 0: not pinned
@@ -109,10 +111,8 @@ TEST_P(UcdAsciiConversionSamples, Convert) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealSamples, UcdAsciiConversionSamples,
-                         ::testing::Values(Sample{"cellsnd_ascii.inp", 13, 12}, Sample{"lagrit_hex8.inp", 27, 8},
-                                           Sample{"lagrit_hextet.inp", 0, 2}, Sample{"lagrit_tet216.inp", 83, 216},
+                         ::testing::Values(Sample{"lagrit_hex8.inp", 27, 8}, Sample{"lagrit_tet216.inp", 83, 216},
                                            Sample{"lagrit_prism_stack.inp", 1000, 1368},
-                                           Sample{"lagrit_triquad_faces.inp", 0, 480},
                                            Sample{"lagrit_points.inp", 0, 13}),
                          [](const ::testing::TestParamInfo<Sample>& info) {
                            const std::string name = info.param.name;

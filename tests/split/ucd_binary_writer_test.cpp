@@ -59,10 +59,12 @@ class WriteUcdbin : public UcdReaderTest {
     }
   }
 
-  // The records as the split hands them to write_ucdbin.
-  UcdSubsetSource source() const {
-    return UcdSubsetSource{ctx.mesh, ctx.variables, ctx.dec.m_subvolume_nodes, ctx.nodes_trans,
-                           ctx.state()};
+  // The hexahedron's file of step 0, written as the split writes it.
+  int write_hexahedron() {
+    UcdSubsetElements elements;
+    if (gather_subset_elements(ctx.mesh, ctx.nodes_trans, 7, 1, 8, elements) != 0) return 255;
+    const UcdSubsetSource source{ctx.mesh, ctx.variables, ctx.dec.m_subvolume_nodes};
+    return write_ucdbin(source, elements, ctx.state(), ctx.param, 0, 0);
   }
 
   // The file the subset must give, written by the test's own writer.
@@ -96,7 +98,7 @@ class WriteUcdbin : public UcdReaderTest {
 
 TEST_F(WriteUcdbin, SubsetFileAndItsReadBack) {
   load();
-  ASSERT_EQ(write_ucdbin(source(), ctx.param, 0, 7, 1, 8, 0), 0) << error_log();
+  ASSERT_EQ(write_hexahedron(), 0) << error_log();
   const std::string path = in_dir("07-out00000.bin");
   const UcdFixture expected = expected_subset();
   EXPECT_EQ(read_file(path), ucd_binary_bytes(expected, UcdLayout()));
@@ -131,7 +133,7 @@ TEST_F(WriteUcdbin, WithoutComponentsTheNodeSectionIsOnlyItsCount) {
   mesh.element_data.components.clear();
   save_ucd_binary(step_file(0), mesh, UcdLayout());
   load();
-  ASSERT_EQ(write_ucdbin(source(), ctx.param, 0, 7, 1, 8, 0), 0) << error_log();
+  ASSERT_EQ(write_hexahedron(), 0) << error_log();
   const UcdFixture expected = expected_subset();
   EXPECT_EQ(read_file(in_dir("07-out00000.bin")), ucd_binary_bytes(expected, UcdLayout()));
 }
@@ -139,10 +141,15 @@ TEST_F(WriteUcdbin, WithoutComponentsTheNodeSectionIsOnlyItsCount) {
 TEST_F(WriteUcdbin, InconsistentSubsetWritesNothing) {
   load();
   ctx.nodes_trans[11] = 0;  // node 12 of the hexahedron left out
-  EXPECT_EQ(write_ucdbin(source(), ctx.param, 0, 7, 1, 8, 0), 255);
+  EXPECT_EQ(write_hexahedron(), 255);
   EXPECT_NE(error_log().find("element 2 has no node number in the subset of type 7"),
             std::string::npos);
-  EXPECT_EQ(write_ucdbin(source(), ctx.param, 0, 4, 2, 8, 0), 255);  // the tetrahedra are not numbered
+  UcdSubsetElements elements;
+  // The tetrahedra are not numbered; the mesh has one hexahedron, not two.
+  EXPECT_EQ(gather_subset_elements(ctx.mesh, ctx.nodes_trans, 4, 2, 8, elements), 255);
+  ctx.nodes_trans[11] = 8;
+  EXPECT_EQ(gather_subset_elements(ctx.mesh, ctx.nodes_trans, 7, 2, 8, elements), 255);
+  EXPECT_NE(error_log().find("the mesh has 1 elements of type 7, not 2"), std::string::npos);
   EXPECT_FALSE(file_exists(in_dir("07-out00000.bin")));
   EXPECT_FALSE(file_exists(in_dir("04-out00000.bin")));
 }

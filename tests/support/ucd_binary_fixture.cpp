@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -169,10 +170,9 @@ void save_ucd_binary(const std::string& path, const UcdFixture& fixture, const U
 
 namespace {
 
-// The nodes of an nx x ny x nz box of unit cubes, x fastest, ids from 1.
-UcdFixture grid_nodes(int nx, int ny, int nz, const char* title) {
-  UcdFixture f;
-  f.title = title;
+// The nodes of an (nx + 1) x (ny + 1) x (nz + 1) lattice of unit spacing,
+// x fastest: ids 1..N.
+void lattice_nodes(UcdFixture& f, int nx, int ny, int nz) {
   const int64_t nnodes = int64_t{nx + 1} * (ny + 1) * (nz + 1);
   f.node_ids.resize(nnodes);
   f.coords.resize(3 * nnodes);
@@ -186,69 +186,197 @@ UcdFixture grid_nodes(int nx, int ny, int nz, const char* title) {
       }
     }
   }
-  return f;
 }
 
-// Calls cube(i, j, k, corner) for every cube, its corner ids by bits
-// (x = 1, y = 2, z = 4).
-template <class Cube>
-void for_each_cube(int nx, int ny, int nz, Cube cube) {
+// Node ids of the corners of cube (i, j, k) by bits (x = 1, y = 2, z = 4).
+void cube_corners(int64_t i, int64_t j, int64_t k, int nx, int ny, int32_t corner[8]) {
   const int64_t px = nx + 1, py = ny + 1;
+  for (int b = 0; b < 8; ++b) {
+    corner[b] = static_cast<int32_t>((i + (b & 1)) + px * ((j + ((b >> 1) & 1)) + py * (k + (b >> 2))) + 1);
+  }
+}
+
+// Appends an element of `type` whose nodes are the cube corners `picks`.
+template <size_t N>
+void add_element(UcdFixture& f, int8_t type, const int32_t corner[8], const int (&picks)[N]) {
+  f.element_ids.push_back(static_cast<int32_t>(f.element_ids.size() + 1));
+  f.materials.push_back(1);
+  f.types.push_back(type);
+  for (int b : picks) f.connectivity.push_back(corner[b]);
+}
+
+// An even cube has the tetrahedron of the corners 1, 2, 4, 7 in its middle,
+// an odd cube that of 0, 3, 5, 6; the other four cut off one corner each.
+// Mirrored pairs, so neighbouring cubes share their face diagonals.
+const int kEvenTets[5][4] = {{1, 2, 4, 7}, {0, 1, 2, 4}, {3, 1, 2, 7}, {5, 1, 4, 7}, {6, 2, 4, 7}};
+const int kOddTets[5][4] = {{0, 3, 5, 6}, {1, 0, 3, 5}, {2, 0, 3, 6}, {4, 0, 5, 6}, {7, 3, 5, 6}};
+// A hexahedron: the lower face around, then the upper one.
+const int kHexahedron[8] = {0, 1, 3, 2, 4, 5, 7, 6};
+// Two prisms cut along the diagonal 0-3: a lower triangle, then the upper one.
+const int kPrisms[2][6] = {{0, 1, 3, 4, 5, 7}, {0, 3, 2, 4, 7, 6}};
+
+void add_tetrahedra(UcdFixture& f, int64_t i, int64_t j, int64_t k, const int32_t corner[8]) {
+  for (const int(&tet)[4] : (i + j + k) % 2 == 0 ? kEvenTets : kOddTets) add_element(f, 4, corner, tet);
+}
+
+void add_prisms(UcdFixture& f, const int32_t corner[8]) {
+  for (const int(&prism)[6] : kPrisms) add_element(f, 6, corner, prism);
+}
+
+// An nx * ny * nz box of unit cubes, each cube cut by `cut`(f, i, j, k, corners).
+template <class Cut>
+UcdFixture cube_grid(const char* title, int nx, int ny, int nz, Cut cut) {
+  UcdFixture f;
+  f.title = title;
+  lattice_nodes(f, nx, ny, nz);
   for (int64_t k = 0; k < nz; ++k) {
     for (int64_t j = 0; j < ny; ++j) {
       for (int64_t i = 0; i < nx; ++i) {
         int32_t corner[8];
-        for (int b = 0; b < 8; ++b) {
-          corner[b] = static_cast<int32_t>((i + (b & 1)) +
-                                           px * ((j + ((b >> 1) & 1)) + py * (k + (b >> 2))) + 1);
-        }
-        cube(i, j, k, corner);
+        cube_corners(i, j, k, nx, ny, corner);
+        cut(f, i, j, k, corner);
       }
     }
   }
-}
-
-void set_elements(UcdFixture& f, int64_t nelements, int32_t type, int corners) {
-  f.element_ids.resize(nelements);
-  for (int64_t e = 0; e < nelements; ++e) f.element_ids[e] = static_cast<int32_t>(e + 1);
-  f.materials.assign(nelements, 1);
-  f.types.assign(nelements, type);
-  f.connectivity.resize(corners * nelements);
+  return f;
 }
 
 }  // namespace
 
 UcdFixture ucd_tetra_grid(int nx, int ny, int nz) {
-  UcdFixture f = grid_nodes(nx, ny, nz, "tetrahedra grid");
-  // An even cube has the tetrahedron of the corners 1, 2, 4, 7 in its
-  // middle, an odd cube that of 0, 3, 5, 6; the other four cut off one
-  // corner each.
-  static const int kEven[5][4] = {
-      {1, 2, 4, 7}, {0, 1, 2, 4}, {3, 1, 2, 7}, {5, 1, 4, 7}, {6, 2, 4, 7}};
-  static const int kOdd[5][4] = {
-      {0, 3, 5, 6}, {1, 0, 3, 5}, {2, 0, 3, 6}, {4, 0, 5, 6}, {7, 3, 5, 6}};
-  set_elements(f, 5LL * nx * ny * nz, 4, 4);
-  int64_t e = 0;
-  for_each_cube(nx, ny, nz, [&](int64_t i, int64_t j, int64_t k, const int32_t* corner) {
-    const int(*tets)[4] = (i + j + k) % 2 == 0 ? kEven : kOdd;
-    for (int t = 0; t < 5; ++t, ++e) {
-      for (int v = 0; v < 4; ++v) f.connectivity[4 * e + v] = corner[tets[t][v]];
-    }
-  });
+  return cube_grid("tetrahedra grid", nx, ny, nz, add_tetrahedra);
+}
+
+UcdFixture ucd_tetra_grid_step(int nx, int ny, int nz, int step, float (*p)(size_t node, int step),
+                               float (*e)(size_t element, int step)) {
+  UcdFixture f = ucd_tetra_grid(nx, ny, nz);
+  f.step_no = step;
+  UcdFixtureComponent node_values{"p", "", 1, 0, 0, {}, {}};
+  for (size_t n = 0; n < f.node_ids.size(); ++n) node_values.values.push_back(p(n, step));
+  f.node_data.components = {node_values};
+  UcdFixtureComponent element_values{"e", "", 1, 0, 0, {}, {}};
+  for (size_t i = 0; i < f.element_ids.size(); ++i) element_values.values.push_back(e(i, step));
+  f.element_data.components = {element_values};
   return f;
 }
 
-UcdFixture ucd_hexa_grid(int nx, int ny, int nz) {
-  UcdFixture f = grid_nodes(nx, ny, nz, "hexahedra grid");
-  // AVS corner order: the bottom face counter-clockwise, then the top one.
-  static const int kOrder[8] = {0, 1, 3, 2, 4, 5, 7, 6};
-  set_elements(f, int64_t{nx} * ny * nz, 7, 8);
-  int64_t e = 0;
-  for_each_cube(nx, ny, nz, [&](int64_t, int64_t, int64_t, const int32_t* corner) {
-    for (int v = 0; v < 8; ++v) f.connectivity[8 * e + v] = corner[kOrder[v]];
-    ++e;
+UcdFixture ucd_prism_grid(int nx, int ny, int nz) {
+  return cube_grid("prism grid", nx, ny, nz, [](UcdFixture& f, int64_t, int64_t, int64_t, const int32_t corner[8]) {
+    add_prisms(f, corner);
   });
+}
+
+UcdFixture ucd_hexa_grid(int nx, int ny, int nz) {
+  return cube_grid("hexahedra grid", nx, ny, nz, [](UcdFixture& f, int64_t, int64_t, int64_t, const int32_t corner[8]) {
+    add_element(f, 7, corner, kHexahedron);
+  });
+}
+
+UcdFixture ucd_mixed_grid(int nx, int ny, int nz) {
+  return cube_grid("mixed grid", nx, ny, nz,
+                   [nz](UcdFixture& f, int64_t i, int64_t j, int64_t k, const int32_t corner[8]) {
+                     if (3 * k < nz) {
+                       add_tetrahedra(f, i, j, k, corner);
+                     } else if (3 * k < 2 * nz) {
+                       add_element(f, 7, corner, kHexahedron);
+                     } else {
+                       add_prisms(f, corner);
+                     }
+                   });
+}
+
+UcdFixture ucd_tet_hex_mesh(int step) {
+  UcdFixture f;
+  f.title = "tet hex";
+  f.step_no = step;
+  f.step_time = 0.5f * step;
+  UcdFixtureComponent p = fixture_component("p", 1, 0, 0);
+  UcdFixtureComponent v = fixture_component("v", 3, 1, -9);
+  for (int n = 1; n <= 12; ++n) {
+    f.node_ids.push_back(n);
+    f.coords.insert(f.coords.end(), {float(n), float(n * n), -float(n)});
+    p.values.push_back(0.5f * n + 10.0f * step);
+    for (int j = 0; j < 3; ++j) v.values.push_back(n == 5 ? -9.0f : n + 0.25f * j + step);
+  }
+  f.element_ids = {21, 22, 23};
+  f.materials = {4, 5, 6};
+  f.types = {4, 7, 4};
+  f.connectivity = {1, 6, 8, 10, 3, 5, 7, 9, 11, 2, 4, 12, 1, 2, 3, 4};
+  f.node_data.components = {p, v};
+  f.element_data.components = {with_values(fixture_component("s", 1, 1, -7), {1.0f + step, -7, 3.0f + step})};
   return f;
+}
+
+namespace {
+
+// Nodes per AVS UCD cell type code.
+const int kCellCorners[15] = {1, 2, 3, 4, 4, 5, 6, 8, 3, 6, 8, 10, 13, 15, 20};
+
+}  // namespace
+
+UcdFixture ucd_type_subset(const UcdFixture& mesh, int8_t code) {
+  const size_t nnodes = mesh.node_ids.size();
+  const size_t nelements = mesh.types.size();
+  std::map<int32_t, size_t> position;  // node id -> node index
+  for (size_t n = 0; n < nnodes; ++n) position.emplace(mesh.node_ids[n], n);
+  std::vector<size_t> start(nelements + 1, 0);
+  for (size_t e = 0; e < nelements; ++e) start[e + 1] = start[e] + kCellCorners[mesh.types[e]];
+  // The elements at each node, once per corner, in element order.
+  std::vector<std::vector<size_t>> at_node(nnodes);
+  std::vector<bool> used(nnodes, false);
+  for (size_t e = 0; e < nelements; ++e) {
+    for (size_t c = start[e]; c < start[e + 1]; ++c) {
+      const size_t n = position.at(mesh.connectivity[c]);
+      at_node[n].push_back(e);
+      if (mesh.types[e] == code) used[n] = true;
+    }
+  }
+  UcdFixture out;
+  out.title = mesh.title;
+  out.step_no = mesh.step_no;
+  out.step_time = mesh.step_time;
+  std::vector<int32_t> number(nnodes, 0);
+  std::vector<size_t> nodes;
+  for (size_t n = 0; n < nnodes; ++n) {
+    if (!used[n]) continue;
+    nodes.push_back(n);
+    number[n] = static_cast<int32_t>(nodes.size());
+    out.node_ids.push_back(number[n]);
+    out.coords.insert(out.coords.end(), &mesh.coords[3 * n], &mesh.coords[3 * n] + 3);
+  }
+  for (size_t e = 0; e < nelements; ++e) {
+    if (mesh.types[e] != code) continue;
+    out.element_ids.push_back(static_cast<int32_t>(out.element_ids.size() + 1));
+    out.materials.push_back(mesh.materials[e]);
+    out.types.push_back(code);
+    for (size_t c = start[e]; c < start[e + 1]; ++c)
+      out.connectivity.push_back(number[position.at(mesh.connectivity[c])]);
+  }
+  for (const UcdFixtureComponent& c : mesh.node_data.components) {
+    UcdFixtureComponent copy = c;
+    copy.values.clear();
+    for (size_t n : nodes) copy.values.insert(copy.values.end(), &c.values[n * c.veclen], &c.values[(n + 1) * c.veclen]);
+    out.node_data.components.push_back(copy);
+  }
+  for (const UcdFixtureComponent& c : mesh.element_data.components) {
+    UcdFixtureComponent averaged = c;
+    averaged.values.clear();
+    for (size_t n : nodes) {
+      for (int32_t j = 0; j < c.veclen; ++j) {
+        double sum = 0;
+        int count = 0;
+        for (size_t e : at_node[n]) {
+          const float value = c.values[e * c.veclen + j];
+          if (c.null_flag != 0 && value == c.null_data) continue;
+          sum += value;
+          ++count;
+        }
+        averaged.values.push_back(count == 0 ? c.null_data : static_cast<float>(sum / count));
+      }
+    }
+    out.node_data.components.push_back(averaged);
+  }
+  return out;
 }
 
 UcdFixtureComponent fixture_component(const std::string& name, int32_t veclen, int32_t null_flag,
@@ -265,17 +393,4 @@ UcdFixtureComponent fixture_component(const std::string& name, int32_t veclen, i
 UcdFixtureComponent with_values(UcdFixtureComponent c, std::vector<float> values) {
   c.values = std::move(values);
   return c;
-}
-
-UcdFixture ucd_tetra_grid_step(int nx, int ny, int nz, int step, float (*p)(size_t node, int step),
-                               float (*e)(size_t element, int step)) {
-  UcdFixture f = ucd_tetra_grid(nx, ny, nz);
-  f.step_no = step;
-  UcdFixtureComponent node_values{"p", "", 1, 0, 0, {}, {}};
-  for (size_t n = 0; n < f.node_ids.size(); ++n) node_values.values.push_back(p(n, step));
-  f.node_data.components = {node_values};
-  UcdFixtureComponent element_values{"e", "", 1, 0, 0, {}, {}};
-  for (size_t i = 0; i < f.element_ids.size(); ++i) element_values.values.push_back(e(i, step));
-  f.element_data.components = {element_values};
-  return f;
 }

@@ -71,3 +71,29 @@ UcdFixture ucd_hexa_grid(int nx, int ny, int nz);
 // e(element index, step).
 UcdFixture ucd_tetra_grid_step(int nx, int ny, int nz, int step, float (*p)(size_t node, int step),
                                float (*e)(size_t element, int step));
+
+// The same box with every cube cut into 2 prisms.
+UcdFixture ucd_prism_grid(int nx, int ny, int nz);
+
+// The same box with three element types: the cubes of the lower third of
+// the layers cut into 5 tetrahedra each, those of the middle third
+// hexahedra, those above cut into 2 prisms each.
+UcdFixture ucd_mixed_grid(int nx, int ny, int nz);
+
+// Tetrahedron, hexahedron, tetrahedron (ids 21, 22, 23, materials 4, 5, 6)
+// on 12 nodes, nodes 1..12 at (n, n*n, -n); the hexahedron has the corners 3 5 7
+// 9 11 2 4 12. Step `step`: node scalar p = n/2 + 10*step, node vector v
+// (null flag 1, null -9, null at node 5) = n + j/4 + step, element scalar s
+// (null flag 1, null -7) = 1 + step, null, 3 + step; title "tet hex", step
+// time step/2.
+UcdFixture ucd_tet_hex_mesh(int step);
+
+// The data set of the elements of type `code` alone, as the element-type
+// split writes it, worked out here the plain way: those elements in file
+// order with ids 1..E, the nodes they use in ascending order with ids 1..n,
+// and every component as node data of datatype 1 (the mesh's sections must
+// be of datatype 1 or 2), an element component's value at a node being the
+// mean over every element of any type that has the node as a corner, in
+// double precision, a null value left out when the component's null flag
+// is set. Title, step number and time are those of `mesh`.
+UcdFixture ucd_type_subset(const UcdFixture& mesh, int8_t code);

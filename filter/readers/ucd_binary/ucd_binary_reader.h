@@ -25,6 +25,10 @@ class UcdBinaryReader : public Reader {
   bool read_mesh(Mesh& mesh, Variables& variables) override;
   bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
   std::vector<std::string> step_files(int32_t step) const override;
+  // Removes the step's file when it is a temporary input (temporary_input)
+  // and temp_delete is 1; a file that cannot be removed is passed over.
+  void step_done(int32_t step) override;
+  UcdTitle step_title() const override { return state_; }
 
   // The mesh and the component descriptions from the file of start_step.
   // 0 or 255.

@@ -14,6 +14,7 @@
 #include "mesh/parameters.h"
 #include "mesh/variables.h"
 #include "io/allocation.h"
+#include "readers/reader.h"
 
 // A UCD binary file being read. With markers every logical record is
 // enclosed by a 4-byte length before and after it; the values of the
@@ -40,12 +41,6 @@ std::string ucd_step_file_name(const UcdStepFiles& files, const FilterParam& par
 // Reads the first integer and rewinds. 7, the length of the keyword
 // record, means the file has record markers.
 [[nodiscard]] bool ucd_read_first_integer(UcdFile& file, int32_t& first);
-
-// The title and the step time of the last header read (records 3 and 5).
-struct UcdTitle {
-  char m_title[70] = {};
-  float m_step_time = 0;
-};
 
 // Reads records 1 to 5 (keyword, version, title, step_no, step_time), keeps the title and the
 // step time, and logs keyword, version, step_no and step_time, each line beginning with

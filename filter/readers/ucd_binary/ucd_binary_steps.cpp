@@ -3,6 +3,7 @@
 // data) or a data file (header, then the data sections).
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -428,4 +429,9 @@ bool UcdBinaryReader::read_step(int32_t step, Mesh& mesh, Variables& variables) 
 
 std::vector<std::string> UcdBinaryReader::step_files(int32_t step) const {
   return {ucd_step_file_name(files_, param_, step)};
+}
+
+void UcdBinaryReader::step_done(int32_t step) {
+  if (param_.temporary_input == 1 && param_.temp_delete == 1)
+    std::remove(ucd_step_file_name(files_, param_, step).c_str());
 }

@@ -19,6 +19,7 @@
 #include "io/allocation.h"
 #include "io/filter_message.h"
 #include "mesh/element_types.h"
+#include "mesh/node_box.h"
 
 namespace {
 
@@ -69,17 +70,6 @@ bool cell_types_complete(vtkDataSet* data, const std::string& name) {
   return false;
 }
 
-struct Box {
-  float min[3];
-  float max[3];
-};
-
-void fold(Box& box, const float* low, const float* high) {
-  for (int axis = 0; axis < 3; ++axis) {
-    if (low[axis] < box.min[axis]) box.min[axis] = low[axis];
-    if (high[axis] > box.max[axis]) box.max[axis] = high[axis];
-  }
-}
 
 // Cells along each axis of a grid; a 2-D grid is one layer of cells.
 void cell_dims(const GridShape& grid, int64_t cells[3]) {
@@ -229,27 +219,12 @@ void point_coordinates(vtkDataSet* data, float* xyz) {
 }
 
 void cells_box(const VtkCells& cells, const float* xyz, float min[3], float max[3]) {
-  // Parts of the corner list folded in order with strict comparisons: the
-  // box of one pass over all corners, whatever the number of threads.
-  const int64_t kParts = 64;
-  const Box start = {{FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}};
-  std::vector<Box> parts(kParts, start);
-  const vtkIdType* points = cells.points;
-  const int64_t total = cells.starts[cells.ncells];
-#pragma omp parallel for schedule(static)
-  for (int64_t p = 0; p < kParts; ++p) {
-    const int64_t end = total * (p + 1) / kParts;
-    for (int64_t i = total * p / kParts; i < end; ++i) {
-      const float* point = xyz + 3 * points[i];
-      fold(parts[p], point, point);
-    }
-  }
-  Box box = start;
-  for (const Box& part : parts) fold(box, part.min, part.max);
   for (int axis = 0; axis < 3; ++axis) {
-    min[axis] = box.min[axis];
-    max[axis] = box.max[axis];
+    min[axis] = FLT_MAX;
+    max[axis] = -FLT_MAX;
   }
+  const vtkIdType* points = cells.points;
+  widen_box(cells.starts[cells.ncells], [xyz, points](int64_t i) { return xyz + 3 * points[i]; }, min, max);
 }
 
 int64_t GridShape::ncells() const {

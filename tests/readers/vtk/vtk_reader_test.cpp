@@ -38,6 +38,7 @@
 #include "readers/reader_abort.h"
 #include "readers/vtk/vtk_reader.h"
 #include "test_support.h"
+#include "vtk_cell_codes.h"
 #include "vtk_every_attribute.h"
 
 namespace {
@@ -122,30 +123,11 @@ void write_vtk(vtkDataObject* data, const std::string& path, bool binary = false
   ASSERT_EQ(writer->Write(), 1) << path;
 }
 
-// A data set as VTK reads it with every attribute.
-vtkSmartPointer<vtkDataSet> read_with_vtk(const std::string& path) {
-  auto reader = vtkSmartPointer<vtkDataSetReader>::New();
-  reader->SetFileName(path.c_str());
-  read_every_attribute(reader);
-  reader->Update();
-  return reader->GetOutput();
-}
-
-// The element type code of each VTK cell type, -1 for none.
-int code_of(int vtk_type) {
-  static const int kCodes[16] = {-1, 0, -1, 1, -1, 2, -1, -1, 3, 3, 4, 7, 7, 6, 5, -1};
-  return vtk_type >= 0 && vtk_type < 16 ? kCodes[vtk_type] : -1;
-}
-
 std::vector<vtkIdType> element_points(vtkDataSet* data, vtkIdType cell) {
   auto ids = vtkSmartPointer<vtkIdList>::New();
   data->GetCellPoints(cell, ids);
-  std::vector<vtkIdType> points(ids->GetPointer(0), ids->GetPointer(0) + ids->GetNumberOfIds());
-  const int type = data->GetCellType(cell);
-  if (type == VTK_PIXEL) points = {points[0], points[1], points[3], points[2]};
-  if (type == VTK_VOXEL)
-    points = {points[0], points[1], points[3], points[2], points[4], points[5], points[7], points[6]};
-  return points;
+  return element_corners(data->GetCellType(cell),
+                         std::vector<vtkIdType>(ids->GetPointer(0), ids->GetPointer(0) + ids->GetNumberOfIds()));
 }
 
 // The nodes a conversion must give: their VTK points (the corners of the
@@ -157,15 +139,6 @@ struct Expected {
   std::vector<float> values;
   std::vector<std::string> names;
 };
-
-std::vector<vtkDataArray*> numeric_arrays(vtkDataSetAttributes* attributes, vtkIdType tuples) {
-  std::vector<vtkDataArray*> arrays;
-  for (int i = 0; i < attributes->GetNumberOfArrays(); ++i) {
-    vtkDataArray* array = attributes->GetArray(i);
-    if (array != nullptr && array->GetNumberOfTuples() == tuples) arrays.push_back(array);
-  }
-  return arrays;
-}
 
 Expected expected_nodes(vtkDataSet* data, int code, bool grid) {
   std::vector<vtkIdType> nodes;

@@ -1,0 +1,156 @@
+#include "split/element_type_split.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <vector>
+
+#include "decompose/decomposition.h"
+#include "decompose/node_sets.h"
+#include "io/allocation.h"
+#include "io/filter_message.h"
+#include "mesh/incidence.h"
+#include "mesh/node_search.h"
+#include "mesh/step_values.h"
+#include "split/input_guard.h"
+#include "split/ucd_binary_writer.h"
+
+namespace {
+
+const int32_t kTypeIndices = 16;
+
+bool fail(const char* line) {
+  filter_message(kErrorLog, "%s", line);
+  return false;
+}
+
+// The node set of every type index, laid out one after the other like the
+// node sets of sub-volumes, with the element and node count of each index.
+bool count_types(Mesh& mesh, Decomposition& dec) {
+  int64_t rank_elems = 0;
+  for (int64_t count : mesh.m_types) rank_elems += count;
+  filter_message(kRunLog, "|||  rank_elems = %lld\n", static_cast<long long>(rank_elems));
+  if (!allocate_array(dec.m_elems_per_subvolume, kTypeIndices, "m_elems_per_subvolume") ||
+      !allocate_array(dec.m_nodes_per_subvolume, kTypeIndices, "m_nodes_per_subvolume")) {
+    return false;
+  }
+  // A first guess at the node lists; count_in_elements grows them as needed.
+  dec.prov_len = mesh.m_nnodes / 16 * 2;
+  filter_message(kRunLog, "|||  prov_len = %lld\n", static_cast<long long>(dec.prov_len));
+  if (!allocate_array(dec.m_subvolume_nodes, dec.prov_len, "m_subvolume_nodes") ||
+      !allocate_array(dec.m_subvolume_trans, dec.prov_len, "m_subvolume_trans")) {
+    return false;
+  }
+  dec.prov_len_e = rank_elems;
+  filter_message(kRunLog, "|||  Fparam.mult_element_type   = %d\n", mesh.mult_element_type);
+  filter_message(kRunLog, "|||  prov_len_e = %lld\n", static_cast<long long>(dec.prov_len_e));
+
+  filter_message(kRunLog, "|||  count_in_elements start.\n");
+  int64_t node_offset = 0;
+  for (int32_t t = 0; t < kTypeIndices; ++t) {
+    int64_t nelems = 0;
+    int64_t nnodes = 0;
+    int64_t nconns = 0;
+    if (count_in_elements(mesh, dec, t, nelems, nnodes, nconns, node_offset) != 0) {
+      return fail("count_in_subvolume error.\n");
+    }
+    filter_message(kRunLog, "|||   elem_loop : %7d , subvolume_elems : %7lld\n", t,
+                   static_cast<long long>(nelems));
+    // Both fit: the mesh has at most 2^31 - 1 elements and nodes.
+    dec.m_elems_per_subvolume[t] = static_cast<int32_t>(nelems);
+    dec.m_nodes_per_subvolume[t] = static_cast<int32_t>(nnodes);
+    node_offset += nnodes;
+  }
+  filter_message(kRunLog, "|||  count_in_elements ended.\n");
+  return true;
+}
+
+// The arrays the step reads fill, and the elements at each node when
+// element values are averaged onto the nodes.
+bool prepare_steps(const FilterParam& param, Mesh& mesh, Variables& variables) {
+  variables.m_nsteps = static_cast<int32_t>(param.end_step - param.start_step + 1);
+  if (!allocate_step_arrays(mesh, variables)) return false;
+  if (variables.m_nelemcomponents <= 0) return true;
+  filter_message(kRunLog, "|||  set_element_in_node start.\n");
+  if (set_element_in_node(mesh) != 0) return fail("set_element_in_node error.\n");
+  filter_message(kRunLog, "|||  set_element_in_node ended.\n");
+  return true;
+}
+
+// The element records of every type present, the same in all its files:
+// the type's nodes numbered in turn, its elements gathered with those
+// numbers.
+bool gather_types(const Mesh& mesh, const Decomposition& dec,
+                  std::array<UcdSubsetElements, kTypeIndices>& elements) {
+  std::vector<int32_t> nodes_trans;
+  if (!allocate_array(nodes_trans, mesh.m_nnodes, "m_nodes_trans")) return false;
+  int64_t node_offset = 0;
+  for (int32_t t = 0; t < kTypeIndices; ++t) {
+    const int64_t nnodes = dec.m_nodes_per_subvolume[t];
+    if (set_node_in_subvolume(dec, nnodes, node_offset, nodes_trans) != 0) {
+      return fail("set_node_in_subvolume error.\n");
+    }
+    if (mesh.m_types[t] != 0 &&
+        gather_subset_elements(mesh, nodes_trans, t, dec.m_elems_per_subvolume[t], nnodes, elements[t]) != 0) {
+      return fail("write_ucdbin error.\n");
+    }
+    // The next type's elements must not find this type's numbers.
+    for (int64_t i = 0; i < nnodes; ++i) nodes_trans[dec.m_subvolume_nodes[node_offset + i]] = 0;
+    node_offset += nnodes;
+  }
+  return true;
+}
+
+// One step: its values, then the file of every type present.
+bool split_step(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
+                const Decomposition& dec, const std::array<UcdSubsetElements, kTypeIndices>& elements,
+                int32_t step) {
+  filter_message(kRunLog, "<><> time_step %d start.\n", step);
+  if (!reader.read_step(step, mesh, variables)) return false;
+  const UcdTitle title = reader.step_title();
+  const UcdSubsetSource source{mesh, variables, dec.m_subvolume_nodes};
+  int64_t node_offset = 0;
+  for (int32_t t = 0; t < kTypeIndices; ++t) {
+    if (mesh.m_types[t] != 0 && write_ucdbin(source, elements[t], title, param, step, node_offset) != 0) {
+      return fail("write_ucdbin error.\n");
+    }
+    node_offset += dec.m_nodes_per_subvolume[t];
+  }
+  filter_message(kRunLog, "<><> time_step %d ended.\n", step);
+  return true;
+}
+
+bool split_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
+                const std::array<int64_t, 16>& types, int process, int processes) {
+  if (!type_files_spare_inputs(param, reader, types)) return false;
+  if (mesh.nodesearch == 1 && !node_search(mesh)) return fail("connect_sort error.\n");
+  Decomposition dec;
+  std::array<UcdSubsetElements, kTypeIndices> elements;
+  if (!count_types(mesh, dec) || !gather_types(mesh, dec, elements) || !prepare_steps(param, mesh, variables)) {
+    return false;
+  }
+  for (int64_t s = param.start_step + process; s <= param.end_step; s += processes) {
+    if (!split_step(param, reader, mesh, variables, dec, elements, static_cast<int32_t>(s))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_mesh_to_split(Reader& reader, Mesh& mesh, Variables& variables) {
+  filter_message(kRunLog, "|||| read multi ucd binary data start.\n");
+  if (!reader.read_mesh(mesh, variables)) return fail("read_ucd_ascii_geom error.\n");
+  filter_message(kRunLog, "|||| read multi ucd binary data end.\n");
+  return true;
+}
+
+bool split_element_types(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
+                         std::array<int64_t, 16>& types, int process, int processes) {
+  assert(process >= 0 && process < processes);
+  std::copy(std::begin(mesh.m_types), std::end(mesh.m_types), types.begin());
+  const bool split = split_mesh(param, reader, mesh, variables, types, process, processes);
+  // The passes start afresh and read only the files written here.
+  mesh = Mesh();
+  variables = Variables();
+  return split;
+}
