@@ -69,6 +69,19 @@ std::vector<std::string> write_field_steps(const std::string& dir) {
   return {"field_file=grid.fld", "start_step=0", "end_step=4"};
 }
 
+// AVS UCD binary steps 0 to 4 of a mesh of tetrahedra and a hexahedron,
+// split by element type and converted type by type.
+std::vector<std::string> write_mixed_steps(const std::string& dir) {
+  for (int step = 0; step < kSteps; ++step) {
+    UcdLayout layout;
+    layout.data_file = step != 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "/mix_%05d.inp", step);
+    save_ucd_binary(dir + name, ucd_tet_hex_mesh(step), layout);
+  }
+  return {"in_prefix=mix_", "in_suffix=.inp", "start_step=0", "end_step=4", "multi_element_type=1"};
+}
+
 // Every file of a folder with its bytes.
 std::vector<std::pair<std::string, std::string>> folder_bytes(const std::string& dir) {
   std::vector<std::pair<std::string, std::string>> files;
@@ -147,6 +160,7 @@ struct Case {
   std::vector<std::string> (*write_input)(const std::string& dir);
   int first_step;
   std::vector<std::string> settings;
+  int passes = 1;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -164,7 +178,10 @@ TEST_P(MpiConversion, EveryProcessCountWritesTheBytesOfOneProcess) {
   ASSERT_EQ(plain.result.status, 0) << plain.result.error_log;
   ASSERT_EQ(plain.result.error_log, "");
   const auto expected = folder_bytes(plain.dir + "/out");
-  ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const auto& f) { return f.first == "x.qvi"; }));
+  // One index file per pass: the set is complete.
+  ASSERT_EQ(std::count_if(expected.begin(), expected.end(),
+                          [](const auto& f) { return f.first.size() > 4 && f.first.substr(f.first.size() - 4) == ".qvi"; }),
+            c.passes);
 
   // One process under mpirun: every byte of the logs too.
   const FinishedRun one = run_in_work(dir, "one", lines, mpirun(1));
@@ -185,7 +202,9 @@ TEST_P(MpiConversion, EveryProcessCountWritesTheBytesOfOneProcess) {
       EXPECT_NE(log.find(" #### numpe   :   " + std::to_string(processes) + ", mype   :   " + std::to_string(r)),
                 std::string::npos);
       std::vector<int> dealt;
-      for (int s = c.first_step + r; s < c.first_step + kSteps; s += processes) dealt.push_back(s);
+      for (int pass = 0; pass < c.passes; ++pass) {
+        for (int s = c.first_step + r; s < c.first_step + kSteps; s += processes) dealt.push_back(s);
+      }
       EXPECT_EQ(steps_logged(log), dealt) << "process " << r;
       EXPECT_FALSE(file_exists(many.dir + log_name("/err.log", r)));
     }
@@ -199,7 +218,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"ucd_layout2", write_ucd_steps, 1, {"n_layer=1", "file_type=2"}},
                     Case{"field_layout0", write_field_steps, 0, {"n_layer=1", "file_type=0"}},
                     Case{"field_layout1", write_field_steps, 0, {"n_layer=1", "file_type=1", "file_number=3"}},
-                    Case{"field_layout2", write_field_steps, 0, {"n_layer=1", "file_type=2"}}),
+                    Case{"field_layout2", write_field_steps, 0, {"n_layer=1", "file_type=2"}},
+                    Case{"mixed_layout1", write_mixed_steps, 0, {"n_layer=1", "file_type=1", "file_number=3"}, 2},
+                    // The per-type files kept: those of each process's steps.
+                    Case{"mixed_kept_layout0", write_mixed_steps, 0, {"n_layer=1", "file_type=0", "temp_delete=0"}, 2}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Step 4 is there but ends early: the process it is dealt to fails when it
