@@ -36,8 +36,9 @@ class ProcessGroup {
   int64_t total(int64_t value) const;
 
   // A table of `rows` rows of `row_bytes` bytes, dealt like cards: each
-  // process has filled the rows i with i mod P = its rank. Afterwards process 0 holds
-  // every row as its dealer filled it; the others' tables are unchanged.
+  // process has filled the rows i with i mod P = its rank. Afterwards
+  // process 0 holds every row as its dealer filled it; the others' tables
+  // are unchanged.
   void gather_dealt_rows(void* table, int64_t rows, size_t row_bytes) const;
   template <class T>
   void gather_dealt_rows(std::vector<T>& table, int64_t row_length) const {
