@@ -13,6 +13,9 @@
 //     PLOT3D: BLOCKS blocks of N x N x N points, big-endian float64 with
 //     byte counts, a Q file and a function file of 3 variables per step,
 //     steps 1 and 2.
+//   make_data_sets inp DIR NX NY NZ NODE_VARIABLES
+//     AVS UCD ASCII: an NX x NY x NZ box of hexahedra as one classic .inp
+//     file, DIR/mesh.inp, with NODE_VARIABLES scalars per node.
 //   make_data_sets files DIR BYTES COUNT
 //     BYTES zero bytes written as COUNT files: the output floor of a
 //     conversion that writes that many files.
@@ -91,6 +94,40 @@ int make_plot3d(const std::string& dir, int blocks, int n) {
   return 0;
 }
 
+int make_inp(const std::string& dir, int nx, int ny, int nz, int variables) {
+  FILE* out = std::fopen((dir + "/mesh.inp").c_str(), "w");
+  if (out == nullptr) return 1;
+  std::vector<char> buffer(1 << 20);
+  std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+  const long long px = nx + 1, py = ny + 1, pz = nz + 1;
+  const long long nodes = px * py * pz;
+  std::fprintf(out, "# %d x %d x %d hexahedra\n%lld %lld %d 0 0\n", nx, ny, nz, nodes,
+               static_cast<long long>(nx) * ny * nz, variables);
+  for (long long n = 0; n < nodes; ++n) {
+    const long long i = n % px, j = n / px % py, k = n / (px * py);
+    std::fprintf(out, "%lld %.7g %.7g %.7g\n", n + 1, 0.01 * i + 0.001 * std::sin(0.1 * j), 0.01 * j,
+                 0.01 * k + 0.001 * std::cos(0.1 * i));
+  }
+  long long id = 1;
+  for (long long k = 0; k < nz; ++k)
+    for (long long j = 0; j < ny; ++j)
+      for (long long i = 0; i < nx; ++i) {
+        const long long b = 1 + i + px * (j + py * k), up = px * py;
+        std::fprintf(out, "%lld 1 hex %lld %lld %lld %lld %lld %lld %lld %lld\n", id++, b, b + 1, b + 1 + px,
+                     b + px, b + up, b + 1 + up, b + 1 + px + up, b + px + up);
+      }
+  std::fprintf(out, "%d", variables);
+  for (int v = 0; v < variables; ++v) std::fprintf(out, " 1");
+  std::fprintf(out, "\n");
+  for (int v = 0; v < variables; ++v) std::fprintf(out, "var%d, unit%d\n", v, v);
+  for (long long n = 0; n < nodes; ++n) {
+    std::fprintf(out, "%lld", n + 1);
+    for (int v = 0; v < variables; ++v) std::fprintf(out, " %.7g", std::sin(0.001 * n + v));
+    std::fprintf(out, "\n");
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
 int make_files(const std::string& dir, int64_t bytes, int64_t count) {
   const int64_t each = count > 0 ? (bytes + count - 1) / count : 0;
   const std::vector<char> zeros(1 << 20);  // written 1 MiB at a time, as dd bs=1M does
@@ -125,13 +162,16 @@ int main(int argc, char** argv) {
   }
   if (what == "field" && argc == 6) return make_field(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
   if (what == "plot3d" && argc == 5) return make_plot3d(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (what == "inp" && argc == 7)
+    return make_inp(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
   if (what == "files" && argc == 5) return make_files(argv[2], std::atoll(argv[3]), std::atoll(argv[4]));
   std::fprintf(stderr,
                "usage: %s ucd DIR NX NY NZ STEPS NODE_VARIABLES [tet|hex]\n"
                "       %s prisms|mixed DIR NX NY NZ STEPS NODE_VARIABLES\n"
                "       %s field DIR N STEPS rectilinear|irregular\n"
                "       %s plot3d DIR BLOCKS N\n"
+               "       %s inp DIR NX NY NZ NODE_VARIABLES\n"
                "       %s files DIR BYTES COUNT\n",
-               argv[0], argv[0], argv[0], argv[0], argv[0]);
+               argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
   return 2;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "io/allocation.h"
 #include "io/filter_message.h"
 
 namespace {
@@ -34,6 +35,8 @@ void LineReader::close() {
 
 void LineReader::rewind() {
   if (file_ != nullptr) std::rewind(file_);
+  // The large buffer of a LineBlock goes back until one needs it again.
+  if (buffer_.size() > kBlock) std::vector<char>(kBlock).swap(buffer_);
   begin_ = end_ = 0;
   length_ = 0;
   line_number_ = 0;
@@ -94,6 +97,55 @@ const char* LineReader::next() {
   line_.clear();
   const bool line_ends = take(line_, kCapacity - 1);
   return hand_out(line_ends || line_.empty() || line_.back() == '\n');
+}
+
+std::string_view LineReader::text_ahead(size_t bytes) {
+  while (line_open_) {
+    if (next() == nullptr) return {};
+  }
+  if (failed_ || file_ == nullptr) return {};
+  for (size_t wanted = bytes;; wanted *= 2) {
+    top_up(wanted);
+    const char* start = buffer_.data() + begin_;
+    const size_t held = end_ - begin_;
+    const bool file_ends = held < wanted;
+    if (file_ends && held <= bytes) return {start, held};
+    const void* feed = memrchr(start, '\n', bytes);
+    if (feed == nullptr) feed = std::memchr(start + bytes, '\n', held - bytes);
+    if (feed != nullptr) return {start, static_cast<size_t>(static_cast<const char*>(feed) - start) + 1};
+    // The first line has not ended yet: read on until it does, or is known
+    // to be too long.
+    if (file_ends || held > kMaxLineBytes) return {start, held};
+  }
+}
+
+void LineReader::pass_over(size_t bytes, int64_t lines) {
+  begin_ += bytes;
+  line_number_ += lines;
+  line_bytes_ = 0;
+  line_open_ = false;
+}
+
+void LineReader::top_up(size_t bytes) {
+  const size_t held = end_ - begin_;
+  if (held >= bytes) return;
+  std::memmove(buffer_.data(), buffer_.data() + begin_, held);
+  begin_ = 0;
+  end_ = held;
+  if (buffer_.size() < bytes) {
+    // A large buffer on huge pages: no page fault per 4 KiB read into it.
+    std::vector<char> larger;
+    larger.reserve(bytes);
+    advise_huge_pages(larger.data(), bytes);
+    larger.assign(buffer_.data(), buffer_.data() + held);
+    larger.resize(bytes);
+    buffer_.swap(larger);
+  }
+  while (end_ < bytes) {
+    const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    if (got == 0) break;
+    end_ += got;
+  }
 }
 
 const char* LineReader::next_whole() {

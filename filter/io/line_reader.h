@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Hands out lines the way fgets does with a 512-byte buffer: at most 511
@@ -41,13 +42,30 @@ class LineReader {
   size_t length() const { return length_; }
   // Number of the file line the last text came from, counted from 1.
   int64_t line_number() const { return line_number_; }
-  // True when the reading stopped at a line that is not text.
+  // True when the reading stopped at a line that is not text (or was
+  // stopped).
   bool failed() const { return failed_; }
   // Back to the start of the file.
   void rewind();
 
+  // For readers that parse many lines at a time (LineBlock): the lines
+  // ahead that end within `bytes`, or the first line alone when it is
+  // longer (cut after kMaxLineBytes + 1 bytes when it does not end by then);
+  // at the end of the file, the last line also when it has no line feed.
+  // The rest of a line handed out in part is passed over first, as
+  // next_line_start passes over it. Empty at the end of the file or of the
+  // text. Valid until the next call.
+  std::string_view text_ahead(size_t bytes);
+  // Moves past the first `bytes` of text_ahead(), which hold `lines`
+  // whole lines.
+  void pass_over(size_t bytes, int64_t lines);
+  // Ends the reading as failed, after the caller's message.
+  void stop() { failed_ = true; }
+
  private:
   bool fill();
+  // Reads on until the buffer holds `bytes` ahead, or the file ends.
+  void top_up(size_t bytes);
   // Appends the rest of the current line, at most `room` bytes; true when
   // its line feed was taken.
   bool take(std::string& out, size_t room);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -100,6 +102,29 @@ TEST(StlConversion, BinaryFileTooShortForItsCount) {
   RunResult run = convert(dir, "stl_bin_file", "short.stl");
   EXPECT_NE(run.error_log.find("stl_bin_read_geom error in filter_convert .\n"), std::string::npos);
   EXPECT_FALSE(file_exists(dir / "out/s.qvi"));
+}
+
+TEST(StlConversion, OneAndEightThreadsWriteTheSameBytes) {
+  std::string text = "solid waves\n";
+  char line[200];
+  for (int f = 0; f < 20000; ++f) {
+    const double x = 0.01 * (f % 150), y = 0.01 * (f / 150);
+    text += "  facet normal 0 0 1\n    outer loop\n";
+    for (int c = 0; c < 3; ++c) {
+      std::snprintf(line, sizeof line, "      vertex %.9g %.9g %.9g\n", x + 0.01 * (c == 1), y + 0.01 * (c == 2),
+                    std::sin(x * y + c));
+      text += line;
+    }
+    text += "    endloop\n  endfacet\n";
+  }
+  text += "endsolid waves\n";
+  const std::vector<std::string> lines = {"stl_ascii_file=waves.stl", "out_prefix=s", "file_type=0", "n_layer=2"};
+  const Conversion one = convert_file("waves.stl", text, lines, 1);
+  const Conversion eight = convert_file("waves.stl", text, lines, 8);
+  ASSERT_EQ(one.error_log, "");
+  ASSERT_EQ(eight.error_log, "");
+  EXPECT_GT(one.output.size(), 1000000u);
+  EXPECT_TRUE(one.output == eight.output);
 }
 
 // Every real STL sample converts, each facet with its own corners: the

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "index_file_decoder.h"
@@ -78,6 +81,52 @@ TEST(UcdAsciiConversion, UnknownNodeIdStopsTheDecomposition) {
   RunResult run = convert(dir, "classic.inp", {});
   EXPECT_EQ(run.error_log,
             " element 1 uses the node number 0, which is not in 1..3.\n distribution_unstructure error.\n");
+}
+
+// A classic file of n x n x n hexahedra with two node values and one cell
+// value, comments between its lines now and then.
+std::string hexahedra(int n) {
+  const int p = n + 1;
+  std::string text = "# generated\n" + std::to_string(p * p * p) + " " + std::to_string(n * n * n) + " 2 1 0\n";
+  char line[160];
+  for (int k = 0, id = 1; k < p; ++k)
+    for (int j = 0; j < p; ++j)
+      for (int i = 0; i < p; ++i, ++id) {
+        std::snprintf(line, sizeof line, "%d %.9g %.9g %.9g\n", id, 0.1 * i + 0.01 * std::sin(j), 0.1 * j,
+                      0.1 * k + 0.01 * std::cos(i));
+        text += line;
+        if (id % 997 == 0) text += "# nodes\n";
+      }
+  for (int k = 0, id = 1; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i, ++id) {
+        const int b = 1 + i + p * (j + p * k), up = p * p;
+        std::snprintf(line, sizeof line, "%d 1 hex %d %d %d %d %d %d %d %d\n", id, b, b + 1, b + 1 + p, b + p,
+                      b + up, b + 1 + up, b + 1 + p + up, b + p + up);
+        text += line;
+      }
+  text += "2 1 1\np, Pa\nq, K\n";
+  for (int id = 1; id <= p * p * p; ++id) {
+    std::snprintf(line, sizeof line, "%d %.9g\t%.9g\n", id, std::sin(0.01 * id), 1e5 * std::cos(0.02 * id));
+    text += line;
+  }
+  text += "1 1\ne, J\n";
+  for (int id = 1; id <= n * n * n; ++id) {
+    std::snprintf(line, sizeof line, "%d %.9g\n", id, 0.5 * id);
+    text += line;
+  }
+  return text;
+}
+
+TEST(UcdAsciiConversion, OneAndEightThreadsWriteTheSameBytes) {
+  const std::string text = hexahedra(30);
+  const std::vector<std::string> lines = {"ucd_inp=grid.inp", "out_prefix=a", "file_type=0", "n_layer=2"};
+  const Conversion one = convert_file("grid.inp", text, lines, 1);
+  const Conversion eight = convert_file("grid.inp", text, lines, 8);
+  ASSERT_EQ(one.error_log, "");
+  ASSERT_EQ(eight.error_log, "");
+  EXPECT_GT(one.output.size(), 1000000u);
+  EXPECT_TRUE(one.output == eight.output);
 }
 
 // Every classic sample of one element type converts; the index file counts

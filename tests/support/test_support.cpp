@@ -168,3 +168,22 @@ std::string LogsIn::run_log() const {
   return read_file(dir_ + "/run.log.0000");
 }
 std::string LogsIn::error_log() const { return read_file(dir_ + "/err.log.0000"); }
+
+Conversion convert_file(const std::string& name, const std::string& bytes, std::vector<std::string> lines,
+                        int threads) {
+  TempDir dir;
+  write_file(dir / name, bytes);
+  mkdir((dir / "out").c_str(), 0755);
+  lines.push_back("out_dir=out");
+  Conversion conversion;
+  conversion.error_log = run_with_params(dir.path(), lines, threads).error_log;
+  for (const std::string& file : list_dir(dir / "out"))
+    conversion.output += file + "\n" + read_file(dir / ("out/" + file));
+  return conversion;
+}
+
+std::string joined_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}

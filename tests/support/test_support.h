@@ -90,6 +90,20 @@ RunResult run_inspect(const std::string& dir, const std::vector<std::string>& ar
 RunResult run_with_params(const std::string& dir, const std::vector<std::string>& lines,
                           int threads = 0);
 
+// A conversion of one input file in a fresh folder: `bytes` written as
+// `name`, the parameter lines given and out_dir=out, on `threads` threads.
+// The error log, and every output file as its name, a line feed and its
+// bytes, in name order.
+struct Conversion {
+  std::string error_log;
+  std::string output;
+};
+Conversion convert_file(const std::string& name, const std::string& bytes, std::vector<std::string> lines,
+                        int threads);
+
+// Each line followed by a line feed.
+std::string joined_lines(const std::vector<std::string>& lines);
+
 // Sets FILTER_LOGFILE and FILTER_ERRFILE of this process to files in `dir`
 // for in-process tests; restores them at the end.
 class LogsIn {

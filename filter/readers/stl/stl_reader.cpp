@@ -1,7 +1,5 @@
 #include "readers/stl/stl_reader.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cfloat>
@@ -15,8 +13,10 @@
 #include "io/filter_message.h"
 #include "mesh/node_box.h"
 #include "io/allocation.h"
+#include "io/line_block.h"
 #include "io/line_reader.h"
 #include "io/text_format.h"
+#include "io/text_numbers.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool facet_count_fits(const std::string& name, int64_t count) {
   return false;
 }
 
-enum StlLine { kVertex, kFacetNormal, kEndloop, kEndfacet, kOuterLoop, kSolid, kEndsolid, kBlank, kOther };
+enum StlLine : int8_t { kVertex, kFacetNormal, kEndloop, kEndfacet, kOuterLoop, kSolid, kEndsolid, kBlank, kOther };
 
 struct StlKeyword {
   const char* word;
@@ -50,127 +50,199 @@ const StlKeyword kStlKeywords[] = {
     {"endfacet", 8, kEndfacet}, {"outer loop", 10, kOuterLoop},    {"solid", 5, kSolid},
     {"endsolid", 8, kEndsolid}};
 
-// What a line is. Real files indent their keywords, end lines with CR LF
-// and write keywords in either case, so blanks and tabs before the keyword
-// are passed over and case does not count. `rest` is what follows the
-// keyword.
-StlLine classify(const char* line, const char*& rest) {
-  const char* p = line;
-  while (*p == ' ' || *p == '\t') ++p;
-  for (const StlKeyword& keyword : kStlKeywords) {
-    if (strncasecmp(p, keyword.word, keyword.length) == 0) {
-      rest = p + keyword.length;
-      return keyword.kind;
-    }
-  }
-  if (*p == '\0' || *p == '\n' || *p == '#' || (*p == '\r' && (p[1] == '\n' || p[1] == '\0')))
-    return kBlank;
-  return kOther;
-}
-
-// The three coordinates after "vertex", by the strtof rule; false when one
-// of them is missing.
-bool parse_vertex(const char* rest, float* xyz) {
-  for (int a = 0; a < 3; ++a) {
-    char* end = nullptr;
-    xyz[a] = std::strtof(rest, &end);
-    if (end == rest) return false;
-    rest = end;
+// strncasecmp in the "C" locale, for text that has no zero byte after it.
+bool starts_with_word(const char* text, const char* end, const StlKeyword& keyword) {
+  if (static_cast<size_t>(end - text) < keyword.length) return false;
+  for (size_t i = 0; i < keyword.length; ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != keyword.word[i]) return false;
   }
   return true;
 }
 
-// The facet count of the first pass: lines that start a facet.
-int64_t count_facets(LineReader& lines) {
-  int64_t count = 0;
-  const char* rest = nullptr;
-  while (const char* line = next_line_start(lines)) {
-    if (classify(line, rest) == kFacetNormal) ++count;
+// What a line is. Real files indent their keywords, end lines with CR LF
+// and write keywords in either case, so blanks and tabs before the keyword
+// are passed over and case does not count. `rest` is what follows the
+// keyword.
+StlLine classify(const char* line, size_t length, const char*& rest) {
+  const char* const end = line + length;
+  const char* p = line;
+  while (p != end && (*p == ' ' || *p == '\t')) ++p;
+  for (const StlKeyword& keyword : kStlKeywords) {
+    if (starts_with_word(p, end, keyword)) {
+      rest = p + keyword.length;
+      return keyword.kind;
+    }
   }
-  return count;
+  if (p == end || *p == '\n' || *p == '#' || (*p == '\r' && (p + 1 == end || p[1] == '\n'))) return kBlank;
+  return kOther;
 }
 
-// Reads the lines of facet `facet` after its "facet normal" line into its
-// slot. 0, or 255 after the message.
-int read_facet(LineReader& lines, const std::string& name, int64_t facet, float* slot) {
-  int corners = 0;
+bool is_facet_start(const char* line, size_t length) {
   const char* rest = nullptr;
-  while (const char* line = next_line_start(lines)) {
-    switch (classify(line, rest)) {
-      case kVertex:
-        if (corners == 3) {
-          filter_message(kErrorLog, "can not read %s: facet %lld has more than three vertex lines.\n",
-                         name.c_str(), static_cast<long long>(facet + 1));
-          return 255;
-        }
-        if (!parse_vertex(rest, slot + 3 * corners)) {
-          filter_message(kErrorLog, "can not read %s: line %lld: a vertex needs three numbers.\n",
-                         name.c_str(), static_cast<long long>(lines.line_number()));
-          return 255;
-        }
-        ++corners;
-        break;
-      case kEndfacet:
-        if (corners == 3) return 0;
-        filter_message(kErrorLog, "can not read %s: facet %lld has %d vertex lines, not three.\n",
-                       name.c_str(), static_cast<long long>(facet + 1), corners);
+  return classify(line, length, rest) == kFacetNormal;
+}
+
+// The three coordinates after "vertex", by the strtof rule; false when one
+// of them is missing.
+bool parse_vertex(const char* rest, const char* end, float* xyz) {
+  for (int a = 0; a < 3; ++a) {
+    const char* stop = scan_strtof(rest, end, xyz[a]);
+    if (stop == rest) return false;
+    rest = stop;
+  }
+  return true;
+}
+
+// Both passes read the whole surface: blocks from 1 MiB on.
+const size_t kFirstBlockBytes = size_t{1} << 20;
+
+// The facet count of the first pass: lines that start a facet.
+int64_t count_facets(LineReader& lines) {
+  return LineBlock(kFirstBlockBytes).count_to_end(lines, is_facet_start);
+}
+
+// A line of the main pass as the facets need it: its kind, and the three
+// numbers of a vertex line (`numbers` false when it lacks them).
+struct StlLineValues {
+  StlLine kind;
+  bool numbers;
+  float xyz[3];
+};
+
+StlLineValues line_values(const char* line, size_t length) {
+  StlLineValues values{};
+  const char* rest = nullptr;
+  values.kind = classify(line, length, rest);
+  if (values.kind == kVertex) values.numbers = parse_vertex(rest, line + length, values.xyz);
+  return values;
+}
+
+// The facets of the main pass, line after line: each "facet normal" line
+// starts a facet, which holds three vertex lines before its "endfacet".
+class FacetReader {
+ public:
+  FacetReader(const std::string& name, int32_t counted, float* coords)
+      : name_(name), counted_(counted), coords_(coords) {}
+
+  // kNextLine, kSurfaceEnd after "endsolid", or 255 after the message.
+  static constexpr int kNextLine = 0;
+  static constexpr int kSurfaceEnd = 1;
+  int take(const StlLineValues& line, int64_t number) {
+    return inside_ ? in_facet(line, number) : between(line, number);
+  }
+
+  bool inside() const { return inside_; }
+  int64_t facets() const { return facets_; }
+  int64_t stored() const { return kFacetValues * facets_; }
+
+ private:
+  int between(const StlLineValues& line, int64_t number) {
+    switch (line.kind) {
+      case kEndsolid:
+        return kSurfaceEnd;
+      case kOther:
+        filter_message(kErrorLog, "can not read %s: line %lld is not an STL line.\n", name_.c_str(),
+                       static_cast<long long>(number));
         return 255;
+      case kFacetNormal:
+        if (facets_ == counted_) {
+          // Only when the file grew after the first pass.
+          filter_message(kErrorLog, "can not read %s: facet %lld is beyond the %d counted.\n", name_.c_str(),
+                         static_cast<long long>(facets_ + 1), counted_);
+          return 255;
+        }
+        inside_ = true;
+        corners_ = 0;
+        return kNextLine;
+      default:
+        return kNextLine;  // "vertex", "endloop", "endfacet", "outer loop" and "solid" are passed over
+    }
+  }
+
+  int in_facet(const StlLineValues& line, int64_t number) {
+    switch (line.kind) {
+      case kVertex:
+        if (corners_ == 3) {
+          filter_message(kErrorLog, "can not read %s: facet %lld has more than three vertex lines.\n",
+                         name_.c_str(), static_cast<long long>(facets_ + 1));
+          return 255;
+        }
+        if (!line.numbers) {
+          filter_message(kErrorLog, "can not read %s: line %lld: a vertex needs three numbers.\n",
+                         name_.c_str(), static_cast<long long>(number));
+          return 255;
+        }
+        std::memcpy(coords_ + kFacetValues * facets_ + 3 * corners_, line.xyz, sizeof line.xyz);
+        ++corners_;
+        return kNextLine;
+      case kEndfacet:
+        if (corners_ != 3) {
+          filter_message(kErrorLog, "can not read %s: facet %lld has %d vertex lines, not three.\n",
+                         name_.c_str(), static_cast<long long>(facets_ + 1), corners_);
+          return 255;
+        }
+        ++facets_;
+        inside_ = false;
+        return kNextLine;
       case kEndsolid:
         filter_message(kErrorLog, "Unexpected 'endsolid'\n");
         return 255;
       default:
-        break;  // the normal is not used; "outer loop", "endloop" and the rest are passed over
+        return kNextLine;  // the normal is not used; "outer loop", "endloop" and the rest are passed over
     }
   }
-  if (!lines.failed()) filter_message(kErrorLog, "Unexpected end of file\n");
-  return 255;
-}
 
-// The second pass: facets until "endsolid" or the end of the file. Leaves
-// the number of corner values stored in `stored`.
+  const std::string& name_;
+  int32_t counted_;
+  float* coords_;
+  int64_t facets_ = 0;
+  int corners_ = 0;
+  bool inside_ = false;
+};
+
+// The second pass: facets until "endsolid" or the end of the file, the
+// lines of each block classified and their numbers read on all threads,
+// then taken in order. Leaves the number of corner values stored in
+// `stored`.
 int read_facets(Mesh& mesh, int32_t& nfacets, LineReader& lines, const std::string& name,
                 int64_t& stored) {
-  int64_t facets = 0;
-  const char* rest = nullptr;
-  bool endsolid = false;
-  while (const char* line = next_line_start(lines)) {
-    const StlLine kind = classify(line, rest);
-    if (kind == kEndsolid) {
-      endsolid = true;
-      break;
-    }
-    if (kind == kOther) {
-      filter_message(kErrorLog, "can not read %s: line %lld is not an STL line.\n", name.c_str(),
-                     static_cast<long long>(lines.line_number()));
-      return 255;
-    }
-    if (kind != kFacetNormal) continue;
-    if (facets == nfacets) {
-      // Only when the file grew after the first pass.
-      filter_message(kErrorLog, "can not read %s: facet %lld is beyond the %d counted.\n", name.c_str(),
-                     static_cast<long long>(facets + 1), nfacets);
-      return 255;
-    }
-    if (read_facet(lines, name, facets, mesh.m_coords.data() + kFacetValues * facets) != 0) return 255;
-    ++facets;
-    stored += kFacetValues;
+  FacetReader facets(name, nfacets, mesh.m_coords.data());
+  LineBlock block(kFirstBlockBytes);
+  std::vector<StlLineValues> values;
+  int status = FacetReader::kNextLine;
+  while (status == FacetReader::kNextLine && block.read(lines, nullptr)) {
+    const int64_t n = static_cast<int64_t>(block.size());
+    values.resize(block.size());
+    for_each_chunk(n, [&](int64_t, int64_t begin, int64_t end) {
+      for (int64_t i = begin; i < end; ++i) values[i] = line_values(block.line(i), block.length(i));
+    });
+    for (int64_t i = 0; i < n && status == FacetReader::kNextLine; ++i)
+      status = facets.take(values[i], block.line_number(i));
+    block.consume(lines, block.size());
+  }
+  stored = facets.stored();
+  if (status == 255) return 255;
+  if (facets.inside()) {
+    if (!lines.failed()) filter_message(kErrorLog, "Unexpected end of file\n");
+    return 255;
   }
   if (lines.failed()) return 255;
   // A file cut between two facets, or any file that is no ASCII STL, would
   // otherwise pass for a smaller or empty surface.
-  if (!endsolid) {
+  if (status != FacetReader::kSurfaceEnd) {
     filter_message(kErrorLog, "can not read %s: it ends before its endsolid line.\n", name.c_str());
     return 255;
   }
-  if (facets == 0) {
+  if (facets.facets() == 0) {
     filter_message(kErrorLog, "can not read %s: it holds no facet.\n", name.c_str());
     return 255;
   }
-  filter_message(kRunLog, "Extracted %lld facets %d .\n", static_cast<long long>(facets), nfacets);
+  filter_message(kRunLog, "Extracted %lld facets %d .\n", static_cast<long long>(facets.facets()), nfacets);
   // An "endsolid" before the last counted facet ends the surface: the mesh
   // holds the facets read, never corners that no facet gave.
-  nfacets = static_cast<int32_t>(facets);
-  mesh.m_coords.resize(static_cast<size_t>(kFacetValues * facets));
+  nfacets = static_cast<int32_t>(facets.facets());
+  mesh.m_coords.resize(static_cast<size_t>(kFacetValues * facets.facets()));
   return 0;
 }
 

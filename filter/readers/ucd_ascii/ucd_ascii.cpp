@@ -2,19 +2,22 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "io/filter_message.h"
-#include "mesh/node_box.h"
 #include "io/allocation.h"
-#include "mesh/step_values.h"
+#include "io/filter_message.h"
+#include "io/line_block.h"
 #include "io/text_format.h"
+#include "io/text_numbers.h"
+#include "mesh/node_box.h"
+#include "mesh/step_values.h"
 
 namespace {
 
@@ -23,10 +26,17 @@ const int kMaxFields = 256;
 // The shortest node or element line: four one-character fields.
 const int64_t kMinMeshLineBytes = 7;
 
-// One significant line split into its fields (the line end left out).
+// A field of a line, in place.
+struct Field {
+  const char* begin;
+  const char* end;
+  std::string text() const { return std::string(begin, end); }
+};
+
+// One significant line split into its fields (the line end left out). The
+// fields point into the line, which must outlive them.
 struct Fields {
-  char text[LineReader::kCapacity];
-  char* field[kMaxFields];
+  Field field[kMaxFields];
   int count = 0;
   int64_t line = 0;  // line number in the file
 };
@@ -43,8 +53,8 @@ std::string inp_name(const FilterParam& param) {
 
 // A line is passed over when it is empty or begins with "#". An empty line
 // of a CR LF file counts as empty too.
-bool is_significant(const char* line) {
-  return line[0] != '\n' && line[0] != '#' && !(line[0] == '\r' && line[1] == '\n');
+bool is_significant(const char* line, size_t length) {
+  return line[0] != '\n' && line[0] != '#' && !(length > 1 && line[0] == '\r' && line[1] == '\n');
 }
 
 // True for the first piece of a line longer than 511 characters.
@@ -54,7 +64,7 @@ bool is_cut(const char* line, size_t length) {
 
 const char* next_significant(LineReader& lines) {
   const char* line;
-  while ((line = next_line_start(lines)) != nullptr && !is_significant(line)) {
+  while ((line = next_line_start(lines)) != nullptr && !is_significant(line, lines.length())) {
   }
   return line;
 }
@@ -63,21 +73,23 @@ const char* next_significant(LineReader& lines) {
 // line of a mesh part only blanks.
 enum Separators { kBlanks, kBlanksAndTabs };
 
-void split_fields(const char* line, size_t length, Separators separators, Fields& out) {
+// Splits a line into its fields, the first `most` of them: a line that
+// must have n fields is split into at most n, which tells whether it has
+// them (and how many it has when it has fewer).
+void split_fields(const char* line, size_t length, Separators separators, Fields& out,
+                  int most = kMaxFields) {
   if (length > 0 && line[length - 1] == '\n') --length;
   if (length > 0 && line[length - 1] == '\r') --length;
-  std::memcpy(out.text, line, length);
-  out.text[length] = '\0';
+  const char* p = line;
+  const char* const end = line + length;
+  const char tab = separators == kBlanksAndTabs ? '\t' : ' ';
   out.count = 0;
-  char* p = out.text;
-  auto separates = [separators](char c) {
-    return c == ' ' || (separators == kBlanksAndTabs && c == '\t');
-  };
-  while (*p != '\0') {
-    while (separates(*p)) *p++ = '\0';
-    if (*p == '\0' || out.count == kMaxFields) break;
-    out.field[out.count++] = p;
-    while (*p != '\0' && !separates(*p)) ++p;
+  for (;;) {
+    while (p != end && (*p == ' ' || *p == tab)) ++p;
+    if (p == end || out.count == most) break;
+    const char* start = p;
+    while (p != end && *p != ' ' && *p != tab) ++p;
+    out.field[out.count++] = Field{start, p};
   }
 }
 
@@ -92,9 +104,9 @@ int ends_before(const InpFile& in, const char* what, int64_t number) {
   return 255;
 }
 
-int bad_line(const InpFile& in, const Fields& f, const char* problem) {
+int bad_line(const InpFile& in, int64_t line, const std::string& problem) {
   filter_message(kErrorLog, "can not read %s: line %lld: %s.\n", in.name.c_str(),
-                 static_cast<long long>(f.line), problem);
+                 static_cast<long long>(line), problem.c_str());
   return 255;
 }
 
@@ -106,6 +118,20 @@ const char* read_line(InpFile& in, const char* what, int64_t number) {
   return line;
 }
 
+// Whether the line split into `f` has the `needed` fields of `what`
+// `number`; what is wrong with it otherwise.
+bool has_fields(const char* line, size_t length, const Fields& f, int needed, const char* what,
+                int64_t number, std::string& problem) {
+  if (f.count >= needed) return true;
+  if (is_cut(line, length)) {
+    problem = text_format("%s is longer than %d characters", describe(what, number).c_str(),
+                          static_cast<int>(LineReader::kCapacity - 1));
+  } else {
+    problem = text_format("%s has %d fields, %d needed", describe(what, number).c_str(), f.count, needed);
+  }
+  return false;
+}
+
 // Reads the next significant line into `f`; it must have at least `needed`
 // fields. 0, or 255 after the message.
 int read_fields(InpFile& in, Separators separators, int needed, const char* what, int64_t number,
@@ -114,62 +140,64 @@ int read_fields(InpFile& in, Separators separators, int needed, const char* what
   if (line == nullptr) return 255;
   f.line = in.lines.line_number();
   split_fields(line, in.lines.length(), separators, f);
-  if (f.count >= needed) return 0;
-  if (is_cut(line, in.lines.length())) {
-    return bad_line(in, f,
-                    text_format("%s is longer than %d characters", describe(what, number).c_str(),
-                                static_cast<int>(LineReader::kCapacity - 1))
-                        .c_str());
-  }
-  return bad_line(in, f,
-                  text_format("%s has %d fields, %d needed", describe(what, number).c_str(), f.count,
-                              needed)
-                      .c_str());
+  std::string problem;
+  if (has_fields(line, in.lines.length(), f, needed, what, number, problem)) return 0;
+  return bad_line(in, f.line, problem);
 }
 
 // The atoi rule (leading digits, 0 without any), for a value that must fit
 // int32.
-bool parse_int32(const char* field, int32_t& value) {
-  long long v = std::strtoll(field, nullptr, 10);
+bool parse_int32(const Field& field, int32_t& value) {
+  long long v = 0;
+  scan_strtoll(field.begin, field.end, v);
   if (v < INT32_MIN || v > INT32_MAX) return false;
   value = static_cast<int32_t>(v);
   return true;
 }
 
-// An integer field by the atoi rule; false after the message when it does
+// An integer field by the atoi rule; false, with the problem, when it does
 // not fit int32.
-bool field_int32(const InpFile& in, const Fields& f, const char* field, int32_t& value) {
+bool int32_field(const Field& field, int32_t& value, std::string& problem) {
   if (parse_int32(field, value)) return true;
-  bad_line(in, f, text_format("%s does not fit a 32-bit integer", field).c_str());
+  problem = text_format("%s does not fit a 32-bit integer", field.text().c_str());
   return false;
 }
 
-// The atof rule, stored as single precision.
-float parse_real(const char* field) { return static_cast<float>(std::strtod(field, nullptr)); }
+// The atof rule, stored as single precision: a double rounded to float,
+// which is not always the float that strtof would give.
+float parse_real(const Field& field) {
+  double v = 0;
+  scan_strtod(field.begin, field.end, v);
+  return static_cast<float>(v);
+}
 
 // A count of nodes or elements: 0 .. INT32_MAX, as node and element
 // numbers are 32-bit.
-bool checked_count(const InpFile& in, const Fields& f, const char* field, const char* what,
+bool checked_count(const InpFile& in, const Fields& f, const Field& field, const char* what,
                    int64_t& count) {
-  long long v = std::strtoll(field, nullptr, 10);
+  long long v = 0;
+  scan_strtoll(field.begin, field.end, v);
   if (v >= 0 && v <= INT32_MAX) {
     count = v;
     return true;
   }
-  bad_line(in, f, text_format("the %s count %s is not in 0..%d", what, field, INT32_MAX).c_str());
+  bad_line(in, f.line,
+           text_format("the %s count %s is not in 0..%d", what, field.text().c_str(), INT32_MAX));
   return false;
 }
 
 // A count of values per node or element: a value line holds an id and
 // the values in at most 511 characters.
-bool checked_kinds(const InpFile& in, const Fields& f, const char* field, const char* what,
+bool checked_kinds(const InpFile& in, const Fields& f, const Field& field, const char* what,
                    int32_t& kinds) {
-  long long v = std::strtoll(field, nullptr, 10);
+  long long v = 0;
+  scan_strtoll(field.begin, field.end, v);
   if (v >= 0 && v < kMaxFields) {
     kinds = static_cast<int32_t>(v);
     return true;
   }
-  bad_line(in, f, text_format("the %s count %s is not in 0..%d", what, field, kMaxFields - 1).c_str());
+  bad_line(in, f.line,
+           text_format("the %s count %s is not in 0..%d", what, field.text().c_str(), kMaxFields - 1));
   return false;
 }
 
@@ -195,6 +223,29 @@ bool is_open(const std::unique_ptr<LineReader>& file, const FilterParam& param) 
   return false;
 }
 
+// Reads the next `count` significant lines, `what` 1 to `count`, a block
+// at a time: parse(block, first, n) parses the block's first n lines,
+// which are lines first + 1 to first + n of `what`, and gives the first
+// failure among them.
+template <class Parse>
+int read_lines(InpFile& in, int64_t count, const char* what, Parse parse) {
+  // The first block about as large as the lines, which are mostly under
+  // 64 bytes.
+  LineBlock block(static_cast<size_t>(std::max<int64_t>(count, 1)) * 64);
+  for (int64_t done = 0; done < count;) {
+    if (!block.read(in.lines, is_significant)) {
+      if (!in.lines.failed()) ends_before(in, what, done + 1);
+      return 255;
+    }
+    const int64_t n = std::min(static_cast<int64_t>(block.size()), count - done);
+    const LineFailure failure = parse(block, done, n);
+    if (failure.index < n) return bad_line(in, block.line_number(failure.index), failure.problem);
+    block.consume(in.lines, static_cast<size_t>(n));
+    done += n;
+  }
+  return 0;
+}
+
 // The count line of a mesh part: node and element counts (a classic file
 // adds three data counts, read by read_ucd_inp_file).
 int read_mesh_counts(InpFile& in, Fields& f, int64_t& nnodes, int64_t& nelements) {
@@ -210,9 +261,9 @@ int read_mesh_counts(InpFile& in, Fields& f, int64_t& nnodes, int64_t& nelements
 bool is_classic_count_line(const Fields& f) {
   if (f.count != 5) return false;
   for (int i = 0; i < 5; ++i) {
-    char* end = nullptr;
-    std::strtoll(f.field[i], &end, 10);
-    if (end == f.field[i] || *end != '\0') return false;
+    long long v = 0;
+    const char* stop = scan_strtoll(f.field[i].begin, f.field[i].end, v);
+    if (stop == f.field[i].begin || stop != f.field[i].end) return false;
   }
   return true;
 }
@@ -242,18 +293,27 @@ int mode_of(const char* line, int mode) {
   return mode;
 }
 
-int read_nodes(Mesh& mesh, InpFile& in) {
+// Node line i: id, x, y, z.
+bool parse_node_line(const char* line, size_t length, int64_t i, Mesh& mesh, std::string& problem) {
   Fields f;
-  for (int64_t i = 0; i < mesh.m_nnodes; ++i) {
-    if (read_fields(in, kBlanksAndTabs, 4, "node line", i + 1, f) != 0) return 255;
-    if (!field_int32(in, f, f.field[0], mesh.m_ids[i])) return 255;
-    for (int a = 0; a < 3; ++a) mesh.m_coords[3 * i + a] = parse_real(f.field[1 + a]);
-  }
-  return 0;
+  split_fields(line, length, kBlanksAndTabs, f, 4);
+  if (!has_fields(line, length, f, 4, "node line", i + 1, problem) ||
+      !int32_field(f.field[0], mesh.m_ids[i], problem))
+    return false;
+  for (int a = 0; a < 3; ++a) mesh.m_coords[3 * i + a] = parse_real(f.field[1 + a]);
+  return true;
+}
+
+int read_nodes(Mesh& mesh, InpFile& in) {
+  return read_lines(in, mesh.m_nnodes, "node line", [&mesh](const LineBlock& block, int64_t first, int64_t n) {
+    return first_failure(n, [&](int64_t i, std::string& problem) {
+      return parse_node_line(block.line(i), block.length(i), first + i, mesh, problem);
+    });
+  });
 }
 
 struct CellKeyword {
-  const char* word;
+  std::string_view word;
   int8_t code;
 };
 // Tested as substrings in this order, so "hex2" is found before "hex".
@@ -264,57 +324,117 @@ const CellKeyword kCellKeywords[] = {
     {"tri", kTriangle},     {"line", kLine}};
 
 // Any word that names none of the cells is a point.
-int8_t cell_code(const char* keyword) {
+int8_t cell_code(const Field& keyword) {
+  const std::string_view text(keyword.begin, static_cast<size_t>(keyword.end - keyword.begin));
   for (const CellKeyword& cell : kCellKeywords) {
-    if (std::strstr(keyword, cell.word) != nullptr) return cell.code;
+    if (text.find(cell.word) != std::string_view::npos) return cell.code;
   }
   return kPoint;
 }
 
 // A corner written as a real is truncated toward zero; it must fit int32.
-bool parse_corner(const char* field, int32_t& id) {
-  double v = std::strtod(field, nullptr);
+// One written as an integer, as most are, is read as one: the atof rule
+// would give the same number, or one as far out of range.
+bool parse_corner(const Field& field, int32_t& id) {
+  long long whole = 0;
+  if (scan_strtoll(field.begin, field.end, whole) == field.end) {
+    if (whole < INT32_MIN || whole > INT32_MAX) return false;
+    id = static_cast<int32_t>(whole);
+    return true;
+  }
+  double v = 0;
+  scan_strtod(field.begin, field.end, v);
   if (!(v > -2147483649.0 && v < 2147483648.0)) return false;
   id = static_cast<int32_t>(v);
   return true;
 }
 
-int read_elements(Mesh& mesh, InpFile& in) {
+// The cell of an element line, which says how many corners it has (a line
+// without a keyword is refused when it is parsed).
+int8_t line_cell(const char* line, size_t length) {
   Fields f;
+  split_fields(line, length, kBlanksAndTabs, f, 4);
+  return f.count == 4 ? cell_code(f.field[2]) : static_cast<int8_t>(kPoint);
+}
+
+// Element line e, of the cell line_cell found: id, material, then the
+// corners into `corners`.
+bool parse_element_line(const char* line, size_t length, int64_t e, Mesh& mesh, int32_t* corners,
+                        std::string& problem) {
+  const int32_t count = kUcdNodeCounts[mesh.m_elemtypes[e]];
+  Fields f;
+  split_fields(line, length, kBlanksAndTabs, f, 3 + count);
+  if (!has_fields(line, length, f, 4, "element line", e + 1, problem)) return false;
+  if (f.count < 3 + count) {
+    problem = text_format("element line %lld has %d fields, %d needed for its cell %s",
+                          static_cast<long long>(e + 1), f.count, 3 + count, f.field[2].text().c_str());
+    return false;
+  }
+  if (!int32_field(f.field[0], mesh.m_elemids[e], problem) ||
+      !int32_field(f.field[1], mesh.m_materials[e], problem))
+    return false;
+  for (int32_t j = 0; j < count; ++j) {
+    if (!parse_corner(f.field[3 + j], corners[j])) {
+      problem = text_format("the node id %s does not fit a 32-bit integer", f.field[3 + j].text().c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// What the element lines say of the whole mesh: m_element_type and
+// m_elemcoms are the last element's, the type counts and the connectivity
+// length are sums, and the types mix when one differs from the first.
+void set_element_facts(Mesh& mesh) {
   int64_t connectsize = 0;
   mesh.mult_element_type = 0;
-  for (int64_t e = 0; e < mesh.m_nelements; ++e) {
-    if (read_fields(in, kBlanksAndTabs, 4, "element line", e + 1, f) != 0) return 255;
-    const int8_t code = cell_code(f.field[2]);
-    const int32_t corners = kUcdNodeCounts[code];
-    if (f.count < 3 + corners) {
-      return bad_line(in, f,
-                      text_format("element line %lld has %d fields, %d needed for its cell %s",
-                                  static_cast<long long>(e + 1), f.count, 3 + corners, f.field[2])
-                          .c_str());
-    }
-    if (!field_int32(in, f, f.field[0], mesh.m_elemids[e]) ||
-        !field_int32(in, f, f.field[1], mesh.m_materials[e]))
-      return 255;
-    mesh.m_elemtypes[e] = code;
-    mesh.m_element_type = code;
-    mesh.m_elemcoms = corners;
-    if (e == 0) mesh.m_connections.reserve(static_cast<size_t>(mesh.m_nelements * corners));
+  for (const int8_t code : mesh.m_elemtypes) {
     if (code != mesh.m_elemtypes[0]) mesh.mult_element_type = 1;
-    for (int32_t j = 0; j < corners; ++j) {
-      int32_t id = 0;
-      if (!parse_corner(f.field[3 + j], id)) {
-        return bad_line(in, f,
-                        text_format("the node id %s does not fit a 32-bit integer", f.field[3 + j])
-                            .c_str());
-      }
-      mesh.m_connections.push_back(id);
-    }
     mesh.m_types[code] += 1;
-    connectsize += corners;
+    connectsize += kUcdNodeCounts[code];
+  }
+  if (!mesh.m_elemtypes.empty()) {
+    mesh.m_element_type = mesh.m_elemtypes.back();
+    mesh.m_elemcoms = kUcdNodeCounts[mesh.m_element_type];
   }
   mesh.m_connectsize = connectsize;
-  return 0;
+}
+
+int read_elements(Mesh& mesh, InpFile& in) {
+  std::vector<int64_t> chunk_starts;
+  const int status = read_lines(
+      in, mesh.m_nelements, "element line", [&](const LineBlock& block, int64_t first, int64_t n) {
+        // An element's corners follow those of the elements before it: the
+        // cells first, then where each chunk of lines puts its corners.
+        int8_t* types = mesh.m_elemtypes.data() + first;
+        chunk_starts.assign(static_cast<size_t>((n + kLinesPerChunk - 1) / kLinesPerChunk) + 1, 0);
+        for_each_chunk(n, [&](int64_t c, int64_t begin, int64_t end) {
+          int64_t corners = 0;
+          for (int64_t i = begin; i < end; ++i) {
+            types[i] = line_cell(block.line(i), block.length(i));
+            corners += kUcdNodeCounts[types[i]];
+          }
+          chunk_starts[c + 1] = corners;
+        });
+        chunk_starts[0] = static_cast<int64_t>(mesh.m_connections.size());
+        for (size_t c = 1; c < chunk_starts.size(); ++c) chunk_starts[c] += chunk_starts[c - 1];
+        if (first == 0 && n > 0) {
+          mesh.m_connections.reserve(static_cast<size_t>(mesh.m_nelements * kUcdNodeCounts[types[0]]));
+          advise_huge_pages(mesh.m_connections.data(), mesh.m_connections.capacity() * sizeof(int32_t));
+        }
+        mesh.m_connections.resize(static_cast<size_t>(chunk_starts.back()));
+        int32_t* connections = mesh.m_connections.data();
+        return first_failure_in_chunks(n, [&](int64_t c, int64_t begin, int64_t end, std::string& problem) {
+          int32_t* corners = connections + chunk_starts[c];
+          for (int64_t i = begin; i < end; ++i) {
+            if (!parse_element_line(block.line(i), block.length(i), first + i, mesh, corners, problem)) return i;
+            corners += kUcdNodeCounts[types[i]];
+          }
+          return end;
+        });
+      });
+  if (status == 0) set_element_facts(mesh);
+  return status;
 }
 
 // One variable section of a block (nodes or elements): header line with the
@@ -344,28 +464,27 @@ int read_section_layout(InpFile& in, const char* entity, int32_t kinds, Section&
   if (read_fields(in, kBlanksAndTabs, 1, header.c_str(), -1, f) != 0) return 255;
   int32_t ncomponents = 0;
   if (!parse_int32(f.field[0], ncomponents) || ncomponents < 1) {
-    return bad_line(in, f, text_format("%s component count %s is not 1 or more", entity, f.field[0]).c_str());
+    return bad_line(in, f.line,
+                    text_format("%s component count %s is not 1 or more", entity, f.field[0].text().c_str()));
   }
   if (f.count < 1 + ncomponents) {
-    return bad_line(in, f,
-                    text_format("%s has %d fields, %d needed", header.c_str(), f.count, 1 + ncomponents)
-                        .c_str());
+    return bad_line(in, f.line,
+                    text_format("%s has %d fields, %d needed", header.c_str(), f.count, 1 + ncomponents));
   }
   section.veclens.resize(ncomponents);
   int64_t total = 0;
   for (int32_t c = 0; c < ncomponents; ++c) {
     int32_t veclen = 0;
     if (!parse_int32(f.field[1 + c], veclen) || veclen < 1) {
-      return bad_line(in, f, text_format("the veclen %s is not 1 or more", f.field[1 + c]).c_str());
+      return bad_line(in, f.line, text_format("the veclen %s is not 1 or more", f.field[1 + c].text().c_str()));
     }
     section.veclens[c] = veclen;
     total += veclen;
   }
   if (total != kinds) {
-    return bad_line(in, f,
-                    text_format("the %s veclens add up to %lld, the block has %d %s values",
-                                entity, static_cast<long long>(total), kinds, entity)
-                        .c_str());
+    return bad_line(in, f.line,
+                    text_format("the %s veclens add up to %lld, the block has %d %s values", entity,
+                                static_cast<long long>(total), kinds, entity));
   }
   section.names.resize(ncomponents);
   section.units.resize(ncomponents);
@@ -382,21 +501,33 @@ int read_section_layout(InpFile& in, const char* entity, int32_t kinds, Section&
   return 0;
 }
 
+// Value line i of `what`: an id and `kinds` reals, the reals into `values`
+// (not parsed when it is null).
+bool parse_value_line(const char* line, size_t length, const char* what, int64_t i, int32_t kinds,
+                      int32_t& id, float* values, std::string& problem) {
+  Fields f;
+  split_fields(line, length, kBlanksAndTabs, f, 1 + kinds);
+  if (!has_fields(line, length, f, 1 + kinds, what, i + 1, problem) || !int32_field(f.field[0], id, problem))
+    return false;
+  if (values != nullptr) {
+    for (int32_t k = 0; k < kinds; ++k) values[k] = parse_real(f.field[1 + k]);
+  }
+  return true;
+}
+
 // `count` value lines, each an id and `kinds` reals: the ids go to `ids`,
 // value k of entry i to values[i * stride + k] (not parsed when `values` is
 // null, for the layout pass).
 int read_section_values(InpFile& in, const char* entity, int64_t count, int32_t kinds,
                         std::vector<int32_t>& ids, float* values, int64_t stride) {
   const std::string what = text_format("%s value line", entity);
-  Fields f;
-  for (int64_t i = 0; i < count; ++i) {
-    if (read_fields(in, kBlanksAndTabs, 1 + kinds, what.c_str(), i + 1, f) != 0) return 255;
-    if (!field_int32(in, f, f.field[0], ids[i])) return 255;
-    if (values == nullptr) continue;
-    float* entry = values + i * stride;
-    for (int32_t k = 0; k < kinds; ++k) entry[k] = parse_real(f.field[1 + k]);
-  }
-  return 0;
+  return read_lines(in, count, what.c_str(), [&](const LineBlock& block, int64_t first, int64_t n) {
+    return first_failure(n, [&](int64_t i, std::string& problem) {
+      const int64_t entry = first + i;
+      return parse_value_line(block.line(i), block.length(i), what.c_str(), entry, kinds, ids[entry],
+                              values == nullptr ? nullptr : values + entry * stride, problem);
+    });
+  });
 }
 
 // The node and element kinds of a block's kinds line.
@@ -477,11 +608,16 @@ int UcdAsciiReader::read_ucd_inp_file() {
       classic_ = status == 0;
       m_inp_mode = 2;  // the one block has the mesh, like the first block of mode 2
     } else if (f.count == 0) {
-      bad_line(in, f, "the step count is missing");
-    } else if (const char* mode = read_line(in, "the mode line", -1)) {
-      nstep_ = std::strtoll(f.field[0], nullptr, 10);
-      m_inp_mode = mode_of(mode, m_inp_mode);
-      status = 0;
+      bad_line(in, f.line, "the step count is missing");
+    } else {
+      // Read before the mode line, which takes the place of this one.
+      long long steps = 0;
+      scan_strtoll(f.field[0].begin, f.field[0].end, steps);
+      if (const char* mode = read_line(in, "the mode line", -1)) {
+        nstep_ = steps;
+        m_inp_mode = mode_of(mode, m_inp_mode);
+        status = 0;
+      }
     }
   }
   if (status != 0) m_inp_file.reset();
@@ -549,17 +685,14 @@ int UcdAsciiReader::skip_ucd_ascii_geom(const Mesh& mesh) {
   if (read_mesh_counts(in, f, nnodes, nelements) != 0) return 255;
   // The values that follow are read for the mesh in memory.
   if (nnodes != mesh.m_nnodes || nelements != mesh.m_nelements) {
-    return bad_line(in, f,
+    return bad_line(in, f.line,
                     text_format("the block has %lld nodes and %lld elements, the mesh %lld and %lld",
                                 static_cast<long long>(nnodes), static_cast<long long>(nelements),
                                 static_cast<long long>(mesh.m_nnodes),
-                                static_cast<long long>(mesh.m_nelements))
-                        .c_str());
+                                static_cast<long long>(mesh.m_nelements)));
   }
-  for (int64_t i = 0; i < nnodes + nelements; ++i) {
-    if (read_line(in, "mesh line", i + 1) == nullptr) return 255;
-  }
-  return 0;
+  return read_lines(in, nnodes + nelements, "mesh line",
+                    [](const LineBlock&, int64_t, int64_t n) { return LineFailure{n, {}}; });
 }
 
 int UcdAsciiReader::read_ucd_ascii_value(int32_t step, Mesh& mesh, Variables& variables) {

@@ -1,14 +1,18 @@
 #include "readers/stl/stl_reader.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "number_texts.h"
 #include "pass_records.h"
 #include "reader_test.h"
 #include "test_support.h"
@@ -357,6 +361,135 @@ TEST_F(Stl, CutOrEmptyFilesAreErrors) {
     EXPECT_NE(error_log().find(c.message), std::string::npos) << c.name << ": " << error_log();
   }
 }
+
+// An ASCII STL large enough to be read in many chunks, its corners written
+// as number texts of every form that strtof reads, indented, with CR LF
+// ends and comments here and there.
+struct LargeStl {
+  std::vector<std::string> lines;
+  std::vector<float> corners;  // as strtof reads them
+  std::vector<size_t> facet_line;  // the "facet normal" line of each facet, from 0
+  std::string text() const { return joined_lines(lines); }
+};
+
+LargeStl large_stl(int facets) {
+  std::mt19937_64 random(5);
+  LargeStl stl;
+  auto add = [&](const std::string& line) { stl.lines.push_back(random() % 7 == 0 ? line + "\r" : line); };
+  add("solid large");
+  for (int f = 0; f < facets; ++f) {
+    if (random() % 40 == 0) add("# facet " + std::to_string(f + 1));
+    stl.facet_line.push_back(stl.lines.size());
+    add("  facet normal 0 0 1");
+    add("    outer loop");
+    for (int c = 0; c < 3; ++c) {
+      std::string line = "      vertex";
+      for (int a = 0; a < 3; ++a) {
+        std::string number;
+        char* end = nullptr;
+        float value = 0;
+        do {
+          number = random_number_text(random);
+          value = std::strtof(number.c_str(), &end);
+        } while (end == number.c_str() || *end != '\0');  // a number that ends where its text ends
+        stl.corners.push_back(value);
+        line += (random() % 5 == 0 ? "\t" : " ") + number;
+      }
+      add(line);
+    }
+    add("    endloop");
+    add("  endfacet");
+  }
+  add("endsolid large");
+  return stl;
+}
+
+std::vector<uint32_t> bits_of(const std::vector<float>& values) {
+  std::vector<uint32_t> bits(values.size());
+  if (!values.empty()) std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
+  return bits;
+}
+
+TEST_F(Stl, LargeFilesReadAlikeOnOneAndEightThreads) {
+  const LargeStl stl = large_stl(30000);
+  write(stl.text());
+  for (const int threads : {1, 8}) {
+    omp_set_num_threads(threads);
+    PassRecords records;
+    records.param = ctx.param;
+    StlReader reader(records.param, true);
+    ASSERT_EQ(reader.stl_ascii_read_geom(records.mesh), 0) << error_log();
+    EXPECT_EQ(reader.facet_count(), 30000);
+    EXPECT_EQ(bits_of(records.mesh.m_coords), bits_of(stl.corners)) << threads << " threads";
+  }
+  omp_set_num_threads(3);
+}
+
+// A fault far into the file, and a later one: the error is the first
+// fault's, as when the lines are read one after the other.
+struct LateStlFault {
+  const char* name;
+  std::function<void(LargeStl&)> change;
+  std::function<std::string(const LargeStl&)> message;  // the whole error log, FILE for the file
+};
+void PrintTo(const LateStlFault& c, std::ostream* os) { *os << c.name; }
+
+class StlLateFaults : public Stl, public ::testing::WithParamInterface<LateStlFault> {};
+
+TEST_P(StlLateFaults, GiveTheFirstFaultOnAnyThreadCount) {
+  LargeStl stl = large_stl(30000);
+  GetParam().change(stl);
+  write(stl.text());
+  std::string expected = GetParam().message(stl);
+  const size_t file = expected.find("FILE");
+  if (file != std::string::npos) expected.replace(file, 4, path());
+  for (const int threads : {1, 8}) {
+    omp_set_num_threads(threads);
+    write_file(dir_ / "err.log.0000", "");
+    PassRecords records;
+    records.param = ctx.param;
+    EXPECT_EQ(StlReader(records.param, true).stl_ascii_read_geom(records.mesh), 255);
+    EXPECT_EQ(error_log(), expected) << threads << " threads";
+  }
+  omp_set_num_threads(3);
+}
+
+std::string line_of(size_t line) { return std::to_string(line + 1); }  // lines counted from 1
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StlLateFaults,
+    ::testing::Values(
+        LateStlFault{"VertexWithTwoNumbersBeforeTextBetweenFacets",
+                     [](LargeStl& s) {
+                       s.lines[s.facet_line[20000] + 3] = "vertex 1 2";
+                       s.lines[s.facet_line[25000]] = "color 1";
+                     },
+                     [](const LargeStl& s) {
+                       return " can not read FILE: line " + line_of(s.facet_line[20000] + 3) +
+                              ": a vertex needs three numbers.\n ERROR: The stl_ascii_read function did not "
+                              "execute correctly:180000   .\n";
+                     }},
+        LateStlFault{"EndsolidInsideAFacet",
+                     [](LargeStl& s) { s.lines[s.facet_line[22000] + 2] = "endsolid"; },
+                     [](const LargeStl&) {
+                       return std::string(" Unexpected 'endsolid'\n ERROR: The stl_ascii_read function did not "
+                                          "execute correctly:198000   .\n");
+                     }},
+        LateStlFault{"NulByteAfterTheLastFacet",
+                     [](LargeStl& s) { s.lines.back() += std::string(1, '\0'); },
+                     [](const LargeStl& s) {
+                       return " can not read FILE: line " + line_of(s.lines.size() - 1) +
+                              " holds a NUL byte.\n ERROR: The stl_ascii_read function did not execute "
+                              "correctly:0   .\n";
+                     }},
+        LateStlFault{"FourVertexLinesFarIn",
+                     [](LargeStl& s) { s.lines[s.facet_line[29000] + 5] = "vertex 0 0 0"; },
+                     [](const LargeStl&) {
+                       return std::string(" can not read FILE: facet 29001 has more than three vertex lines.\n"
+                                          " ERROR: The stl_ascii_read function did not execute "
+                                          "correctly:261000   .\n");
+                     }}),
+    [](const ::testing::TestParamInfo<LateStlFault>& info) { return std::string(info.param.name); });
 
 // The real files, with their facet counts.
 struct SampleStl {

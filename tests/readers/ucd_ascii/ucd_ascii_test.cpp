@@ -1,13 +1,18 @@
 #include "readers/ucd_ascii/ucd_ascii.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cfloat>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "mesh/incidence.h"
+#include "number_texts.h"
 #include "pass_records.h"
 #include "reader_test.h"
 #include "test_support.h"
@@ -313,6 +318,14 @@ TEST_F(UcdAscii, ConnectivityRealsAreTruncatedTowardZero) {
   EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{12, -3}));
 }
 
+TEST_F(UcdAscii, ConnectivityTextsReadByTheAtofRule) {
+  write("1\ndata\nstep1\n2 1\n1 0 0 0\n2 1 0 0\n"
+        "1 1 hex 0x10 +3 -2147483648 2147483647 1e3 -0 12abc 2.9e1\n0 0\n");
+  ASSERT_EQ(read_mesh(), 0) << error_log();
+  EXPECT_EQ(ctx.mesh.m_connections,
+            (std::vector<int32_t>{16, 3, INT32_MIN, INT32_MAX, 1000, 0, 12, 29}));
+}
+
 TEST_F(UcdAscii, IdsInOrderClearTheNodeSearchSetByTheParameters) {
   write(step_list("data", 1));
   ctx.param.nodesearch = 1;
@@ -424,6 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 11: element line 2 has 5 fields, 6 needed for its cell tri."},
         BadCase{"CornerBeyondInt32", block_with("tri 2 3 4", "tri 2 3 1e20"),
                 "line 11: the node id 1e20 does not fit a 32-bit integer."},
+        BadCase{"CornerJustBeyondInt32", block_with("tri 2 3 4", "tri 2 3 2147483648"),
+                "line 11: the node id 2147483648 does not fit a 32-bit integer."},
         BadCase{"NodeIdBeyondInt32", block_with("\n5 2 2 2\n", "\n99999999999 2 2 2\n"),
                 "line 9: 99999999999 does not fit a 32-bit integer."},
         BadCase{"FileEndsInsideTheNodes", "# " + std::string(100, '-') + "\n1\ndata\nstep1\n5 2\n1 0 0 0\n2 1 0 0\n",
@@ -449,6 +464,189 @@ INSTANTIATE_TEST_SUITE_P(
                 step_list("data_geom", 1) + "step2\n4 1\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 1 1 0\n1 1 tri 1 2 3\n" + variables(2),
                 "the block has 4 nodes and 1 elements, the mesh 5 and 2.", 2}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+// A step list of two steps large enough to be read in many chunks: nodes
+// on a strip of triangles, coordinates and step 2's node values written as
+// number texts of every form, with comments, CR LF ends and tabs between
+// the lines here and there.
+struct LargeList {
+  std::vector<std::string> lines;
+  std::vector<std::string> coordinates;  // x, y, z of each node
+  std::vector<std::string> values;       // step 2's node value of each node
+  std::vector<size_t> node_line;         // the line of each node, from 0
+  std::vector<size_t> element_line;
+  std::string text() const { return joined_lines(lines); }
+};
+
+LargeList large_list(int64_t nodes) {
+  std::mt19937_64 random(11);
+  LargeList list;
+  auto add = [&](const std::string& line) {
+    switch (random() % 50) {
+      case 0: list.lines.push_back("# a comment"); break;
+      case 1: list.lines.push_back(""); break;
+    }
+    list.lines.push_back(random() % 7 == 0 ? line + "\r" : line);
+  };
+  auto separator = [&]() { return random() % 5 == 0 ? "\t" : " "; };
+  const int64_t elements = nodes - 2;
+  add("2");
+  add("data");
+  for (int step = 1; step <= 2; ++step) {
+    add("step" + std::to_string(step));
+    if (step == 1) {
+      add(std::to_string(nodes) + " " + std::to_string(elements));
+      for (int64_t n = 1; n <= nodes; ++n) {
+        std::string line = std::to_string(n);
+        for (int a = 0; a < 3; ++a) {
+          list.coordinates.push_back(random_number_text(random));
+          line += separator() + list.coordinates.back();
+        }
+        add(line);
+        list.node_line.push_back(list.lines.size() - 1);
+      }
+      for (int64_t e = 1; e <= elements; ++e) {
+        add(std::to_string(e) + " 1 tri " + std::to_string(e) + separator() + std::to_string(e + 1) + " " +
+            std::to_string(e + 2));
+        list.element_line.push_back(list.lines.size() - 1);
+      }
+    }
+    add("1 1");
+    add("1 1");
+    add("p, Pa");
+    for (int64_t n = 1; n <= nodes; ++n) {
+      const std::string value = step == 2 ? random_number_text(random) : std::to_string(n);
+      if (step == 2) list.values.push_back(value);
+      add(std::to_string(n) + separator() + value);
+    }
+    add("1 1");
+    add("e, K");
+    for (int64_t e = 1; e <= elements; ++e) add(std::to_string(e) + " " + std::to_string(e % 7));
+  }
+  return list;
+}
+
+uint32_t float_bits(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The atof rule: the C library's double, rounded to float.
+uint32_t atof_bits(const std::string& text) { return float_bits(static_cast<float>(std::strtod(text.c_str(), nullptr))); }
+
+TEST_F(UcdAscii, LargeFilesReadAlikeOnOneAndEightThreads) {
+  const LargeList list = large_list(40000);
+  write(list.text());
+  ctx.param.start_step = 1;
+  ctx.param.end_step = 2;
+  omp_set_num_threads(1);
+  ASSERT_EQ(convert(), 0) << error_log();
+  const PassRecords one = std::move(ctx);
+  new_records();
+  ctx.param.start_step = 1;
+  ctx.param.end_step = 2;
+  omp_set_num_threads(8);
+  ASSERT_EQ(convert(), 0) << error_log();
+  omp_set_num_threads(3);
+  EXPECT_EQ(ctx.mesh.m_ids, one.mesh.m_ids);
+  EXPECT_EQ(ctx.mesh.m_connections, one.mesh.m_connections);
+  EXPECT_EQ(ctx.mesh.m_elemtypes, one.mesh.m_elemtypes);
+  EXPECT_EQ(ctx.mesh.m_connectsize, 3 * (40000 - 2));
+  std::vector<uint32_t> coordinates, values, one_coordinates, one_values;
+  for (float v : ctx.mesh.m_coords) coordinates.push_back(float_bits(v));
+  for (float v : one.mesh.m_coords) one_coordinates.push_back(float_bits(v));
+  for (float v : ctx.variables.m_values) values.push_back(float_bits(v));
+  for (float v : one.variables.m_values) one_values.push_back(float_bits(v));
+  EXPECT_EQ(coordinates, one_coordinates);
+  EXPECT_EQ(values, one_values);
+  // Every number as the atof rule reads its text.
+  for (size_t i = 0; i < list.coordinates.size(); ++i)
+    ASSERT_EQ(coordinates[i], atof_bits(list.coordinates[i])) << "coordinate " << i << ": " << list.coordinates[i];
+  for (size_t n = 0; n < list.values.size(); ++n)
+    ASSERT_EQ(values[2 * n], atof_bits(list.values[n])) << "value " << n << ": " << list.values[n];
+}
+
+// A fault far into a section, and a later one: the error is the first
+// fault's, as when the lines are read one after the other.
+struct LateFault {
+  const char* name;
+  std::function<void(LargeList&)> change;
+  std::function<std::string(const LargeList&)> message;
+};
+void PrintTo(const LateFault& c, std::ostream* os) { *os << c.name; }
+
+class UcdAsciiLateFaults : public UcdAscii, public ::testing::WithParamInterface<LateFault> {};
+
+std::string at_line(size_t line, const std::string& text) {
+  return "line " + std::to_string(line + 1) + text;  // lines counted from 1
+}
+
+TEST_P(UcdAsciiLateFaults, GiveTheFirstFaultOnAnyThreadCount) {
+  LargeList list = large_list(40000);
+  GetParam().change(list);
+  write(list.text());
+  const std::string expected = GetParam().message(list);
+  for (const int threads : {1, 8}) {
+    omp_set_num_threads(threads);
+    new_records();
+    write_file(dir_ / "err.log.0000", "");
+    ctx.param.start_step = 1;
+    ctx.param.end_step = 2;
+    EXPECT_EQ(convert(), 255);
+    EXPECT_NE(error_log().find(expected), std::string::npos) << threads << " threads: " << error_log();
+  }
+  omp_set_num_threads(3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UcdAsciiLateFaults,
+    ::testing::Values(
+        LateFault{"ShortNodeLineBeforeAnIdTooLarge",
+                  [](LargeList& l) {
+                    l.lines[l.node_line[30000]] = "30001 1 2";
+                    l.lines[l.node_line[35000]] = "99999999999 1 2 3";
+                  },
+                  [](const LargeList& l) {
+                    return at_line(l.node_line[30000], ": node line 30001 has 3 fields, 4 needed.");
+                  }},
+        LateFault{"IdTooLargeBeforeAShortNodeLine",
+                  [](LargeList& l) {
+                    l.lines[l.node_line[30000]] = "99999999999 1 2 3";
+                    l.lines[l.node_line[35000]] = "35001 1 2";
+                  },
+                  [](const LargeList& l) {
+                    return at_line(l.node_line[30000], ": 99999999999 does not fit a 32-bit integer.");
+                  }},
+        LateFault{"NulByteBeforeAShortNodeLine",
+                  [](LargeList& l) {
+                    l.lines[l.node_line[25000]] += std::string(1, '\0');
+                    l.lines[l.node_line[35000]] = "35001 1 2";
+                  },
+                  [](const LargeList& l) { return at_line(l.node_line[25000], " holds a NUL byte."); }},
+        LateFault{"NulByteAfterTheFirstPieceOfAnElementLine",
+                  [](LargeList& l) {
+                    l.lines[l.element_line[20000]] += std::string(600, ' ') + '\0';
+                    l.lines[l.element_line[30000]] = "30001 1 tri 1 2";
+                  },
+                  [](const LargeList& l) { return at_line(l.element_line[20000], " holds a NUL byte."); }},
+        LateFault{"ElementLineLongerThanAnyText",
+                  [](LargeList& l) { l.lines[l.element_line[25000]] += std::string(LineReader::kMaxLineBytes, ' '); },
+                  [](const LargeList& l) {
+                    return at_line(l.element_line[25000], " is longer than 1048576 bytes.");
+                  }},
+        LateFault{"CornerTooLargeBeforeAShortElementLine",
+                  [](LargeList& l) {
+                    l.lines[l.element_line[20000]] = "20001 1 tri 1 2 1e20";
+                    l.lines[l.element_line[20001]] = "20002 1 tri 1 2";
+                  },
+                  [](const LargeList& l) {
+                    return at_line(l.element_line[20000], ": the node id 1e20 does not fit a 32-bit integer.");
+                  }},
+        LateFault{"FileEndsInsideTheNodes",
+                  [](LargeList& l) { l.lines.resize(l.node_line[39000]); },
+                  [](const LargeList&) { return std::string("the file ends before node line 39001."); }}),
+    [](const ::testing::TestParamInfo<LateFault>& info) { return std::string(info.param.name); });
 
 // The classic single-step layout: "nodes cells node-data cell-data model-data".
 const char kClassic[] =
