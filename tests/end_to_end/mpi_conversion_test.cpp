@@ -69,6 +69,34 @@ std::vector<std::string> write_field_steps(const std::string& dir) {
   return {"field_file=grid.fld", "start_step=0", "end_step=4"};
 }
 
+// An AVS UCD ASCII step list: a box of tetrahedra given with step 1, and a
+// node variable in each of steps 1 to 5. A process finds its steps by
+// searching forward from the start of the file.
+std::vector<std::string> write_ascii_steps(const std::string& dir) {
+  const UcdFixture mesh = ucd_tetra_grid(2, 2, 2);
+  std::ostringstream text;
+  text << kSteps << "\ndata\n";
+  for (int step = 1; step <= kSteps; ++step) {
+    text << "step" << step << "\n";
+    if (step == 1) {
+      text << mesh.node_ids.size() << " " << mesh.element_ids.size() << "\n";
+      for (size_t n = 0; n < mesh.node_ids.size(); ++n) {
+        text << mesh.node_ids[n] << " " << mesh.coords[3 * n] << " " << mesh.coords[3 * n + 1] << " "
+             << mesh.coords[3 * n + 2] << "\n";
+      }
+      for (size_t e = 0; e < mesh.element_ids.size(); ++e) {
+        text << mesh.element_ids[e] << " 1 tet";
+        for (size_t c = 4 * e; c < 4 * e + 4; ++c) text << " " << mesh.connectivity[c];
+        text << "\n";
+      }
+    }
+    text << "1 0\n1 1\np, Pa\n";
+    for (size_t n = 0; n < mesh.node_ids.size(); ++n) text << mesh.node_ids[n] << " " << 0.5 * n - step << "\n";
+  }
+  write_file(dir + "/list.inp", text.str());
+  return {"ucd_inp=list.inp", "start_step=1", "end_step=5"};
+}
+
 // AVS UCD binary steps 0 to 4 of a mesh of tetrahedra and a hexahedron,
 // split by element type and converted type by type.
 std::vector<std::string> write_mixed_steps(const std::string& dir) {
@@ -219,6 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"field_layout0", write_field_steps, 0, {"n_layer=1", "file_type=0"}},
                     Case{"field_layout1", write_field_steps, 0, {"n_layer=1", "file_type=1", "file_number=3"}},
                     Case{"field_layout2", write_field_steps, 0, {"n_layer=1", "file_type=2"}},
+                    Case{"ascii_layout2", write_ascii_steps, 1, {"n_layer=1", "file_type=2"}},
                     Case{"mixed_layout1", write_mixed_steps, 0, {"n_layer=1", "file_type=1", "file_number=3"}, 2},
                     // The per-type files kept: those of each process's steps.
                     Case{"mixed_kept_layout0", write_mixed_steps, 0, {"n_layer=1", "file_type=0", "temp_delete=0"}, 2}),
