@@ -107,16 +107,21 @@ PositionedWriter::~PositionedWriter() {
 }
 
 bool PositionedWriter::open(const std::string& path) {
+  if (!open_with(path, O_CREAT | O_TRUNC)) return false;
+  ++files_written;
+  return true;
+}
+
+bool PositionedWriter::open_existing(const std::string& path) { return open_with(path, 0); }
+
+bool PositionedWriter::open_with(const std::string& path, int flags) {
   if (fd_ >= 0) ::close(fd_);
   path_ = path;
   failed_ = false;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) {
-    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
-    return false;
-  }
-  ++files_written;
-  return true;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0644);
+  if (fd_ >= 0) return true;
+  filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+  return false;
 }
 
 bool PositionedWriter::write_at(int64_t offset, const void* data, size_t bytes) {

@@ -86,6 +86,8 @@ class PositionedWriter {
   // Creates the file, empty; logs "can not open %s.\n" and returns false
   // when that fails.
   [[nodiscard]] bool open(const std::string& path);
+  // Opens a file that is there, keeping its bytes; fails like open.
+  [[nodiscard]] bool open_existing(const std::string& path);
   // Writes all bytes at `offset`; logs "can not write %s.\n" and returns
   // false when the file does not take them.
   [[nodiscard]] bool write_at(int64_t offset, const void* data, size_t bytes);
@@ -94,6 +96,8 @@ class PositionedWriter {
   const std::string& path() const { return path_; }
 
  private:
+  bool open_with(const std::string& path, int flags);
+
   int fd_ = -1;
   std::string path_;
   std::atomic<bool> failed_{false};

@@ -13,8 +13,8 @@
 
 namespace {
 
-// The system always runs as one process, number 0.
-const int kProcessNumber = 0;
+// The number of this process among the run's processes: 0 unless set.
+int process_number = 0;
 
 // A message fits a 256-byte buffer; a longer one is cut to 255 characters.
 // Log names may be as long as the system allows.
@@ -69,7 +69,7 @@ void flush_locked() { write_pending(open_logs[1]); }
 // opened when the name changed; -1 when the file cannot be opened.
 int log_descriptor(OpenLog& log, const char* base) {
   char number[16];
-  const size_t digits = static_cast<size_t>(std::snprintf(number, sizeof number, ".%04d", kProcessNumber));
+  const size_t digits = static_cast<size_t>(std::snprintf(number, sizeof number, ".%04d", process_number));
   const size_t length = std::strlen(base);
   if (log.fd >= 0 && log.name.size() == length + digits && log.name.compare(0, length, base) == 0 &&
       log.name.compare(length, digits, number) == 0)
@@ -150,6 +150,11 @@ int filter_message(int kind, const char* format, ...) {
 void flush_logs() {
   std::lock_guard<std::mutex> lock(log_mutex);
   flush_locked();
+}
+
+void set_log_process(int number) {
+  std::lock_guard<std::mutex> lock(log_mutex);
+  process_number = number;
 }
 
 void set_error_echo(bool on) {

@@ -9,7 +9,8 @@ enum { kErrorLog = 0, kRunLog = 1 };
 // Formats the message like printf and appends one record (a blank and the
 // message, at most 255 characters of it) to the error log (kind 0) or the
 // run log (kind 1). The log names come from FILTER_ERRFILE / FILTER_LOGFILE,
-// read on every call, followed by ".0000". An error record is on disk when
+// read on every call, followed by the process number as ".%04d" (".0000"
+// for a run of one process). An error record is on disk when
 // the call returns; run-log records are gathered and written by flush_logs,
 // before every error record, when the buffer fills, and at exit. Calls from
 // several threads never mix their records. A record the error log cannot
@@ -20,6 +21,9 @@ int filter_message(int kind, const char* format, ...) __attribute__((format(prin
 
 // Writes the run-log records gathered so far: at the end of each stage.
 void flush_logs();
+
+// The process number of the log names, from the first record on.
+void set_log_process(int number);
 
 // Every error-log record goes to standard error as well (the command line's
 // console view of a failure); off by default.

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "decompose/decomposition.h"
 #include "decompose/depth.h"
@@ -25,10 +27,11 @@
 #include "mesh/variables.h"
 #include "run/index_file_guard.h"
 #include "run/output_space.h"
-#include "writers/block_totals.h"
+#include "run/process_group.h"
 #include "run/reader_table.h"
 #include "split/element_type_split.h"
 #include "split/type_passes.h"
+#include "writers/block_totals.h"
 #include "writers/index_file.h"
 #include "writers/layouts.h"
 #include "writers/output_names.h"
@@ -43,9 +46,9 @@ bool fail(const char* line) {
   return false;
 }
 
-void log_driver_start() {
+void log_driver_start(const ProcessGroup& group) {
   filter_message(kRunLog, "\n\n");
-  filter_message(kRunLog, "#### numpe   : %3d, mype   : %3d\n", 1, 0);
+  filter_message(kRunLog, "#### numpe   : %3d, mype   : %3d\n", group.size(), group.rank());
 #pragma omp parallel
   filter_message(kRunLog, "#### Thread parallel : %d / %d\n", omp_get_thread_num(),
                  omp_get_num_threads());
@@ -150,11 +153,22 @@ bool component_fits(const Variables& variables, int64_t component) {
   return false;
 }
 
-bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& dec) {
-  if (!layout.write_geometry(out)) return false;
+// Process 0 writes the geometry and the first part of the index file, under
+// its part name, which `index_part` then guards. An index file of an
+// earlier run must not vouch for this one's files: this run's index file is
+// complete only at the end (of the last block).
+bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& dec, const ProcessGroup& group,
+                    std::optional<IndexFileGuard>& index_part) {
+  const bool writes = group.rank() == 0;
+  if (writes) {
+    std::remove(out.names.path(out.names.index_name()).c_str());
+    index_part.emplace(out.names.path(out.names.index_part_name()));
+    if (!layout.write_geometry(out)) return false;
+  }
   // The values need the node lists only.
   dec.m_subvolume_trans = {};
   dec.m_subvolume_elems = {};
+  if (!writes) return true;
   if (out.mesh.struct_grid) set_structured_leaf_boxes(out.mesh, dec);
   filter_message(kRunLog, "|||| output qvi file start.\n");
   const int indexed = out.blocks != nullptr ? write_qvi_multi(out, out.mesh.m_min, out.mesh.m_max)
@@ -165,23 +179,45 @@ bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& 
   return true;
 }
 
-bool convert_steps(const FilterParam& param, Reader& reader, OutputLayout& layout, Mesh& mesh,
-                   Variables& variables, const PassOutput& out, Progress& progress) {
-  if (!prepare_steps(mesh, variables)) return false;
-  for (int64_t s = param.start_step; s <= param.end_step; ++s) {
-    const int32_t step = static_cast<int32_t>(s);
-    progress.step(out.names.prefix, s, param.start_step, param.end_step);
-    filter_message(kRunLog, ":::: time_step %d start.\n", step);
-    filter_message(kRunLog, "|||| read variable data start.\n");
-    if (!reader.read_step(step, mesh, variables)) return false;
-    filter_message(kRunLog, "|||| read variable data end.\n");
-    if (!layout.write_step(out, step)) return false;
-    reader.step_done(step);
-    filter_message(kRunLog, ":::: time_step %d end.\n", step);
-    flush_logs();
-  }
+bool convert_step(const FilterParam& param, Reader& reader, OutputLayout& layout, Mesh& mesh,
+                  Variables& variables, const PassOutput& out, Progress& progress, int32_t step) {
+  progress.step(out.names.prefix, step, param.start_step, param.end_step);
+  filter_message(kRunLog, ":::: time_step %d start.\n", step);
+  filter_message(kRunLog, "|||| read variable data start.\n");
+  if (!reader.read_step(step, mesh, variables)) return false;
+  filter_message(kRunLog, "|||| read variable data end.\n");
+  if (!layout.write_step(out, step)) return false;
+  reader.step_done(step);
+  filter_message(kRunLog, ":::: time_step %d end.\n", step);
+  flush_logs();
+  return true;
+}
+
+// The value ranges of every step, completing the index file: on process 0,
+// with the rows of all processes.
+bool write_value_ranges(const PassOutput& out, const ProcessGroup& group, Variables& variables) {
+  for (std::vector<float>* table : {&variables.m_value_min, &variables.m_value_max, &variables.mt_nulldata})
+    group.gather_dealt_rows(*table, variables.m_nkinds);
+  group.gather_dealt_rows(variables.mt_nullflag, variables.m_nkinds);
+  if (group.rank() != 0) return true;
   const int ranged = out.blocks != nullptr ? write_qvi_value_multi(out) : write_qvi_value(out);
-  if (ranged != 0) return fail("write_qvi_value error.\n");
+  return ranged == 0 || fail("write_qvi_value error.\n");
+}
+
+// The steps are dealt to the processes like cards: in each round of P
+// steps process r converts the r-th, and every process stops after the
+// round in which any one failed.
+bool convert_steps(const FilterParam& param, Reader& reader, OutputLayout& layout, Mesh& mesh,
+                   Variables& variables, const PassOutput& out, Progress& progress, const ProcessGroup& group) {
+  const int64_t nsteps = variables.m_nsteps;
+  for (int64_t round = 0; round < nsteps; round += group.size()) {
+    const int64_t index = round + group.rank();
+    const bool converted =
+        index >= nsteps || convert_step(param, reader, layout, mesh, variables, out, progress,
+                                        static_cast<int32_t>(param.start_step + index));
+    if (!group.all_ok(converted)) return false;
+  }
+  if (!group.all_ok(write_value_ranges(out, group, variables))) return false;
   filter_message(kRunLog, "Fparam.file_type %d\n", param.file_type);
   filter_message(kRunLog, "mpidiv_v         %d\n", 1);
   return true;
@@ -196,13 +232,9 @@ int64_t pass_depth(const FilterParam& param, const Mesh& mesh, BlockTotals* bloc
   return depth;
 }
 
-// One conversion pass over the mesh read: decompose, write the geometry,
-// convert the steps, all under the output prefix `prefix`. `blocks`: the
-// totals over the blocks when the data set's blocks share the sub-volumes,
-// else null.
-bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
-                  const std::string& prefix, BlockTotals* blocks, Progress& progress) {
-  Decomposition dec;
+// The mesh read decomposed, and the layout of its output made.
+bool set_up_pass(const FilterParam& param, Reader& reader, BlockTotals* blocks, Mesh& mesh, Variables& variables,
+                 Decomposition& dec, std::unique_ptr<OutputLayout>& layout) {
   dec.n_layer = pass_depth(param, mesh, blocks);
   dec.m_nvolumes = subvolume_count(dec.n_layer);
   variables.m_nsteps = static_cast<int32_t>(param.end_step - param.start_step + 1);
@@ -216,9 +248,22 @@ bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variable
 
   if (create_tree_struct(dec.n_layer, mesh.m_min, mesh.m_max, dec.m_octree_nodes, dec.m_octree) != 0)
     return fail("create_tree_struct error.\n");
-  std::unique_ptr<OutputLayout> layout =
-      make_output_layout(param.file_type, param.out_num, dec.m_nvolumes);
-  if (layout == nullptr || !decompose(reader, mesh, dec)) return false;
+  layout = make_output_layout(param.file_type, param.out_num, dec.m_nvolumes);
+  return layout != nullptr && decompose(reader, mesh, dec);
+}
+
+// One conversion pass over the mesh read: decompose, write the geometry,
+// convert the steps, all under the output prefix `prefix`. `blocks`: the
+// totals over the blocks when the data set's blocks share the sub-volumes,
+// else null. Every process of the group has read the mesh and builds the
+// same decomposition; process 0 alone writes the geometry, and the
+// processes go on to the steps only when all are ready (the group files of
+// layout 1 then have their geometry).
+bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
+                  const std::string& prefix, BlockTotals* blocks, Progress& progress, const ProcessGroup& group) {
+  Decomposition dec;
+  std::unique_ptr<OutputLayout> layout;
+  if (!group.all_ok(set_up_pass(param, reader, blocks, mesh, variables, dec, layout))) return false;
 
   PassOutput out{mesh,        variables,       dec,           OutputNames{param.out_dir, prefix},
                  param.component, param.file_type, layout->out_num(), param.start_step,
@@ -227,42 +272,40 @@ bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variable
   out.blocks = blocks;
   // The room first: a step range of billions is refused by its count of
   // files before every step's input is looked for.
-  if (!output_fits(param.out_dir, layout->plan(out)) || !step_inputs_exist(param, reader)) return false;
-
-  // An index file of an earlier run must not vouch for this one's files;
-  // this run's index file is complete only at the end (of the last block).
-  std::remove(out.names.path(out.names.index_name()).c_str());
-  IndexFileGuard index_part(out.names.path(out.names.index_part_name()));
-  if (!write_geometry(*layout, out, dec) ||
-      !convert_steps(param, reader, *layout, mesh, variables, out, progress))
+  std::optional<IndexFileGuard> index_part;
+  const bool ready = output_fits(param.out_dir, layout->plan(out)) && step_inputs_exist(param, reader) &&
+                     write_geometry(*layout, out, dec, group, index_part) && prepare_steps(mesh, variables);
+  if (!group.all_ok(ready) || !convert_steps(param, reader, *layout, mesh, variables, out, progress, group))
     return false;
   if (blocks != nullptr && !blocks->last_block()) return true;
-  index_part.release();
+  if (index_part) index_part->release();
   progress.index_file(out.names.path(out.names.index_name()), variables.m_nsteps, dec.m_nvolumes);
   return true;
 }
 
 bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix, BlockTotals* blocks,
-              Progress& progress) {
+              Progress& progress, const ProcessGroup& group) {
   Mesh mesh;
   Variables variables;
-  return reader.read_mesh(mesh, variables) &&
-         convert_mesh(param, reader, mesh, variables, prefix, blocks, progress);
+  return group.all_ok(reader.read_mesh(mesh, variables)) &&
+         convert_mesh(param, reader, mesh, variables, prefix, blocks, progress, group);
 }
 
 // The passes of a split mesh, one per element type present in ascending
-// order, each over the per-type files of its type.
-bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>& types,
-                         Progress& progress) {
+// order, each over the per-type files of its type. The console is process
+// 0's.
+bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>& types, Progress& progress,
+                         const ProcessGroup& group) {
   for (int32_t t = 0; t < static_cast<int32_t>(types.size()); ++t) {
     if (types[t] == 0) {
-      std::printf(" m_types[%d]:%lld\n", t, static_cast<long long>(types[t]));
+      if (group.rank() == 0) std::printf(" m_types[%d]:%lld\n", t, static_cast<long long>(types[t]));
       continue;
     }
     const FilterParam pass = type_pass_param(param, t);
     std::unique_ptr<Reader> reader = make_reader(pass);
     assert(reader != nullptr);  // AVS UCD binary input always has its reader
-    if (!reader->open() || !run_pass(pass, *reader, pass.out_prefix, nullptr, progress)) return false;
+    if (!group.all_ok(reader->open()) || !run_pass(pass, *reader, pass.out_prefix, nullptr, progress, group))
+      return false;
   }
   return true;
 }
@@ -270,13 +313,15 @@ bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>
 // The driver's run over the current block: one pass, one per element type
 // of a mesh its reader converts type by type, or the split of a mixed mesh
 // and its passes.
-bool convert_block(const FilterParam& param, Reader& reader, BlockTotals* blocks, Progress& progress) {
-  log_driver_start();
-  if (!reader.open()) return false;
+bool convert_block(const FilterParam& param, Reader& reader, BlockTotals* blocks, Progress& progress,
+                   const ProcessGroup& group) {
+  log_driver_start(group);
+  if (!group.all_ok(reader.open())) return false;
   const std::vector<int32_t> types = reader.element_types();
   for (int32_t code : types) {
     reader.select_element_type(code);
-    if (!run_pass(param, reader, element_type_prefix(code, param.out_prefix), blocks, progress)) return false;
+    if (!run_pass(param, reader, element_type_prefix(code, param.out_prefix), blocks, progress, group))
+      return false;
   }
   if (!types.empty()) return true;
 
@@ -286,14 +331,16 @@ bool convert_block(const FilterParam& param, Reader& reader, BlockTotals* blocks
   Mesh mesh;
   Variables variables;
   const bool split_asked = split_is_asked(param);
-  if (!(split_asked ? read_mesh_to_split(reader, mesh, variables) : reader.read_mesh(mesh, variables)))
+  if (!group.all_ok(split_asked ? read_mesh_to_split(reader, mesh, variables) : reader.read_mesh(mesh, variables)))
     return false;
   if (!split_asked && !split_is_needed(param, mesh))
-    return convert_mesh(param, reader, mesh, variables, param.out_prefix, blocks, progress);
+    return convert_mesh(param, reader, mesh, variables, param.out_prefix, blocks, progress, group);
+  // Each process splits the steps it is dealt, which are those its passes
+  // convert; the passes start when every process has split its steps.
   std::array<int64_t, 16> split_types;
-  return reader.check_inputs(mesh) && step_inputs_exist(param, reader) &&
-         split_element_types(param, reader, mesh, variables, split_types) &&
-         convert_split_types(param, split_types, progress);
+  return group.all_ok(reader.check_inputs(mesh) && step_inputs_exist(param, reader) &&
+                      split_element_types(param, reader, mesh, variables, split_types, group.rank(), group.size())) &&
+         convert_split_types(param, split_types, progress, group);
 }
 
 }  // namespace
@@ -306,14 +353,14 @@ bool prepare_steps(Mesh& mesh, Variables& variables) {
   return true;
 }
 
-bool filter_convert(const FilterParam& param, Reader& reader, Progress& progress) {
+bool filter_convert(const FilterParam& param, Reader& reader, const ProcessGroup& group, Progress& progress) {
   BlockTotals totals;
   totals.nblocks = reader.block_count();
   BlockTotals* blocks = reader.blocks_share_subvolumes() ? &totals : nullptr;
   for (int32_t b = 0; b < totals.nblocks; ++b) {
     reader.select_block(b);
     totals.block = b;
-    if (!convert_block(param, reader, blocks, progress)) return false;
+    if (!convert_block(param, reader, blocks, progress, group)) return false;
   }
   return true;
 }

@@ -6,11 +6,15 @@
 #include "mesh/parameters.h"
 #include "mesh/variables.h"
 #include "readers/reader.h"
+#include "run/process_group.h"
 #include "run/progress.h"
 
 // The driver's run over the data set of `reader`, block after block for a
-// multi-block data set. False after the failure's lines in the error log.
-[[nodiscard]] bool filter_convert(const FilterParam& param, Reader& reader, Progress& progress);
+// multi-block data set, by the processes of `group`, which share out the
+// steps. False on every process of the group after the failure's lines in
+// the error log of the process that failed.
+[[nodiscard]] bool filter_convert(const FilterParam& param, Reader& reader, const ProcessGroup& group,
+                                  Progress& progress);
 
 // What a pass sets up before its first step: the value ranges of every step
 // and kind, the values of one step and, when there are element components,

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "io/binary_file.h"
 #include "io/filter_message.h"
+#include "io/text_format.h"
 #include "run/filter_convert.h"
 #include "run/parameter_file.h"
+#include "run/process_group.h"
 #include "run/progress.h"
 #include "run/reader_table.h"
 
@@ -61,14 +64,39 @@ bool make_directories(const std::string& dir) {
   return false;
 }
 
-int convert(const FilterParam& param, Progress& progress) {
-  if (!make_directories(param.out_dir)) return kConversionFailed;
+// The reader of the data set; null after its line.
+std::unique_ptr<Reader> make_input_reader(const FilterParam& param) {
+  if (!make_directories(param.out_dir)) return nullptr;
   std::unique_ptr<Reader> reader = make_reader(param);
-  if (reader == nullptr) {
-    filter_message(kErrorLog, "input format %d is not supported.\n", param.input_format);
+  if (reader == nullptr) filter_message(kErrorLog, "input format %d is not supported.\n", param.input_format);
+  return reader;
+}
+
+// Blocks that share their sub-volumes are converted one after another into
+// the same files, so process 0 converts such a data set on its own (and
+// says so) and the other processes of the run have nothing to do: true on
+// those.
+bool stays_idle(const Reader& reader, const ProcessGroup& everyone) {
+  if (!reader.blocks_share_subvolumes() || everyone.size() == 1) return false;
+  if (everyone.rank() != 0) return true;
+  const std::string line = text_format(
+      "the blocks of this data set share their sub-volumes: process 0 converts it alone, the other %d "
+      "processes stay idle.\n",
+      everyone.size() - 1);
+  filter_message(kRunLog, "%s", line.c_str());
+  std::fputs(line.c_str(), stderr);
+  return false;
+}
+
+int convert(const FilterParam& param, const ProcessGroup& everyone, Progress& progress) {
+  std::unique_ptr<Reader> reader = make_input_reader(param);
+  if (!everyone.all_ok(reader != nullptr)) return kConversionFailed;
+  if (stays_idle(*reader, everyone)) return 0;
+  const ProcessGroup group = reader->blocks_share_subvolumes() ? ProcessGroup::alone() : everyone;
+  if (!group.all_ok(reader->prepare()) || !filter_convert(param, *reader, group, progress))
     return kConversionFailed;
-  }
-  if (!reader->prepare() || !filter_convert(param, *reader, progress)) return kConversionFailed;
+  const WrittenTotals written = written_totals();
+  progress.summary({group.total(written.files), group.total(written.bytes)});
   return 0;
 }
 
@@ -100,6 +128,8 @@ int filter_main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return kUsageError;
   }
+  const ProcessGroup everyone = ProcessGroup::everyone();
+  set_log_process(everyone.rank());
   set_error_echo(true);
   FilterParam param;
   if (read_filter_param(param_file, param) != 0) {
@@ -115,8 +145,6 @@ int filter_main(int argc, char** argv) {
     return kUsageError;
   }
   filter_message(kRunLog, "#### %s endian\n", "Little");
-  Progress progress(quiet);
-  const int status = convert(param, progress);
-  if (status == 0) progress.summary();
-  return status;
+  Progress progress(quiet || everyone.rank() != 0);
+  return convert(param, everyone, progress);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "run/filter_main.h"
+#include "run/process_group.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ void sleep_while_waiting(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The processes of an mpirun are joined in the program that runs: after
+  // the exec.
   sleep_while_waiting(argv);
-  return filter_main(argc, argv);
+  join_processes(&argc, &argv);
+  const int status = filter_main(argc, argv);
+  leave_processes();
+  return status;
 }

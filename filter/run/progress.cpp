@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "io/binary_file.h"
 
 Progress::Progress(bool quiet)
     : quiet_(quiet),
@@ -45,11 +44,10 @@ void Progress::index_file(const std::string& path, int64_t steps, int64_t subvol
   subvolumes_ += subvolumes;
 }
 
-void Progress::summary() {
+void Progress::summary(const WrittenTotals& written) {
   if (drawn_) std::fputs("\r\033[K", stderr);
   drawn_ = false;
   if (quiet_) return;
-  const WrittenTotals written = written_totals();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   std::string files;

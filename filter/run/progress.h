@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "io/binary_file.h"
+
 class Progress {
  public:
   // Silent when `quiet`; the progress line only on a terminal.
@@ -18,8 +20,9 @@ class Progress {
   void subvolumes(int64_t done, int64_t total);
   // A pass wrote its index file.
   void index_file(const std::string& path, int64_t steps, int64_t subvolumes);
-  // The line that says what the run wrote, and where.
-  void summary();
+  // The line that says what the run wrote, and where: `written`, the files
+  // and bytes of all its processes.
+  void summary(const WrittenTotals& written);
 
  private:
   void draw(const std::string& text);

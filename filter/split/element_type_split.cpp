@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <vector>
 
 #include "decompose/decomposition.h"
@@ -120,7 +121,7 @@ bool split_step(const FilterParam& param, Reader& reader, Mesh& mesh, Variables&
 }
 
 bool split_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
-                const std::array<int64_t, 16>& types) {
+                const std::array<int64_t, 16>& types, int process, int processes) {
   if (!type_files_spare_inputs(param, reader, types)) return false;
   if (mesh.nodesearch == 1 && !node_search(mesh)) return fail("connect_sort error.\n");
   Decomposition dec;
@@ -128,7 +129,7 @@ bool split_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables&
   if (!count_types(mesh, dec) || !gather_types(mesh, dec, elements) || !prepare_steps(param, mesh, variables)) {
     return false;
   }
-  for (int64_t s = param.start_step; s <= param.end_step; ++s) {
+  for (int64_t s = param.start_step + process; s <= param.end_step; s += processes) {
     if (!split_step(param, reader, mesh, variables, dec, elements, static_cast<int32_t>(s))) return false;
   }
   return true;
@@ -144,9 +145,10 @@ bool read_mesh_to_split(Reader& reader, Mesh& mesh, Variables& variables) {
 }
 
 bool split_element_types(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
-                         std::array<int64_t, 16>& types) {
+                         std::array<int64_t, 16>& types, int process, int processes) {
+  assert(process >= 0 && process < processes);
   std::copy(std::begin(mesh.m_types), std::end(mesh.m_types), types.begin());
-  const bool split = split_mesh(param, reader, mesh, variables, types);
+  const bool split = split_mesh(param, reader, mesh, variables, types, process, processes);
   // The passes start afresh and read only the files written here.
   mesh = Mesh();
   variables = Variables();

@@ -99,15 +99,17 @@ bool nothing_to_finish(const SubVolumeRange&, ThreadBuffers&) { return true; }
 
 // Where each sub-volume's part of a joined file starts, for parts of
 // `bytes_per_node` bytes per node and `bytes_per_conn` per connectivity
-// entry.
+// entry (sub-volumes without nodes have none), and after the last one,
+// where the parts end.
 std::vector<int64_t> part_offsets(const std::vector<SubVolume>& volumes, int64_t bytes_per_node,
                                   int64_t bytes_per_conn) {
-  std::vector<int64_t> offsets(volumes.size());
+  std::vector<int64_t> offsets(volumes.size() + 1);
   int64_t at = 0;
   for (size_t s = 0; s < volumes.size(); ++s) {
     offsets[s] = at;
     if (volumes[s].nodes > 0) at += bytes_per_node * volumes[s].nodes + bytes_per_conn * volumes[s].conns;
   }
+  offsets[volumes.size()] = at;
   return offsets;
 }
 
@@ -280,18 +282,31 @@ class GroupedLayout : public OutputLayout {
     return true;
   }
 
-  bool write_step(const PassOutput& out, int32_t) override {
+  // A group file holds its geometry and then one record of its sub-volumes
+  // per step, in step order, so every step has its place in the file before
+  // any is written: the processes of a run write their steps at once.
+  bool write_step(const PassOutput& out, int32_t step) override {
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     const std::vector<SubVolumeRange> ranges = groups();
+    const std::vector<int64_t> geometry_at = part_offsets(volumes, 3 * sizeof(float), sizeof(uint32_t));
+    const int64_t kinds = out.variables.component_kinds(out.component).count;
+    const std::vector<int64_t> record_at = part_offsets(volumes, kinds * sizeof(float), 0);
+    const int64_t steps_before = step - out.start_step;
     return run_ranges(
         ranges, group_threads(),
         [&](const SubVolumeRange& group, int) {
-          const int32_t g = static_cast<int32_t>(&group - ranges.data());
+          if (group.first == group.end) return true;
+          const int64_t geometry_bytes = geometry_at[group.end] - geometry_at[group.first];
+          const int64_t step_bytes = record_at[group.end] - record_at[group.first];
+          const int64_t step_at = kGroupHeaderBytes + geometry_bytes + steps_before * step_bytes - record_at[group.first];
+          PositionedWriter file;
+          if (!file.open_existing(out.names.path(out.names.group_name(&group - ranges.data() + 1, out_num_))))
+            return fail("write_value_per_vol error.\n");
           for (int32_t s = group.first; s < group.end; ++s) {
-            if (write_value_per_vol(out, g, volumes[s].nodes, volumes[s].node_offset) != 0)
+            if (write_value_per_vol(out, file, step_at + record_at[s], volumes[s].nodes, volumes[s].node_offset) != 0)
               return fail("write_value_per_vol error.\n");
           }
-          return true;
+          return file.close() || fail("write_value_per_vol error.\n");
         },
         [&](const SubVolumeRange& group) { report_progress(out, group); });
   }
@@ -310,9 +325,13 @@ class GroupedLayout : public OutputLayout {
 
   int group_threads() const { return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(out_num_, omp_get_max_threads()))); }
 
+  // The first and the last sub-volume index.
+  static constexpr int64_t kGroupHeaderBytes = 2 * sizeof(int32_t);
+
   // Group g (from 0) of the ranges that groups() gives.
   bool open_group(const PassOutput& out, int64_t g, const SubVolumeRange& group, BinaryWriter& file) const {
     const int32_t range[2] = {group.first, group.end - 1};
+    static_assert(sizeof range == kGroupHeaderBytes, "the group header");
     return file.open(out.names.path(out.names.group_name(g + 1, out_num_))) && file.write(range, sizeof range);
   }
 

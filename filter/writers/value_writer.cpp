@@ -113,11 +113,11 @@ int write_kvsml_value(const PassOutput& out, int32_t step, int32_t number, int32
   return file.close() ? 0 : 255;
 }
 
-int write_value_per_vol(const PassOutput& out, int32_t group, int64_t n, int64_t offset) {
-  BinaryWriter file;
-  if (!file.open(out.names.path(out.names.group_name(group + 1, out.out_num)), true)) return 255;
-  if (n > 0 && write_values(out.variables, out.dec, file, out.component, n, offset) != 0) return 255;
-  return file.close() ? 0 : 255;
+int write_value_per_vol(const PassOutput& out, PositionedWriter& file, int64_t at, int64_t n, int64_t offset) {
+  if (n < 1) return 0;
+  std::vector<float> record;
+  if (!gather_values(out.variables, out.dec, out.component, n, offset, record)) return 255;
+  return file.write_at(at, record.data(), record.size() * sizeof(float)) ? 0 : 255;
 }
 
 int set_value(const PassOutput& out, int64_t n, int64_t offset, float* record) {

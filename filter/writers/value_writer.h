@@ -29,8 +29,10 @@ KindRange selected_kinds(const Variables& variables, int64_t component);
 [[nodiscard]] int write_kvsml_value(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
                       int64_t n, int64_t offset);
 
-// Layout 1: appends the record to the file of group `group` + 1. 0 or 255.
-[[nodiscard]] int write_value_per_vol(const PassOutput& out, int32_t group, int64_t n, int64_t offset);
+// Layout 1: writes the record, if the sub-volume has nodes, at `at` of its
+// group file, open in `file`. 0 or 255.
+[[nodiscard]] int write_value_per_vol(const PassOutput& out, PositionedWriter& file, int64_t at, int64_t n,
+                                      int64_t offset);
 
 // Layout 2: fills `record` (n × m_nkinds, sized and zeroed by the caller)
 // with the variable-major record; positions of kinds outside a selected

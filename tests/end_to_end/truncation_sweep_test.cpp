@@ -152,7 +152,7 @@ std::string run_cut(const SweepSet& set, size_t cut_file, size_t cut) {
   std::string text = "in_dir=in\nout_dir=out\nout_prefix=cut\n";
   for (const std::string& line : set.params) text += line + "\n";
   write_file(dir / "param.txt", text);
-  const RunResult run = run_filter(dir.path(), {"--quiet", "param.txt"}, {}, 2, kTimeoutSeconds);
+  const RunResult run = run_filter(dir.path(), {"--quiet", "param.txt"}, {}, 2, {}, kTimeoutSeconds);
   std::string wrong;
   if (run.status == 124) wrong = "it ran over " + std::to_string(kTimeoutSeconds) + " s";
   else if (run.status != 0 && run.status != 1) wrong = "exit status " + std::to_string(run.status);

@@ -52,10 +52,11 @@ class ElementTypeSplit : public UcdReaderTest {
 
   std::string out() const { return in_dir("out"); }
 
-  // Reads the mesh through `reader` and splits it.
-  bool split(Reader& reader) {
+  // Reads the mesh through `reader` and splits the steps of process
+  // `process` of `processes`.
+  bool split(Reader& reader, int process = 0, int processes = 1) {
     return read_mesh_to_split(reader, ctx.mesh, ctx.variables) &&
-           split_element_types(ctx.param, reader, ctx.mesh, ctx.variables, types);
+           split_element_types(ctx.param, reader, ctx.mesh, ctx.variables, types, process, processes);
   }
   bool split() { return split(*make_ucd_binary_reader(ctx.param)); }
 
@@ -81,6 +82,19 @@ TEST_F(ElementTypeSplit, OneFilePerTypeAndStep) {
   EXPECT_EQ(ctx.mesh.m_nnodes, 0);
   EXPECT_TRUE(ctx.mesh.m_connections.empty());
   EXPECT_TRUE(ctx.variables.m_values.empty());
+  EXPECT_EQ(error_log(), "");
+}
+
+// A process of a run splits the steps dealt to it alone, and each of its
+// files has the bytes of the split of every step.
+TEST_F(ElementTypeSplit, AProcessSplitsItsOwnSteps) {
+  ASSERT_TRUE(split(*make_ucd_binary_reader(ctx.param), 1, 2)) << error_log();
+  EXPECT_EQ(list_dir(out()), (std::vector<std::string>{"04-out00001.bin", "07-out00001.bin"}));
+  for (int8_t code : {4, 7}) {
+    const std::string name = out() + (code == 4 ? "/04-out00001.bin" : "/07-out00001.bin");
+    EXPECT_EQ(read_file(name), ucd_binary_bytes(ucd_type_subset(ucd_tet_hex_mesh(1), code), UcdLayout())) << name;
+  }
+  EXPECT_FALSE(logged_in_order(run_log(), {"<><> time_step 0 start."}));
   EXPECT_EQ(error_log(), "");
 }
 

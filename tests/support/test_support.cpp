@@ -108,11 +108,16 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
+// `command` followed by the words.
+std::string with_words(std::string command, const std::vector<std::string>& words) {
+  for (const std::string& word : words) command += " " + quoted(word);
+  return command;
+}
+
 // Runs `command` followed by the arguments in `dir`, with its output in
 // files there.
 RunResult run_in(const std::string& dir, std::string command, const std::vector<std::string>& args) {
-  for (const std::string& arg : args) command += " " + quoted(arg);
-  command += " >" + quoted(dir + "/stdout.txt") + " 2>" + quoted(dir + "/stderr.txt");
+  command = with_words(command, args) + " >" + quoted(dir + "/stdout.txt") + " 2>" + quoted(dir + "/stderr.txt");
   RunResult result;
   int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -126,20 +131,19 @@ RunResult run_in(const std::string& dir, std::string command, const std::vector<
 }  // namespace
 
 RunResult run_filter(const std::string& dir, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env, int threads, int timeout_seconds) {
+                     const std::vector<std::string>& env, int threads, const std::vector<std::string>& launcher,
+                     int timeout_seconds) {
   std::string command = "cd " + quoted(dir) + " && env FILTER_LOGFILE=" + quoted(dir + "/run.log") +
                         " FILTER_ERRFILE=" + quoted(dir + "/err.log");
   if (threads > 0) command += " OMP_NUM_THREADS=" + std::to_string(threads);
-  for (const std::string& setting : env) command += " " + quoted(setting);
+  command = with_words(with_words(command, env), launcher);
   if (timeout_seconds > 0) command += " timeout -k 5 " + std::to_string(timeout_seconds);
   return run_in(dir, command + " " + quoted(MORV_FILTER_BIN), args);
 }
 
 RunResult run_inspect(const std::string& dir, const std::vector<std::string>& args,
                       const std::vector<std::string>& wrapper) {
-  std::string command = "cd " + quoted(dir) + " &&";
-  for (const std::string& word : wrapper) command += " " + quoted(word);
-  return run_in(dir, command + " " + quoted(MORV_INSPECT_BIN), args);
+  return run_in(dir, with_words("cd " + quoted(dir) + " &&", wrapper) + " " + quoted(MORV_INSPECT_BIN), args);
 }
 
 RunResult run_with_params(const std::string& dir, const std::vector<std::string>& lines,

@@ -74,11 +74,14 @@ struct RunResult {
 };
 
 // Runs morv_filter with the given arguments in `dir`, the logs going to
-// dir/run.log.0000 and dir/err.log.0000. `env` holds extra NAME=value
-// settings; `threads` sets OMP_NUM_THREADS when above 0. A run longer than
-// `timeout_seconds` (when above 0) is killed and gets the status 124.
+// dir/run.log.0000 and dir/err.log.0000 (those of process 0). `env` holds
+// extra NAME=value settings; `threads` sets OMP_NUM_THREADS when above 0;
+// `launcher` holds the words of a command that starts it (mpirun -np 2). A
+// run longer than `timeout_seconds` (when above 0) is killed and gets the
+// status 124.
 RunResult run_filter(const std::string& dir, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env = {}, int threads = 0, int timeout_seconds = 0);
+                     const std::vector<std::string>& env = {}, int threads = 0,
+                     const std::vector<std::string>& launcher = {}, int timeout_seconds = 0);
 
 // Runs morv_inspect with the given arguments in `dir`, after the words of
 // `wrapper` (a command such as xvfb-run -a that runs it).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "writers/geometry_writer.h"
@@ -87,15 +88,21 @@ TEST(WriteKvsmlValue, EmptySubVolumeGetsEmptyFile) {
   EXPECT_EQ(read_file(dir / "out_00007_0000002_0000008_value.dat"), "");
 }
 
-TEST(WriteValuePerVol, AppendsToTheGroupFile) {
+TEST(WriteValuePerVol, WritesTheRecordAtItsPlaceInTheGroupFile) {
   TempDir dir;
   ValueFixture f(dir.path());
-  f.ctx.param.out_num = 3;
-  write_file(dir / "out_0000002_0000003.dat", "head");
-  ASSERT_EQ(write_value_per_vol(f.ctx.output(), 1, 3, 0), 0);
-  std::string bytes = read_file(dir / "out_0000002_0000003.dat");
-  ASSERT_EQ(bytes.size(), 4u + 12 * 4);
-  EXPECT_EQ(bytes.substr(0, 4), "head");
+  write_file(dir / "group.dat", "head");
+  PositionedWriter file;
+  ASSERT_TRUE(file.open_existing(dir / "group.dat"));
+  ASSERT_EQ(write_value_per_vol(f.ctx.output(), file, 8, 3, 0), 0);
+  ASSERT_EQ(write_value_per_vol(f.ctx.output(), file, 8, 0, 0), 0);  // no nodes, no record
+  ASSERT_TRUE(file.close());
+  const std::string bytes = read_file(dir / "group.dat");
+  ASSERT_EQ(bytes.size(), 8u + 12 * 4);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("head\0\0\0\0", 8));
+  std::vector<float> record(12);
+  std::memcpy(record.data(), bytes.data() + 8, 12 * sizeof(float));
+  EXPECT_EQ(record, (std::vector<float>{40, 10, 20, 41, 11, 21, 42, 12, 22, 43, 13, 23}));
 }
 
 TEST(WriteKvsmlXmls, DescriptorTextAndNames) {
