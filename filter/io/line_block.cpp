@@ -156,13 +156,13 @@ void LineBlock::scan(Filter keep, bool index) {
   const int64_t count = static_cast<int64_t>((text_size_ + kChunkBytes - 1) / kChunkBytes);
   chunks_.assign(static_cast<size_t>(count), Chunk());
   if (!index) {  // no index, so no bound on the lines kept
-#pragma omp parallel for schedule(dynamic) if (count > 1)
+#pragma omp parallel for schedule(dynamic) num_threads(threads_for(count)) if (count > 1)
     for (int64_t c = 0; c < count; ++c) count_chunk(c, keep);
     close_count(SIZE_MAX);
     return;
   }
   Lines last;
-#pragma omp parallel if (count > 1)
+#pragma omp parallel num_threads(threads_for(count)) if (count > 1)
   {
 #pragma omp for schedule(dynamic)
     for (int64_t c = 0; c < count; ++c) count_chunk(c, keep);

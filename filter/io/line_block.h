@@ -114,12 +114,18 @@ class LineBlock {
   bool from_reader_ = false;  // one line read by the LineReader itself
 };
 
+// The threads for a loop over `chunks` chunks: no more than there are
+// chunks, so that none wakes only to wait.
+inline int threads_for(int64_t chunks) {
+  return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(chunks, omp_get_max_threads())));
+}
+
 // Runs fn(c, begin, end) for every chunk c of [0, n), lines begin to end,
 // on all threads (on one when there is one chunk).
 template <class Fn>
 void for_each_chunk(int64_t n, Fn fn) {
   const int64_t chunks = (n + kLinesPerChunk - 1) / kLinesPerChunk;
-#pragma omp parallel for schedule(dynamic) if (chunks > 1)
+#pragma omp parallel for schedule(dynamic) num_threads(threads_for(chunks)) if (chunks > 1)
   for (int64_t c = 0; c < chunks; ++c) fn(c, c * kLinesPerChunk, std::min(n, (c + 1) * kLinesPerChunk));
 }
 
