@@ -132,7 +132,6 @@ int64_t component_bytes(const fld_file& e, int64_t count, int64_t size) {
 // The size a geometry file of `nnodes` nodes has at least.
 int64_t geometry_file_bytes(int64_t nnodes) { return 656 + 12 * nnodes; }
 
-
 // Coordinate component c: every stride-th value from byte `skip` on.
 int read_component(const FilterParam& param, const FieldDescription& p, Mesh& mesh, int c,
                    FieldData type, bool irregular) {
@@ -257,7 +256,7 @@ int AvsFieldReader::check_coordinate_files(const Mesh& mesh) const {
   if (contains(p.field, "uniform")) return 0;
   if (p.coordfile[0].empty()) {
     return data_file_holds(param_.in_dir + "/" + param_.geom_file, geometry_file_bytes(mesh.m_nnodes),
-                 "the coordinates")
+                           "the coordinates")
                ? 0
                : 255;
   }
@@ -268,9 +267,8 @@ int AvsFieldReader::check_coordinate_files(const Mesh& mesh) const {
     const fld_file& e = p.stepf[0].coord[static_cast<size_t>(c)];
     if (e.fname.empty()) continue;  // read_component names it
     const std::string what = text_format("the values of coord %d", c + 1);
-    if (!data_file_holds(param_.in_dir + "/" + e.fname, component_bytes(e, component_count(p, mesh, c, irregular), size),
-               what.c_str()))
-      return 255;
+    const int64_t bytes = component_bytes(e, component_count(p, mesh, c, irregular), size);
+    if (!data_file_holds(param_.in_dir + "/" + e.fname, bytes, what.c_str())) return 255;
   }
   return 0;
 }

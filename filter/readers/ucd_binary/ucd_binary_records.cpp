@@ -226,8 +226,10 @@ bool ucd_read_descriptions(UcdFile& file, const char* section, int32_t datatype,
                            int32_t& nkinds) {
   const std::string what = text_format("the component descriptions of the %s", section);
   const bool dense = datatype == 1 || datatype == 2;
-  // Every kind takes 4 bytes of the section, in each entry of the values or,
-  // for a sparse component without entries, of its description.
+  // A section spends at least 4 bytes on each of its kinds: a value in every
+  // entry or, for a sparse component without entries, a share of its
+  // description. The kinds size tables and the value array of every node,
+  // so they are held to the bytes left before anything is sized by them.
   const int64_t section_bytes = file.in.remaining();
   components.assign(static_cast<size_t>(ncomponents), UcdComponent());
   int64_t kinds = 0;
