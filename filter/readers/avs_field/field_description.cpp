@@ -21,8 +21,10 @@ namespace {
 
 // Entries (nstep x (nspace + veclen)) a step table may have. A repeat block
 // lets a few lines stand for many steps, so the table is not bounded by the
-// file's size; a bigger count is a typing error, not a data set.
-const int64_t kMaxTableEntries = int64_t(1) << 24;
+// file's size, and an entry costs some 90 bytes: 2^20 of them (90 MB) hold
+// 100000 steps of ten components; a bigger count is a typing error, not a
+// data set, and must not take gigabytes.
+const int64_t kMaxTableEntries = int64_t(1) << 20;
 // The data, field and filetype words are 16-byte fields of the format.
 const size_t kMaxWordLength = 15;
 
