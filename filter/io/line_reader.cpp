@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "io/allocation.h"
@@ -23,9 +24,15 @@ bool LineReader::open(const std::string& path) {
     close();
     return false;
   }
-  buffer_.resize(kBlock);
   rewind();
   return true;
+}
+
+size_t LineReader::bytes_left() const {
+  struct stat info;
+  const off_t at = ftello(file_);
+  if (fstat(fileno(file_), &info) != 0 || at < 0 || info.st_size <= at) return 0;
+  return static_cast<size_t>(info.st_size - at);
 }
 
 void LineReader::close() {
@@ -35,8 +42,10 @@ void LineReader::close() {
 
 void LineReader::rewind() {
   if (file_ != nullptr) std::rewind(file_);
-  // The large buffer of a LineBlock goes back until one needs it again.
-  if (buffer_.size() > kBlock) std::vector<char>(kBlock).swap(buffer_);
+  // The large buffer of a LineBlock goes back until one needs it again; a
+  // small file gets a buffer of its size.
+  const size_t first = file_ != nullptr ? std::min(kBlock, bytes_left() + 1) : kBlock;
+  if (buffer_.size() != first) std::vector<char>(first).swap(buffer_);
   begin_ = end_ = 0;
   length_ = 0;
   line_number_ = 0;
@@ -132,20 +141,24 @@ void LineReader::top_up(size_t bytes) {
   std::memmove(buffer_.data(), buffer_.data() + begin_, held);
   begin_ = 0;
   end_ = held;
-  if (buffer_.size() < bytes) {
-    // A large buffer on huge pages: no page fault per 4 KiB read into it.
-    std::vector<char> larger;
-    larger.reserve(bytes);
-    advise_huge_pages(larger.data(), bytes);
-    larger.assign(buffer_.data(), buffer_.data() + held);
-    larger.resize(bytes);
-    buffer_.swap(larger);
-  }
   while (end_ < bytes) {
+    // The buffer grows to what is asked, or to what the file still holds
+    // (and one byte to see its end): a small file costs no large buffer.
+    if (end_ == buffer_.size()) grow(std::min(bytes, end_ + bytes_left() + 1));
     const size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
     if (got == 0) break;
     end_ += got;
   }
+}
+
+void LineReader::grow(size_t bytes) {
+  // A large buffer on huge pages: no page fault per 4 KiB read into it.
+  std::vector<char> larger;
+  larger.reserve(bytes);
+  advise_huge_pages(larger.data(), bytes);
+  larger.assign(buffer_.data(), buffer_.data() + end_);
+  larger.resize(bytes);
+  buffer_.swap(larger);
 }
 
 const char* LineReader::next_whole() {

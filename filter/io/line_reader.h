@@ -66,6 +66,10 @@ class LineReader {
   bool fill();
   // Reads on until the buffer holds `bytes` ahead, or the file ends.
   void top_up(size_t bytes);
+  // A buffer of `bytes` that keeps the text held.
+  void grow(size_t bytes);
+  // Bytes of the file not read yet.
+  size_t bytes_left() const;
   // Appends the rest of the current line, at most `room` bytes; true when
   // its line feed was taken.
   bool take(std::string& out, size_t room);

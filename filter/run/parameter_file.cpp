@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -277,21 +276,25 @@ const KeyEntry* entry_of(const std::string& key_part) {
   return nullptr;
 }
 
-size_t edit_distance(const std::string& a, const std::string& b) {
+// The edit distance of a and b when it is at most `limit`, else limit + 1:
+// once a whole row of the table is beyond the limit, so is the rest.
+size_t edit_distance(const std::string& a, const std::string& b, size_t limit) {
   std::vector<size_t> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
   for (size_t i = 1; i <= a.size(); ++i) {
     size_t diagonal = row[0];
     row[0] = i;
+    size_t least = row[0];
     for (size_t j = 1; j <= b.size(); ++j) {
       const size_t above = row[j];
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
       diagonal = above;
+      least = std::min(least, row[j]);
     }
+    if (least > limit) return limit + 1;
   }
-  return row[b.size()];
+  return std::min(row[b.size()], limit + 1);
 }
-
 
 // A line that names no key is not applied, but named: a misspelt key would
 // otherwise be dropped without a word.
@@ -300,11 +303,12 @@ size_t edit_distance(const std::string& a, const std::string& b) {
 // of garbage costs no more than a short one.
 void report_unknown(const std::string& key) {
   const char* nearest = nullptr;
-  size_t best = std::numeric_limits<size_t>::max();
+  const size_t limit = std::max<size_t>(2, key.size() / 3);
+  size_t best = limit + 1;
   for (const KeyEntry& entry : kKeys) {
     for (const char* name : {entry.key, entry.alias}) {
       if (name == nullptr || key.size() > 2 * std::strlen(name) + 2) continue;
-      const size_t distance = edit_distance(key, name);
+      const size_t distance = edit_distance(key, name, limit);
       if (distance < best) {
         best = distance;
         nearest = name;
@@ -312,7 +316,7 @@ void report_unknown(const std::string& key) {
     }
   }
   std::string text = "unknown key '" + key + "' ignored";
-  if (nearest != nullptr && best <= std::max<size_t>(2, key.size() / 3))
+  if (nearest != nullptr)
     text += std::string("; did you mean '") + nearest + "'?";
   text += "\n";
   filter_message(kRunLog, "%s", text.c_str());

@@ -36,8 +36,10 @@ bool read_ahead(filter_io_reader& in) {
   if (unread > 0) std::memmove(text.data(), text.data() + in.text_begin, unread);
   in.text_begin = 0;
   in.text_end = unread;
-  // Room for a block after the unread part of a word.
-  if (text.size() < unread + kBlockBytes + 1) text.resize(unread + kBlockBytes + 1);
+  // Room for a block after the unread part of a word, or for the rest of a
+  // smaller file.
+  const size_t block = static_cast<size_t>(std::min<int64_t>(kBlockBytes, std::max<int64_t>(in.file.remaining(), 0)));
+  if (text.size() < unread + block + 1) text.resize(unread + block + 1);
   const size_t got = in.file.read_up_to(text.data() + unread, text.size() - 1 - unread);
   in.text_end += got;
   text[in.text_end] = '\0';

@@ -324,7 +324,7 @@ int StlReader::stl_bin_read_geom(Mesh& mesh) {
   // Whole blocks of facets per read; each facet is a normal (skipped), nine
   // corner values and a 2-byte attribute (skipped).
   const int64_t kBlockFacets = 16384;
-  std::vector<char> block(static_cast<size_t>(kBlockFacets * kBinaryFacet));
+  std::vector<char> block(static_cast<size_t>(std::min<int64_t>(count, kBlockFacets) * kBinaryFacet));
   for (int64_t first = 0; first < count; first += kBlockFacets) {
     const int64_t facets = count - first < kBlockFacets ? count - first : kBlockFacets;
     if (!file.read(block.data(), static_cast<size_t>(facets * kBinaryFacet), "the last facet")) return 255;
