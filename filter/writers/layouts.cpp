@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -25,20 +26,57 @@ bool fail(const char* line) {
   return false;
 }
 
+// The parts of consecutive sub-volumes in a joined file, gathered and
+// written a few megabytes at a time: few system calls, and a buffer that
+// stays in the cache instead of a whole range's copy in memory.
+template <class T>
+class PendingPart {
+ public:
+  // Room for `count` values (zeros) at the end, at `room`, whose place in
+  // the file is `offset`: right after the values held, when there are any.
+  // False after the allocation message.
+  bool extend(int64_t offset, int64_t count, const char* name, T*& room) {
+    if (values_.empty()) at_ = offset;
+    assert(at_ + static_cast<int64_t>(values_.size() * sizeof(T)) == offset);
+    const size_t held = values_.size();
+    try {
+      values_.resize(held + static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+      report_allocation_failure(name);
+      return false;
+    }
+    room = values_.data() + held;
+    return true;
+  }
+  // Writes what is held once it is a piece's worth, or at the end of a range.
+  bool write(PositionedWriter& file, bool range_ends) {
+    if (values_.empty() || (!range_ends && values_.size() * sizeof(T) < kPieceBytes)) return true;
+    const bool written = file.write_at(at_, values_.data(), values_.size() * sizeof(T));
+    values_.clear();
+    return written;
+  }
+
+ private:
+  static constexpr size_t kPieceBytes = size_t{4} << 20;
+  std::vector<T> values_;
+  int64_t at_ = 0;
+};
+
 // What a writing thread keeps from sub-volume to sub-volume.
 struct ThreadBuffers {
   std::vector<int32_t> nodes_trans;  // by mesh node: its local number in the current sub-volume
   GeometryBuffers geometry;
-  std::vector<float> record;
-  // The parts of a range of sub-volumes in a joined file, written at once.
-  std::vector<float> coord_part;
-  std::vector<uint32_t> connect_part;
-  std::vector<float> record_part;
+  PendingPart<float> coord_part;
+  PendingPart<uint32_t> connect_part;
+  PendingPart<float> record_part;
 };
 
 template <class T>
-void append_part(std::vector<T>& part, const std::vector<T>& values) {
-  part.insert(part.end(), values.begin(), values.end());
+bool append_part(PendingPart<T>& part, int64_t offset, const std::vector<T>& values, const char* name) {
+  T* room = nullptr;
+  if (!part.extend(offset, static_cast<int64_t>(values.size()), name, room)) return false;
+  std::copy(values.begin(), values.end(), room);
+  return true;
 }
 
 // Threads that may write geometry at once: each needs a table of all
@@ -111,14 +149,6 @@ std::vector<int64_t> part_offsets(const std::vector<SubVolume>& volumes, int64_t
   }
   offsets[volumes.size()] = at;
   return offsets;
-}
-
-bool write_at(PositionedWriter& file, int64_t offset, const std::vector<float>& values) {
-  return file.write_at(offset, values.data(), values.size() * sizeof(float));
-}
-
-bool write_at(PositionedWriter& file, int64_t offset, const std::vector<uint32_t>& values) {
-  return file.write_at(offset, values.data(), values.size() * sizeof(uint32_t));
 }
 
 // The sizes every layout's plan is made of, in double: a step range of
@@ -360,16 +390,13 @@ class JoinedLayout : public OutputLayout {
         [&](const SubVolume& v, ThreadBuffers& buffers) {
           if (v.nodes < 1) return true;
           if (!set_geom(out, v, buffers.nodes_trans, buffers.geometry)) return false;
-          append_part(buffers.coord_part, buffers.geometry.coord);
-          append_part(buffers.connect_part, buffers.geometry.connect);
-          return true;
+          const int32_t s = v.index;
+          return append_part(buffers.coord_part, coord_at[s], buffers.geometry.coord, "m_subvolume_coord") &&
+                 append_part(buffers.connect_part, connect_at[s], buffers.geometry.connect, "m_subvolume_connect") &&
+                 buffers.coord_part.write(coord, false) && buffers.connect_part.write(connect, false);
         },
-        [&](const SubVolumeRange& range, ThreadBuffers& buffers) {
-          const bool parts_written = write_at(coord, coord_at[range.first], buffers.coord_part) &&
-                                     write_at(connect, connect_at[range.first], buffers.connect_part);
-          buffers.coord_part.clear();
-          buffers.connect_part.clear();
-          return parts_written;
+        [&](const SubVolumeRange&, ThreadBuffers& buffers) {
+          return buffers.coord_part.write(coord, true) && buffers.connect_part.write(connect, true);
         });
     if (!written || !coord.close() || !connect.close()) return false;
     filter_message(kRunLog, "|||| output (file_type=2) end.\n");
@@ -385,23 +412,14 @@ class JoinedLayout : public OutputLayout {
     const bool written = write_subvolumes(
         out, volumes, writing_threads(out.dec.m_nvolumes, omp_get_max_threads()), false,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
-          // A thread's buffer is reused from sub-volume to sub-volume, its
-          // size and zeros set anew.
-          try {
-            buffers.record.assign(static_cast<size_t>(v.nodes * nkinds), 0.0f);
-          } catch (const std::bad_alloc&) {
-            report_allocation_failure("m_subvolume_value");
+          // The record is made in place, from zeros.
+          float* record = nullptr;
+          if (!buffers.record_part.extend(record_at[v.index], v.nodes * nkinds, "m_subvolume_value", record))
             return false;
-          }
-          if (set_value(out, v.nodes, v.node_offset, buffers.record.data()) != 0) return fail("set_value error.\n");
-          append_part(buffers.record_part, buffers.record);
-          return true;
+          if (set_value(out, v.nodes, v.node_offset, record) != 0) return fail("set_value error.\n");
+          return buffers.record_part.write(file, false);
         },
-        [&](const SubVolumeRange& range, ThreadBuffers& buffers) {
-          const bool part_written = write_at(file, record_at[range.first], buffers.record_part);
-          buffers.record_part.clear();
-          return part_written;
-        });
+        [&](const SubVolumeRange&, ThreadBuffers& buffers) { return buffers.record_part.write(file, true); });
     return written && file.close();
   }
 
