@@ -1,5 +1,6 @@
 // morv_filter: cuts a simulation mesh and its time steps into the
 // sub-volumes of an octree for the remote volume renderer.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,12 +24,26 @@ void sleep_while_waiting(char** argv) {
   execv("/proc/self/exe", argv);
 }
 
+// A fresh page costs the kernel far more than the program's use of it on
+// many machines (it is zeroed, and on a virtual machine often fetched from
+// the host first). The conversion frees and allocates arrays of hundreds of
+// megabytes from phase to phase; by default each is a mapping of its own,
+// given back when freed and faulted in anew for the next one. From one heap
+// that is never trimmed, a freed array's pages serve the next arrays, and
+// the peak memory is no higher.
+void keep_freed_memory() {
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, -1);
+  mallopt(M_ARENA_MAX, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The processes of an mpirun are joined in the program that runs: after
   // the exec.
   sleep_while_waiting(argv);
+  keep_freed_memory();
   join_processes(&argc, &argv);
   const int status = filter_main(argc, argv);
   leave_processes();
