@@ -37,7 +37,7 @@ void cell_corners(const Mesh& mesh, const Decomposition& dec, int64_t e, int64_t
 
 // The local numbers count from 0 within the sub-volume; a block after the
 // first numbers its nodes after those that the blocks before appended.
-void gather_connectivity(const PassOutput& out, const SubVolume& v, const int32_t* trans,
+void gather_connectivity(const PassOutput& out, const SubVolume& v, const LocalNumbers& trans,
                          uint32_t* connect) {
   const Mesh& mesh = out.mesh;
   const int32_t* elems = out.dec.m_subvolume_elems.data() + v.elem_offset;
@@ -65,7 +65,7 @@ void gather_connectivity(const PassOutput& out, const SubVolume& v, const int32_
 
 }  // namespace
 
-bool set_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32_t>& nodes_trans,
+bool set_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
               GeometryBuffers& buffers) {
   try {
     buffers.coord.resize(static_cast<size_t>(3 * v.nodes));
@@ -75,11 +75,11 @@ bool set_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32
     return false;
   }
   gather_coordinates(out, v, buffers.coord.data());
-  gather_connectivity(out, v, nodes_trans.data(), buffers.connect.data());
+  gather_connectivity(out, v, nodes_trans, buffers.connect.data());
   return true;
 }
 
-int write_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32_t>& nodes_trans,
+int write_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
                GeometryBuffers& buffers) {
   const int32_t nvolumes = out.dec.m_nvolumes;
   const int32_t number = v.index + 1;

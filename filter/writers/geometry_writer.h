@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "decompose/subvolumes.h"
+#include "writers/local_numbers.h"
 #include "writers/pass_output.h"
 
 struct GeometryBuffers {
@@ -14,13 +15,13 @@ struct GeometryBuffers {
 
 // Fills the buffers of sub-volume v (sized here; false after
 // "can not allocate memory(m_subvolume_connect).\n"). `nodes_trans` must
-// hold the sub-volume's local numbering (set_node_in_subvolume).
-[[nodiscard]] bool set_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32_t>& nodes_trans,
+// hold the sub-volume's local numbering (LocalNumbers::set).
+[[nodiscard]] bool set_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
               GeometryBuffers& buffers);
 
 // Writes the coordinate and the connectivity file of sub-volume v (layout
 // 0). A sub-volume without nodes gets two empty files. A block after the
 // first (out.blocks) appends to both, its connectivity numbering its nodes
 // after those of the blocks before. 0, or 255 after its message.
-[[nodiscard]] int write_geom(const PassOutput& out, const SubVolume& v, const std::vector<int32_t>& nodes_trans,
+[[nodiscard]] int write_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
                GeometryBuffers& buffers);

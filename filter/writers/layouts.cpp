@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "decompose/node_sets.h"
 #include "decompose/subvolumes.h"
 #include "io/allocation.h"
 #include "io/binary_file.h"
@@ -64,7 +64,8 @@ class PendingPart {
 
 // What a writing thread keeps from sub-volume to sub-volume.
 struct ThreadBuffers {
-  std::vector<int32_t> nodes_trans;  // by mesh node: its local number in the current sub-volume
+  // The local numbers of the current sub-volume's nodes, for the geometry.
+  std::unique_ptr<LocalNumbers> nodes_trans;
   GeometryBuffers geometry;
   PendingPart<float> coord_part;
   PendingPart<uint32_t> connect_part;
@@ -79,16 +80,20 @@ bool append_part(PendingPart<T>& part, int64_t offset, const std::vector<T>& val
   return true;
 }
 
-// Threads that may write geometry at once: each needs a table of all
-// nodes, and the tables together take no more than the mesh's coordinates
-// and connectivity.
-int geometry_thread_cap(const Mesh& mesh) {
-  const int64_t tables = mesh.m_nnodes > 0 ? 3 + mesh.m_connectsize / mesh.m_nnodes : 1;
-  return static_cast<int>(std::min<int64_t>(omp_get_max_threads(), tables));
-}
+// How the geometry writers number the nodes of a sub-volume, and how many
+// threads at most may write geometry at once: any number for dense node lists;
+// otherwise each needs a table of all nodes, and the tables together take
+// no more than the mesh's coordinates and connectivity.
+struct Numbering {
+  bool dense;
+  int threads;
+};
 
-int geometry_threads(const Mesh& mesh, int64_t nvolumes) {
-  return writing_threads(nvolumes, geometry_thread_cap(mesh));
+Numbering geometry_numbering(const PassOutput& out, const std::vector<SubVolume>& volumes, int most) {
+  const Mesh& mesh = out.mesh;
+  if (node_lists_are_dense(out.dec, volumes)) return {true, most};
+  const int64_t tables = mesh.m_nnodes > 0 ? 3 + mesh.m_connectsize / mesh.m_nnodes : 1;
+  return {false, static_cast<int>(std::min<int64_t>(most, tables))};
 }
 
 // Calls write(v, buffers) for the sub-volumes v of `range` in ascending
@@ -96,13 +101,11 @@ int geometry_threads(const Mesh& mesh, int64_t nvolumes) {
 // stops at the first write that fails.
 template <class Write>
 bool write_numbered_range(const PassOutput& out, const std::vector<SubVolume>& volumes, SubVolumeRange range,
-                          ThreadBuffers& buffers, Write write) {
-  if (buffers.nodes_trans.empty() && !allocate_array(buffers.nodes_trans, out.mesh.m_nnodes, "m_nodes_trans"))
-    return false;
+                          bool dense, ThreadBuffers& buffers, Write write) {
+  if (!buffers.nodes_trans) buffers.nodes_trans = std::make_unique<LocalNumbers>(dense, out.mesh.m_nnodes);
   for (int32_t s = range.first; s < range.end; ++s) {
     const SubVolume& v = volumes[s];
-    if (set_node_in_subvolume(out.dec, v.nodes, v.node_offset, buffers.nodes_trans) != 0)
-      return fail("set_node_in_subvolume error.\n");
+    if (!buffers.nodes_trans->set(out.dec, v)) return false;
     if (!write(v, buffers)) return false;
   }
   return true;
@@ -113,18 +116,20 @@ void report_progress(const PassOutput& out, const SubVolumeRange& range) {
   if (out.progress) out.progress(range.end, out.dec.m_nvolumes);
 }
 
-// Runs write(v, buffers) for every sub-volume, split across threads as
-// their number allows (geometry: with the node tables), and after each
-// range of sub-volumes finish(range, buffers) on the same thread.
+// Runs write(v, buffers) for every sub-volume, split across `threads`
+// threads, with the local numbers of v's nodes when `numbering` is given
+// (the geometry), and after each range of sub-volumes finish(range,
+// buffers) on the same thread.
 template <class Write, class Finish>
-bool write_subvolumes(const PassOutput& out, const std::vector<SubVolume>& volumes, int threads, bool numbered,
-                      Write write, Finish finish) {
+bool write_subvolumes(const PassOutput& out, const std::vector<SubVolume>& volumes, int threads,
+                      const Numbering* numbering, Write write, Finish finish) {
   std::vector<ThreadBuffers> buffers(static_cast<size_t>(threads));
   return run_ranges(
       balanced_ranges(volumes, threads), threads,
       [&](const SubVolumeRange& range, int thread) {
         ThreadBuffers& own = buffers[static_cast<size_t>(thread)];
-        if (numbered) return write_numbered_range(out, volumes, range, own, write) && finish(range, own);
+        if (numbering != nullptr)
+          return write_numbered_range(out, volumes, range, numbering->dense, own, write) && finish(range, own);
         for (int32_t s = range.first; s < range.end; ++s) {
           if (!write(volumes[s], own)) return false;
         }
@@ -210,10 +215,11 @@ class PerSubvolumeLayout : public OutputLayout {
   bool write_geometry(const PassOutput& out) override {
     filter_message(kRunLog, "|||| output (file_type=0) start.\n");
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
+    const Numbering numbering = geometry_numbering(out, volumes, omp_get_max_threads());
     const bool written = write_subvolumes(
-        out, volumes, geometry_threads(out.mesh, out.dec.m_nvolumes), true,
+        out, volumes, writing_threads(out.dec.m_nvolumes, numbering.threads), &numbering,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
-          return write_geom(out, v, buffers.nodes_trans, buffers.geometry) == 0 || fail("write_geom error.\n");
+          return write_geom(out, v, *buffers.nodes_trans, buffers.geometry) == 0 || fail("write_geom error.\n");
         },
         nothing_to_finish);
     if (!written) return false;
@@ -229,7 +235,7 @@ class PerSubvolumeLayout : public OutputLayout {
     const int32_t nvolumes = out.dec.m_nvolumes;
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     const bool written = write_subvolumes(
-        out, volumes, writing_threads(nvolumes, omp_get_max_threads()), false,
+        out, volumes, writing_threads(nvolumes, omp_get_max_threads()), nullptr,
         [&](const SubVolume& v, ThreadBuffers&) {
           filter_message(kRunLog, " ||| volm_loop    : %d\n", v.index);
           filter_message(kRunLog, " ||| subvolume_id : %d\n", v.leaf);
@@ -289,7 +295,8 @@ class GroupedLayout : public OutputLayout {
     filter_message(kRunLog, "|||| output (file_type=1) start.\n");
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     const std::vector<SubVolumeRange> ranges = groups();
-    const int threads = std::min(group_threads(), geometry_thread_cap(out.mesh));
+    const Numbering numbering = geometry_numbering(out, volumes, group_threads());
+    const int threads = numbering.threads;
     std::vector<ThreadBuffers> buffers(static_cast<size_t>(threads));
     const bool written = run_ranges(
         ranges, threads,
@@ -297,10 +304,10 @@ class GroupedLayout : public OutputLayout {
           BinaryWriter file;
           if (!open_group(out, &group - ranges.data(), group, file)) return false;
           const bool filled = write_numbered_range(
-              out, volumes, group, buffers[static_cast<size_t>(thread)],
+              out, volumes, group, numbering.dense, buffers[static_cast<size_t>(thread)],
               [&](const SubVolume& v, ThreadBuffers& own) {
                 if (v.nodes < 1) return true;
-                return set_geom(out, v, own.nodes_trans, own.geometry) &&
+                return set_geom(out, v, *own.nodes_trans, own.geometry) &&
                        file.write(own.geometry.connect.data(), own.geometry.connect.size() * sizeof(uint32_t)) &&
                        file.write(own.geometry.coord.data(), own.geometry.coord.size() * sizeof(float));
               });
@@ -385,11 +392,12 @@ class JoinedLayout : public OutputLayout {
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     const std::vector<int64_t> coord_at = part_offsets(volumes, 3 * sizeof(float), 0);
     const std::vector<int64_t> connect_at = part_offsets(volumes, 0, sizeof(uint32_t));
+    const Numbering numbering = geometry_numbering(out, volumes, omp_get_max_threads());
     const bool written = write_subvolumes(
-        out, volumes, geometry_threads(out.mesh, out.dec.m_nvolumes), true,
+        out, volumes, writing_threads(out.dec.m_nvolumes, numbering.threads), &numbering,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
           if (v.nodes < 1) return true;
-          if (!set_geom(out, v, buffers.nodes_trans, buffers.geometry)) return false;
+          if (!set_geom(out, v, *buffers.nodes_trans, buffers.geometry)) return false;
           const int32_t s = v.index;
           return append_part(buffers.coord_part, coord_at[s], buffers.geometry.coord, "m_subvolume_coord") &&
                  append_part(buffers.connect_part, connect_at[s], buffers.geometry.connect, "m_subvolume_connect") &&
@@ -410,7 +418,7 @@ class JoinedLayout : public OutputLayout {
     const int64_t nkinds = out.variables.m_nkinds;
     const std::vector<int64_t> record_at = part_offsets(volumes, nkinds * sizeof(float), 0);
     const bool written = write_subvolumes(
-        out, volumes, writing_threads(out.dec.m_nvolumes, omp_get_max_threads()), false,
+        out, volumes, writing_threads(out.dec.m_nvolumes, omp_get_max_threads()), nullptr,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
           // The record is made in place, from zeros.
           float* record = nullptr;

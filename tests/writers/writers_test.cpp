@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "writers/geometry_writer.h"
+#include "writers/local_numbers.h"
 #include "writers/kvsml_writer.h"
 #include "writers/index_file.h"
 #include "index_file_decoder.h"
@@ -191,10 +192,12 @@ TEST(WriteGeom, StructuredQuadrilateralsInLocalNumbers) {
   ctx.dec.m_cell_origin = {1, 2};
   ctx.dec.m_subvolume_elems = {0, 1};
   ctx.dec.m_subvolume_nodes = {0, 1, 2, 3, 4, 5};
-  ctx.nodes_trans = {1, 2, 3, 4, 5, 6};
   ctx.dec.m_nvolumes = 1;
   GeometryBuffers buffers;
-  ASSERT_EQ(write_geom(ctx.output(), SubVolume{0, 0, 6, 2, 8, 0, 0}, ctx.nodes_trans, buffers), 0);
+  const SubVolume v{0, 0, 6, 2, 8, 0, 0};
+  LocalNumbers numbers(true, ctx.mesh.m_nnodes);
+  ASSERT_TRUE(numbers.set(ctx.dec, v));
+  ASSERT_EQ(write_geom(ctx.output(), v, numbers, buffers), 0);
   EXPECT_EQ(read_array<uint32_t>(dir / "g_0000001_0000001_connect.dat"),
             (std::vector<uint32_t>{0, 1, 4, 3, 1, 2, 5, 4}));
   EXPECT_EQ(read_array<float>(dir / "g_0000001_0000001_coord.dat"), ctx.mesh.m_coords);
@@ -212,10 +215,12 @@ TEST(WriteGeom, MixedElementsTakeTheirOwnNodeCounts) {
   ctx.mesh.m_conn_offsets = {0, 4, 9};
   ctx.dec.m_subvolume_elems = {0, 1};
   ctx.dec.m_subvolume_nodes = {0, 1, 2, 3, 4, 6, 8};
-  ctx.nodes_trans = {1, 2, 3, 4, 5, 0, 6, 0, 7};
   ctx.dec.m_nvolumes = 1;
   GeometryBuffers buffers;
-  ASSERT_EQ(write_geom(ctx.output(), SubVolume{0, 0, 7, 2, 9, 0, 0}, ctx.nodes_trans, buffers), 0);
+  const SubVolume v{0, 0, 7, 2, 9, 0, 0};
+  LocalNumbers numbers(true, ctx.mesh.m_nnodes);
+  ASSERT_TRUE(numbers.set(ctx.dec, v));
+  ASSERT_EQ(write_geom(ctx.output(), v, numbers, buffers), 0);
   EXPECT_EQ(read_array<uint32_t>(dir / "_0000001_0000001_connect.dat"),
             (std::vector<uint32_t>{6, 1, 4, 5, 0, 1, 2, 3, 6}));
   EXPECT_EQ(read_file(dir / "_0000001_0000001_coord.dat").size(), 7u * 12);
@@ -228,7 +233,7 @@ TEST(WriteGeom, SubVolumeWithoutNodesGetsEmptyFiles) {
   ctx.mesh.m_elemcoms = 4;
   ctx.dec.m_nvolumes = 8;
   GeometryBuffers buffers;
-  ASSERT_EQ(write_geom(ctx.output(), SubVolume{2, 3, 0, 0, 0, 0, 0}, ctx.nodes_trans, buffers), 0);
+  ASSERT_EQ(write_geom(ctx.output(), SubVolume{2, 3, 0, 0, 0, 0, 0}, LocalNumbers(true, 0), buffers), 0);
   EXPECT_EQ(list_dir(dir.path()),
             (std::vector<std::string>{"_0000003_0000008_connect.dat", "_0000003_0000008_coord.dat"}));
   EXPECT_EQ(read_file(dir / "_0000003_0000008_coord.dat"), "");
