@@ -80,20 +80,10 @@ bool append_part(PendingPart<T>& part, int64_t offset, const std::vector<T>& val
   return true;
 }
 
-// How the geometry writers number the nodes of a sub-volume, and how many
-// threads at most may write geometry at once: any number for dense node lists;
-// otherwise each needs a table of all nodes, and the tables together take
-// no more than the mesh's coordinates and connectivity.
-struct Numbering {
-  bool dense;
-  int threads;
-};
-
-Numbering geometry_numbering(const PassOutput& out, const std::vector<SubVolume>& volumes, int most) {
-  const Mesh& mesh = out.mesh;
-  if (node_lists_are_dense(out.dec, volumes)) return {true, most};
-  const int64_t tables = mesh.m_nnodes > 0 ? 3 + mesh.m_connectsize / mesh.m_nnodes : 1;
-  return {false, static_cast<int>(std::min<int64_t>(most, tables))};
+// The numbering of the geometry writers' nodes for the sub-volumes, with
+// the threads it allows; false after the allocation message.
+bool plan_numbering(const PassOutput& out, const std::vector<SubVolume>& volumes, int most, NodeNumbering& numbering) {
+  return numbering.plan(out.dec, volumes, out.mesh.m_nnodes, out.mesh.m_connectsize, most);
 }
 
 // Calls write(v, buffers) for the sub-volumes v of `range` in ascending
@@ -101,8 +91,8 @@ Numbering geometry_numbering(const PassOutput& out, const std::vector<SubVolume>
 // stops at the first write that fails.
 template <class Write>
 bool write_numbered_range(const PassOutput& out, const std::vector<SubVolume>& volumes, SubVolumeRange range,
-                          bool dense, ThreadBuffers& buffers, Write write) {
-  if (!buffers.nodes_trans) buffers.nodes_trans = std::make_unique<LocalNumbers>(dense, out.mesh.m_nnodes);
+                          NodeNumbering& numbering, ThreadBuffers& buffers, Write write) {
+  if (!buffers.nodes_trans) buffers.nodes_trans = std::make_unique<LocalNumbers>(numbering);
   for (int32_t s = range.first; s < range.end; ++s) {
     const SubVolume& v = volumes[s];
     if (!buffers.nodes_trans->set(out.dec, v)) return false;
@@ -122,14 +112,14 @@ void report_progress(const PassOutput& out, const SubVolumeRange& range) {
 // buffers) on the same thread.
 template <class Write, class Finish>
 bool write_subvolumes(const PassOutput& out, const std::vector<SubVolume>& volumes, int threads,
-                      const Numbering* numbering, Write write, Finish finish) {
+                      NodeNumbering* numbering, Write write, Finish finish) {
   std::vector<ThreadBuffers> buffers(static_cast<size_t>(threads));
   return run_ranges(
       balanced_ranges(volumes, threads), threads,
       [&](const SubVolumeRange& range, int thread) {
         ThreadBuffers& own = buffers[static_cast<size_t>(thread)];
         if (numbering != nullptr)
-          return write_numbered_range(out, volumes, range, numbering->dense, own, write) && finish(range, own);
+          return write_numbered_range(out, volumes, range, *numbering, own, write) && finish(range, own);
         for (int32_t s = range.first; s < range.end; ++s) {
           if (!write(volumes[s], own)) return false;
         }
@@ -215,9 +205,10 @@ class PerSubvolumeLayout : public OutputLayout {
   bool write_geometry(const PassOutput& out) override {
     filter_message(kRunLog, "|||| output (file_type=0) start.\n");
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
-    const Numbering numbering = geometry_numbering(out, volumes, omp_get_max_threads());
+    NodeNumbering numbering;
+    if (!plan_numbering(out, volumes, omp_get_max_threads(), numbering)) return false;
     const bool written = write_subvolumes(
-        out, volumes, writing_threads(out.dec.m_nvolumes, numbering.threads), &numbering,
+        out, volumes, writing_threads(out.dec.m_nvolumes, numbering.threads()), &numbering,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
           return write_geom(out, v, *buffers.nodes_trans, buffers.geometry) == 0 || fail("write_geom error.\n");
         },
@@ -295,8 +286,9 @@ class GroupedLayout : public OutputLayout {
     filter_message(kRunLog, "|||| output (file_type=1) start.\n");
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     const std::vector<SubVolumeRange> ranges = groups();
-    const Numbering numbering = geometry_numbering(out, volumes, group_threads());
-    const int threads = numbering.threads;
+    NodeNumbering numbering;
+    if (!plan_numbering(out, volumes, group_threads(), numbering)) return false;
+    const int threads = numbering.threads();
     std::vector<ThreadBuffers> buffers(static_cast<size_t>(threads));
     const bool written = run_ranges(
         ranges, threads,
@@ -304,7 +296,7 @@ class GroupedLayout : public OutputLayout {
           BinaryWriter file;
           if (!open_group(out, &group - ranges.data(), group, file)) return false;
           const bool filled = write_numbered_range(
-              out, volumes, group, numbering.dense, buffers[static_cast<size_t>(thread)],
+              out, volumes, group, numbering, buffers[static_cast<size_t>(thread)],
               [&](const SubVolume& v, ThreadBuffers& own) {
                 if (v.nodes < 1) return true;
                 return set_geom(out, v, *own.nodes_trans, own.geometry) &&
@@ -392,9 +384,10 @@ class JoinedLayout : public OutputLayout {
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     const std::vector<int64_t> coord_at = part_offsets(volumes, 3 * sizeof(float), 0);
     const std::vector<int64_t> connect_at = part_offsets(volumes, 0, sizeof(uint32_t));
-    const Numbering numbering = geometry_numbering(out, volumes, omp_get_max_threads());
+    NodeNumbering numbering;
+    if (!plan_numbering(out, volumes, omp_get_max_threads(), numbering)) return false;
     const bool written = write_subvolumes(
-        out, volumes, writing_threads(out.dec.m_nvolumes, numbering.threads), &numbering,
+        out, volumes, writing_threads(out.dec.m_nvolumes, numbering.threads()), &numbering,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
           if (v.nodes < 1) return true;
           if (!set_geom(out, v, *buffers.nodes_trans, buffers.geometry)) return false;

@@ -192,10 +192,13 @@ TEST(WriteGeom, StructuredQuadrilateralsInLocalNumbers) {
   ctx.dec.m_cell_origin = {1, 2};
   ctx.dec.m_subvolume_elems = {0, 1};
   ctx.dec.m_subvolume_nodes = {0, 1, 2, 3, 4, 5};
+  ctx.dec.m_subvolume_trans = {1, 2, 3, 4, 5, 6};
   ctx.dec.m_nvolumes = 1;
   GeometryBuffers buffers;
   const SubVolume v{0, 0, 6, 2, 8, 0, 0};
-  LocalNumbers numbers(true, ctx.mesh.m_nnodes);
+  NodeNumbering numbering;
+  ASSERT_TRUE(numbering.plan(ctx.dec, {v}, ctx.mesh.m_nnodes, 8, 1));
+  LocalNumbers numbers(numbering);
   ASSERT_TRUE(numbers.set(ctx.dec, v));
   ASSERT_EQ(write_geom(ctx.output(), v, numbers, buffers), 0);
   EXPECT_EQ(read_array<uint32_t>(dir / "g_0000001_0000001_connect.dat"),
@@ -215,10 +218,13 @@ TEST(WriteGeom, MixedElementsTakeTheirOwnNodeCounts) {
   ctx.mesh.m_conn_offsets = {0, 4, 9};
   ctx.dec.m_subvolume_elems = {0, 1};
   ctx.dec.m_subvolume_nodes = {0, 1, 2, 3, 4, 6, 8};
+  ctx.dec.m_subvolume_trans = {1, 2, 3, 4, 5, 6, 7};
   ctx.dec.m_nvolumes = 1;
   GeometryBuffers buffers;
   const SubVolume v{0, 0, 7, 2, 9, 0, 0};
-  LocalNumbers numbers(true, ctx.mesh.m_nnodes);
+  NodeNumbering numbering;
+  ASSERT_TRUE(numbering.plan(ctx.dec, {v}, ctx.mesh.m_nnodes, 9, 1));
+  LocalNumbers numbers(numbering);
   ASSERT_TRUE(numbers.set(ctx.dec, v));
   ASSERT_EQ(write_geom(ctx.output(), v, numbers, buffers), 0);
   EXPECT_EQ(read_array<uint32_t>(dir / "_0000001_0000001_connect.dat"),
@@ -233,7 +239,8 @@ TEST(WriteGeom, SubVolumeWithoutNodesGetsEmptyFiles) {
   ctx.mesh.m_elemcoms = 4;
   ctx.dec.m_nvolumes = 8;
   GeometryBuffers buffers;
-  ASSERT_EQ(write_geom(ctx.output(), SubVolume{2, 3, 0, 0, 0, 0, 0}, LocalNumbers(true, 0), buffers), 0);
+  NodeNumbering numbering;
+  ASSERT_EQ(write_geom(ctx.output(), SubVolume{2, 3, 0, 0, 0, 0, 0}, LocalNumbers(numbering), buffers), 0);
   EXPECT_EQ(list_dir(dir.path()),
             (std::vector<std::string>{"_0000003_0000008_connect.dat", "_0000003_0000008_coord.dat"}));
   EXPECT_EQ(read_file(dir / "_0000003_0000008_coord.dat"), "");
