@@ -152,4 +152,36 @@ bool PositionedWriter::close() {
   return closed && !failed_;
 }
 
+PositionedReader::~PositionedReader() { close(); }
+
+bool PositionedReader::open(const std::string& path) {
+  close();
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ >= 0) return true;
+  filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+  return false;
+}
+
+bool PositionedReader::read_at(int64_t offset, void* data, size_t bytes, const char* what) const {
+  char* at = static_cast<char*>(data);
+  size_t left = bytes;
+  while (left > 0 && fd_ >= 0) {
+    const ssize_t n = pread(fd_, at, left, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += n;
+    left -= static_cast<size_t>(n);
+    offset += n;
+  }
+  if (left == 0) return true;
+  filter_message(kErrorLog, "can not read %s: the file ends before %s.\n", path_.c_str(), what);
+  return false;
+}
+
+void PositionedReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
 WrittenTotals written_totals() { return {files_written.load(), bytes_written.load()}; }

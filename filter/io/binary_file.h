@@ -103,6 +103,27 @@ class PositionedWriter {
   std::atomic<bool> failed_{false};
 };
 
+// A file read in parts at their offsets, from any thread at once (pread).
+class PositionedReader {
+ public:
+  PositionedReader() = default;
+  PositionedReader(const PositionedReader&) = delete;
+  PositionedReader& operator=(const PositionedReader&) = delete;
+  ~PositionedReader();
+
+  // Opens the file for reading; logs "can not open %s.\n" and returns
+  // false when that fails.
+  [[nodiscard]] bool open(const std::string& path);
+  // Reads exactly `bytes` bytes at `offset`. A file that ends first logs
+  // "can not read <file>: the file ends before <what>." and returns false.
+  [[nodiscard]] bool read_at(int64_t offset, void* data, size_t bytes, const char* what) const;
+  void close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
 // Files created (not those opened for appending) and bytes written through
 // BinaryWriter and PositionedWriter since the process started.
 struct WrittenTotals {

@@ -22,6 +22,8 @@ struct BlockTotals {
   // counts the nodes of the blocks before, and from then on those of this
   // block too.
   IndexMeshPart mesh;
+  // The nodes of every sub-volume, block by block, for the blocks added.
+  std::vector<std::vector<int64_t>> block_nodes;
   // Per step offset and kind: the value ranges over the blocks whose steps
   // are done.
   std::vector<float> value_min;

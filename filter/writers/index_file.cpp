@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "io/binary_file.h"
@@ -179,10 +180,13 @@ int write_qvi(const PassOutput& out, const float min[3], const float max[3]) {
 
 int write_qvi_multi(const PassOutput& out, const float min[3], const float max[3]) {
   BlockTotals& blocks = *out.blocks;
+  IndexMeshPart block = pass_totals(out, min, max);
+  if (blocks.first_block()) blocks.block_nodes.clear();
+  blocks.block_nodes.push_back(block.nodes);
   if (blocks.first_block()) {
-    blocks.mesh = pass_totals(out, min, max);
+    blocks.mesh = std::move(block);
   } else {
-    add_block(blocks.mesh, pass_totals(out, min, max));
+    add_block(blocks.mesh, block);
   }
   if (!blocks.last_block()) return 0;
   if (write_mesh_part(out, blocks.mesh) != 0) return 255;

@@ -188,13 +188,14 @@ const int64_t kDescriptorBytes = 1024;
 
 // The descriptor and the value file of sub-volume v at `step`; null, or
 // the driver's line of the writer that failed.
-const char* write_subvolume_step(const PassOutput& out, int32_t step, const SubVolume& v) {
+const char* write_subvolume_step(const PassOutput& out, int32_t step, const SubVolume& v, StepParts* parts) {
   const int32_t nvolumes = out.dec.m_nvolumes;
   const int32_t number = v.index + 1;
   const int described = out.blocks != nullptr ? write_kvsml_xmls_multi(out, step, number, nvolumes)
                                               : write_kvsml_xmls(out, step, number, nvolumes, v.elems, v.nodes);
   if (described != 0) return "write_kvsml_xmls error.\n";
-  if (write_kvsml_value(out, step, number, nvolumes, v.nodes, v.node_offset) != 0) return "write_kvsml_value error.\n";
+  if (write_kvsml_value(out, step, number, nvolumes, v.nodes, v.node_offset, parts) != 0)
+    return "write_kvsml_value error.\n";
   return nullptr;
 }
 
@@ -225,6 +226,9 @@ class PerSubvolumeLayout : public OutputLayout {
   bool write_step(const PassOutput& out, int32_t step) override {
     const int32_t nvolumes = out.dec.m_nvolumes;
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
+    StepParts parts;
+    StepParts* step_parts = writes_step_parts(out) ? &parts : nullptr;
+    if (step_parts != nullptr && !parts.open(out, step)) return false;
     const bool written = write_subvolumes(
         out, volumes, writing_threads(nvolumes, omp_get_max_threads()), nullptr,
         [&](const SubVolume& v, ThreadBuffers&) {
@@ -233,18 +237,19 @@ class PerSubvolumeLayout : public OutputLayout {
           filter_message(kRunLog, " |||  subvolume_elems : %lld\n", static_cast<long long>(v.elems));
           filter_message(kRunLog, " |||  subvolume_nodes : %lld\n", static_cast<long long>(v.nodes));
           filter_message(kRunLog, " |||  subvolume_conns : %lld\n", static_cast<long long>(v.conns));
-          const char* failure = write_subvolume_step(out, step, v);
+          const char* failure = write_subvolume_step(out, step, v, step_parts);
           return failure == nullptr || fail(failure);
         },
         nothing_to_finish);
+    if (step_parts != nullptr && !parts.close()) return false;
     if (!written) return false;
     if (out.blocks != nullptr) end_kvsml_xmls_multi(out, step);
     return true;
   }
 
   // A block of several adds its own bytes to files that the first block
-  // creates, with one temporary file per kind, sub-volume and step when
-  // every variable is written.
+  // creates, with one temporary file per kind and step when every variable
+  // is written.
   OutputPlan plan(const PassOutput& out) const override {
     const OutputTotals t = output_totals(out);
     const double files = 2 * t.volumes * (1 + t.steps) + 1;
@@ -252,7 +257,7 @@ class PerSubvolumeLayout : public OutputLayout {
     const BlockTotals* blocks = out.blocks;
     if (blocks == nullptr || blocks->nblocks == 1) return plan_of(files, bytes);
     if (!blocks->first_block()) return plan_of(0, bytes);
-    return plan_of(out.component < 0 ? files + t.volumes * t.steps * out.variables.m_nkinds : files, bytes);
+    return plan_of(out.component < 0 ? files + t.steps * out.variables.m_nkinds : files, bytes);
   }
 };
 

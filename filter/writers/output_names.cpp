@@ -30,9 +30,8 @@ std::string OutputNames::value_name(int32_t step, int32_t number, int32_t nvolum
   return value_base(prefix, step, number, nvolumes) + "_value.dat";
 }
 
-std::string OutputNames::value_part_name(int32_t step, int32_t number, int32_t nvolumes,
-                                         int32_t kind) const {
-  return value_base(prefix, step, number, nvolumes) + text_format("_value.%03d.tmp", kind);
+std::string OutputNames::step_part_name(int32_t step, int32_t kind) const {
+  return text_format("%s_%05d_value.%03d.tmp", prefix.c_str(), step, kind);
 }
 
 std::string OutputNames::group_name(int64_t group, int64_t groups) const {

@@ -19,8 +19,9 @@ struct OutputNames {
   std::string connect_name(int32_t number, int32_t nvolumes) const;
   std::string kvsml_name(int32_t step, int32_t number, int32_t nvolumes) const;
   std::string value_name(int32_t step, int32_t number, int32_t nvolumes) const;
-  // The part of a multi-block value file that holds kind `kind`.
-  std::string value_part_name(int32_t step, int32_t number, int32_t nvolumes, int32_t kind) const;
+  // The temporary file of a step of a data set of several blocks that
+  // holds kind `kind` of the blocks before the last.
+  std::string step_part_name(int32_t step, int32_t kind) const;
   // Layout 1: group file `group` (from 1) of `groups`.
   std::string group_name(int64_t group, int64_t groups) const;
   // Layout 2: all coordinates, all connectivity, the values of a step.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "decompose/subvolumes.h"
 #include "io/allocation.h"
@@ -44,51 +45,31 @@ bool gather_values(const Variables& variables, const Decomposition& dec, int64_t
   return true;
 }
 
-// Appends the whole file `path` to `file`.
-bool append_file(BinaryWriter& file, const std::string& path, std::vector<char>& bytes) {
-  BinaryReader in;
-  if (!in.open(path)) {
-    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
-    return false;
-  }
-  if (!allocate_array(bytes, in.size(), "m_subvolume_value")) return false;
-  return in.read(bytes.data(), bytes.size(), "its values") && file.write(bytes.data(), bytes.size());
-}
-
 // Several blocks of every variable: the value file holds kind 0 at the
 // sub-volume's nodes of block 0, of block 1, and so on, then kind 1 the
-// same way. Each block but the last appends its kinds to one temporary
-// file per kind; the last block joins each kind's temporary file and its
-// own values of that kind into the value file, and removes the temporary
-// files, which nothing reads afterwards.
+// same way. Each block but the last writes its kinds to the step's
+// temporary files; the last joins, kind by kind, what the blocks before
+// wrote and its own values into the value file.
 int write_value_components(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes, int64_t n,
-                           int64_t offset) {
+                           int64_t offset, StepParts& parts) {
   const BlockTotals& blocks = *out.blocks;
   const int32_t nkinds = out.variables.m_nkinds;
   std::vector<float> record;
   if (!gather_values(out.variables, out.dec, -1, n, offset, record)) return 255;
-  const auto part_path = [&](int32_t k) { return out.names.path(out.names.value_part_name(step, number, nvolumes, k)); };
-  // Kind k of this block's nodes.
-  const auto write_kind = [&](BinaryWriter& file, int32_t k) {
-    return n == 0 || file.write(record.data() + k * n, static_cast<size_t>(n) * sizeof(float));
-  };
   if (!blocks.last_block()) {
     for (int32_t k = 0; k < nkinds; ++k) {
-      BinaryWriter part;
-      if (!part.open(part_path(k), !blocks.first_block()) || !write_kind(part, k) || !part.close()) return 255;
+      if (!parts.write(k, offset, record.data() + k * n, n)) return 255;
     }
     return 0;
   }
   std::fputs("\nConcatenating multi grid components...\n", stdout);
   BinaryWriter file;
   if (!file.open(out.names.path(out.names.value_name(step, number, nvolumes)))) return 255;
-  std::vector<char> bytes;
   for (int32_t k = 0; k < nkinds; ++k) {
-    if (!append_file(file, part_path(k), bytes) || !write_kind(file, k)) return 255;
+    if (!parts.append_blocks_before(file, k, number - 1)) return 255;
+    if (n > 0 && !file.write(record.data() + k * n, static_cast<size_t>(n) * sizeof(float))) return 255;
   }
-  if (!file.close()) return 255;
-  for (int32_t k = 0; k < nkinds; ++k) std::remove(part_path(k).c_str());
-  return 0;
+  return file.close() ? 0 : 255;
 }
 
 }  // namespace
@@ -100,11 +81,17 @@ int write_values(const Variables& variables, const Decomposition& dec, BinaryWri
   return file.write(record.data(), record.size() * sizeof(float)) ? 0 : 255;
 }
 
+bool writes_step_parts(const PassOutput& out) {
+  return out.blocks != nullptr && out.blocks->nblocks > 1 && out.component < 0;
+}
+
 int write_kvsml_value(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
-                      int64_t n, int64_t offset) {
+                      int64_t n, int64_t offset, StepParts* parts) {
   const BlockTotals* blocks = out.blocks;
-  if (blocks != nullptr && blocks->nblocks > 1 && out.component < 0)
-    return write_value_components(out, step, number, nvolumes, n, offset);
+  if (writes_step_parts(out)) {
+    assert(parts != nullptr);
+    return write_value_components(out, step, number, nvolumes, n, offset, *parts);
+  }
   // A block after the first appends its node-major record.
   const bool append = blocks != nullptr && !blocks->first_block();
   BinaryWriter file;
@@ -130,4 +117,78 @@ int set_value(const PassOutput& out, int64_t n, int64_t offset, float* record) {
       record[i + n * k] = values[nodes[i] * nkinds + k];
   });
   return 0;
+}
+
+bool StepParts::open(const PassOutput& out, int32_t step) {
+  const BlockTotals& blocks = *out.blocks;
+  const int32_t nkinds = out.variables.m_nkinds;
+  last_ = blocks.last_block();
+  paths_.clear();
+  for (int32_t k = 0; k < nkinds; ++k) paths_.push_back(out.names.path(out.names.step_part_name(step, k)));
+  // Where each block's values start: after those of the blocks before.
+  int64_t start = 0;
+  starts_.clear();
+  counts_.clear();
+  offsets_.clear();
+  for (int32_t b = 0; b < blocks.block; ++b) {
+    const std::vector<int64_t>& nodes = blocks.block_nodes[static_cast<size_t>(b)];
+    starts_.push_back(start);
+    counts_.push_back(nodes);
+    std::vector<int64_t> within(nodes.size());
+    int64_t at = 0;
+    for (size_t s = 0; s < nodes.size(); ++s) {
+      within[s] = at;
+      at += nodes[s];
+    }
+    offsets_.push_back(std::move(within));
+    start += at;
+  }
+  block_start_ = start;
+  if (last_) {
+    readers_ = std::vector<PositionedReader>(paths_.size());
+    if (blocks.first_block()) return true;
+    for (size_t k = 0; k < paths_.size(); ++k) {
+      if (!readers_[k].open(paths_[k])) return false;
+    }
+    return true;
+  }
+  writers_ = std::vector<PositionedWriter>(paths_.size());
+  for (size_t k = 0; k < paths_.size(); ++k) {
+    if (!(blocks.first_block() ? writers_[k].open(paths_[k]) : writers_[k].open_existing(paths_[k]))) return false;
+  }
+  return true;
+}
+
+bool StepParts::close() {
+  bool closed = true;
+  for (PositionedWriter& writer : writers_) closed = writer.close() && closed;
+  writers_.clear();
+  for (PositionedReader& reader : readers_) reader.close();
+  readers_.clear();
+  // Nothing reads the files after the last block.
+  if (last_) {
+    for (const std::string& path : paths_) std::remove(path.c_str());
+  }
+  return closed;
+}
+
+bool StepParts::write(int32_t k, int64_t offset, const float* values, int64_t count) {
+  return count == 0 ||
+         writers_[static_cast<size_t>(k)].write_at((block_start_ + offset) * static_cast<int64_t>(sizeof(float)),
+                                                   values, static_cast<size_t>(count) * sizeof(float));
+}
+
+bool StepParts::append_blocks_before(BinaryWriter& file, int32_t k, int32_t s) const {
+  std::vector<float> values;
+  for (size_t b = 0; b < starts_.size(); ++b) {
+    const int64_t count = counts_[b][static_cast<size_t>(s)];
+    if (count == 0) continue;
+    if (!allocate_array(values, count, "m_subvolume_value")) return false;
+    const int64_t at = (starts_[b] + offsets_[b][static_cast<size_t>(s)]) * static_cast<int64_t>(sizeof(float));
+    if (!readers_[static_cast<size_t>(k)].read_at(at, values.data(), values.size() * sizeof(float),
+                                                  "the values of the blocks before") ||
+        !file.write(values.data(), values.size() * sizeof(float)))
+      return false;
+  }
+  return true;
 }

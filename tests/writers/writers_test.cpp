@@ -84,7 +84,7 @@ TEST(SetValue, VariableMajorRecordWithRoomForEveryKind) {
 TEST(WriteKvsmlValue, EmptySubVolumeGetsEmptyFile) {
   TempDir dir;
   ValueFixture f(dir.path());
-  ASSERT_EQ(write_kvsml_value(f.ctx.output(), 7, 2, 8, 0, 0), 0);
+  ASSERT_EQ(write_kvsml_value(f.ctx.output(), 7, 2, 8, 0, 0, nullptr), 0);
   EXPECT_TRUE(file_exists(dir / "out_00007_0000002_0000008_value.dat"));
   EXPECT_EQ(read_file(dir / "out_00007_0000002_0000008_value.dat"), "");
 }
