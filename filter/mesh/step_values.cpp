@@ -1,6 +1,9 @@
 #include "mesh/step_values.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <vector>
 
 #include "io/allocation.h"
 
@@ -31,27 +34,59 @@ void average_element_values(const Mesh& mesh, Variables& variables, const float*
   }
 }
 
+namespace {
+
+// Nodes per piece of the range scan.
+const int64_t kRangePiece = int64_t{1} << 16;
+
+}  // namespace
+
+// One pass over the nodes, piece by piece on all threads; each piece keeps
+// the first of its smallest and of its largest values (strict comparisons,
+// NaN never taken, +/-inf where it has none), and the pieces are joined in
+// node order by the same comparisons. That is the scan from node 0 to the
+// last, value for value: a later value replaces the bound only when it is
+// strictly beyond it, so even of two zeros of different sign the first
+// stays, and a NaN at node 0 of a kind without null flag stays the bound.
 void set_step_value_ranges(int64_t nnodes, Variables& variables, int64_t step_offset) {
   const int32_t nkinds = variables.m_nkinds;
+  const float* values = variables.m_values.data();
+  const int64_t pieces = nnodes > 0 ? (nnodes + kRangePiece - 1) / kRangePiece : 0;
+  std::vector<float> piece_low(static_cast<size_t>(pieces * nkinds), INFINITY);
+  std::vector<float> piece_high(static_cast<size_t>(pieces * nkinds), -INFINITY);
+  std::vector<char> has_null(static_cast<size_t>(nkinds));
+  for (int32_t k = 0; k < nkinds; ++k) has_null[k] = variables.m_nullflags[k] != 0;
+#pragma omp parallel for schedule(static) if (pieces > 1)
+  for (int64_t p = 0; p < pieces; ++p) {
+    float* low = piece_low.data() + p * nkinds;
+    float* high = piece_high.data() + p * nkinds;
+    const int64_t end = std::min(nnodes, (p + 1) * kRangePiece);
+    for (int64_t n = p * kRangePiece; n < end; ++n) {
+      const float* node = values + n * nkinds;
+      for (int32_t k = 0; k < nkinds; ++k) {
+        const float value = node[k];
+        if (has_null[k] && value == variables.m_nulldatas[k]) continue;
+        if (value > high[k]) high[k] = value;
+        if (value < low[k]) low[k] = value;
+      }
+    }
+  }
   for (int32_t k = 0; k < nkinds; ++k) {
     const int64_t at = step_offset * nkinds + k;
-    const bool has_null = variables.m_nullflags[k] != 0;
     const float null_value = variables.m_nulldatas[k];
     float low = variables.m_value_min[at];
     float high = variables.m_value_max[at];
-    int64_t n = 0;
-    if (has_null) {
+    if (has_null[k]) {
       low = FLT_MAX;
       high = -FLT_MAX;
     } else if (nnodes > 0) {
-      low = high = variables.m_values[k];
-      n = 1;
+      low = high = values[k];
     }
-    for (; n < nnodes; ++n) {
-      const float value = variables.m_values[n * nkinds + k];
-      if (has_null && value == null_value) continue;
-      if (value > high) high = value;
-      if (value < low) low = value;
+    for (int64_t p = 0; p < pieces; ++p) {
+      const float piece_high_k = piece_high[p * nkinds + k];
+      const float piece_low_k = piece_low[p * nkinds + k];
+      if (piece_high_k > high) high = piece_high_k;
+      if (piece_low_k < low) low = piece_low_k;
     }
     variables.m_value_min[at] = low;
     variables.m_value_max[at] = high;
