@@ -121,6 +121,8 @@ int set_value(const PassOutput& out, int64_t n, int64_t offset, float* record) {
 
 bool StepParts::open(const PassOutput& out, int32_t step) {
   const BlockTotals& blocks = *out.blocks;
+  // write_qvi_multi has recorded this block and those before.
+  assert(blocks.block_nodes.size() == static_cast<size_t>(blocks.block) + 1);
   const int32_t nkinds = out.variables.m_nkinds;
   last_ = blocks.last_block();
   paths_.clear();
