@@ -54,6 +54,24 @@ void LineReader::rewind() {
   failed_ = false;
 }
 
+LineReader::Position LineReader::position() const {
+  if (file_ == nullptr || line_open_) return {-1, line_number_};
+  const off_t at = ftello(file_);
+  if (at < 0) return {-1, line_number_};
+  return {static_cast<int64_t>(at) - static_cast<int64_t>(end_ - begin_), line_number_};
+}
+
+bool LineReader::seek(const Position& at) {
+  if (file_ == nullptr || at.offset < 0 || fseeko(file_, static_cast<off_t>(at.offset), SEEK_SET) != 0) return false;
+  begin_ = end_ = 0;
+  length_ = 0;
+  line_number_ = at.line;
+  line_bytes_ = 0;
+  line_open_ = false;
+  failed_ = false;
+  return true;
+}
+
 bool LineReader::fill() {
   if (file_ == nullptr) return false;
   begin_ = 0;

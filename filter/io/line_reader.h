@@ -48,6 +48,18 @@ class LineReader {
   // Back to the start of the file.
   void rewind();
 
+  // Where the next line starts, and the number of the lines before it;
+  // offset -1 in the middle of a line.
+  struct Position {
+    int64_t offset;
+    int64_t line;
+    bool operator==(const Position& other) const { return offset == other.offset && line == other.line; }
+  };
+  Position position() const;
+  // Back or on to a position that position() gave for this file; false
+  // when the file cannot be positioned there.
+  bool seek(const Position& at);
+
   // For readers that parse many lines at a time (LineBlock): the lines
   // ahead that end within `bytes`, or the first line alone when it is
   // longer (cut after kMaxLineBytes + 1 bytes when it does not end by then);

@@ -126,6 +126,46 @@ TEST(LineBlock, HandsOutWhatNextLineStartHandsOut) {
   }
 }
 
+TEST(LineReader, SeekingBackToAPositionReadsOnAsFromThere) {
+  std::mt19937 random(13);
+  int seeks = 0;
+  for (int round = 0; round < 150; ++round) {
+    TempDir dir;
+    LogsIn logs(dir.path());
+    const std::string path = dir / "text";
+    write_file(path, random_text(random));
+    const Reading whole = by_next_line_start(path, nullptr, logs);
+    // A position between lines, taken after a random part of the reading
+    // by blocks and single lines.
+    LineReader lines;
+    ASSERT_TRUE(lines.open(path));
+    LineBlock block(1 + random() % 3000, LineBlock::kMostBytes);
+    for (int reads = static_cast<int>(random() % 6); reads > 0; --reads) {
+      if (random() % 2 == 0) {
+        if (next_line_start(lines) == nullptr) break;
+      } else {
+        if (!block.read(lines, nullptr)) break;
+        block.consume(lines, block.size());
+      }
+    }
+    const LineReader::Position at = lines.position();
+    if (at.offset < 0 || lines.failed()) continue;
+    while (next_line_start(lines) != nullptr) {
+    }
+    ASSERT_TRUE(lines.seek(at));
+    std::vector<Line> rest;
+    while (const char* line = next_line_start(lines))
+      rest.push_back(Line{std::string(line, lines.length()), lines.line_number()});
+    std::vector<Line> expected;
+    for (const Line& line : whole.lines) {
+      if (line.number > at.line) expected.push_back(line);
+    }
+    EXPECT_EQ(rest, expected) << "round " << round;
+    ++seeks;
+  }
+  EXPECT_GT(seeks, 50);
+}
+
 TEST(LineBlock, FirstFailureIsTheEarliestWhateverTheThreadCount) {
   for (const int threads : {1, 2, 8}) {
     omp_set_num_threads(threads);

@@ -650,6 +650,8 @@ int UcdAsciiReader::read_ucd_ascii_geom(Mesh& mesh) {
   Fields f;
   int64_t nnodes = 0;
   int64_t nelements = 0;
+  geometry_end_ = {-1, 0};
+  geometry_start_ = in.lines.position();
   if (read_mesh_counts(in, f, nnodes, nelements) != 0) return 255;
   if (!fits_file(in, nnodes + nelements, kMinMeshLineBytes, "node and element lines")) return 255;
   mesh.m_nnodes = nnodes;
@@ -674,12 +676,19 @@ int UcdAsciiReader::read_ucd_ascii_geom(Mesh& mesh) {
   filter_message(kRunLog, "|||| m_nelements       : %10lld\n", static_cast<long long>(mesh.m_nelements));
   filter_message(kRunLog, "|||| m_connectsize     : %10lld\n", static_cast<long long>(mesh.m_connectsize));
   log_element_type_counts(mesh.m_types);
+  geometry_end_ = in.lines.position();
+  geometry_nodes_ = nnodes;
+  geometry_elements_ = nelements;
   return 0;
 }
 
 int UcdAsciiReader::skip_ucd_ascii_geom(const Mesh& mesh) {
   if (!is_open(m_inp_file, param_)) return 255;
   InpFile in{*m_inp_file, m_inp_file->path()};
+  // The block read for the mesh, which was read whole and matches it.
+  if (geometry_start_.offset >= 0 && geometry_end_.offset >= 0 && in.lines.position() == geometry_start_ &&
+      geometry_nodes_ == mesh.m_nnodes && geometry_elements_ == mesh.m_nelements && in.lines.seek(geometry_end_))
+    return 0;
   Fields f;
   int64_t nnodes = 0;
   int64_t nelements = 0;

@@ -64,6 +64,13 @@ class UcdAsciiReader : public Reader {
   bool classic_ = false;
   int32_t classic_nodekinds_ = 0;
   int32_t classic_elemkinds_ = 0;
+  // The geometry read for the mesh: where it starts and ends in the file,
+  // and its counts. A step whose block is that one skips it by seeking to
+  // its end instead of reading its lines again.
+  LineReader::Position geometry_start_{-1, 0};
+  LineReader::Position geometry_end_{-1, 0};
+  int64_t geometry_nodes_ = -1;
+  int64_t geometry_elements_ = -1;
 };
 
 std::unique_ptr<Reader> make_ucd_ascii_reader(const FilterParam& param);
