@@ -1,7 +1,7 @@
 // Every sample (the shared folder's when it is there, the bundled ones) and
 // every fixture data set, each file cut short at its record boundaries
-// (UCD binary records, STL binary facets, PLOT3D records, text lines) and at
-// 200 seeded offsets, and run through the real morv_filter: a cut either
+// (UCD binary records, PLOT3D records, and the first 2,000 STL binary facets
+// or text lines) and at 200 seeded offsets, and run through the real morv_filter: a cut either
 // converts (exit 0) or stops with a line in the error log and exit 1 — no
 // signal, no sanitizer report, no run over 10 s, and no index file left
 // after a failure.
@@ -31,7 +31,9 @@ namespace {
 
 const int kSeededOffsets = 200;
 const int kTimeoutSeconds = 10;
-const size_t kMaxLineCuts = 2000;
+// Of a text's lines and a binary STL's facets, the ends of the first this
+// many: beyond them every record is read as those before it.
+const size_t kMaxRecordCuts = 2000;
 
 enum class Records { kNone, kLines, kUcdBinary, kStlBinary, kPlot3d };
 
@@ -50,19 +52,20 @@ struct SweepSet {
 
 void PrintTo(const SweepSet& set, std::ostream* out) { *out << set.name; }
 
-// Offsets after every line feed, the first kMaxLineCuts of them.
+// Offsets after every line feed, the first kMaxRecordCuts of them.
 std::vector<size_t> line_ends(const std::string& bytes) {
   std::vector<size_t> ends;
-  for (size_t at = bytes.find('\n'); at != std::string::npos && ends.size() < kMaxLineCuts;
+  for (size_t at = bytes.find('\n'); at != std::string::npos && ends.size() < kMaxRecordCuts;
        at = bytes.find('\n', at + 1))
     ends.push_back(at + 1);
   return ends;
 }
 
-// The 80-byte header, the facet count, then facets of 50 bytes.
+// The 80-byte header, the facet count, then the first kMaxRecordCuts
+// facets of 50 bytes.
 std::vector<size_t> stl_binary_ends(const std::string& bytes) {
   std::vector<size_t> ends = {80, 84};
-  for (size_t at = 134; at <= bytes.size(); at += 50) ends.push_back(at);
+  for (size_t at = 134; at <= bytes.size() && ends.size() < kMaxRecordCuts + 2; at += 50) ends.push_back(at);
   return ends;
 }
 
