@@ -767,6 +767,23 @@ TEST(VtkConversion, StructuredPointsOfOneLayerAreAGridOfQuadrilaterals) {
   expect_conversion(dir, {"vtk_file=image.vtk"}, 1, {pass});
 }
 
+TEST(VtkConversion, AGridWithoutDataMayNotOutgrowItsFile) {
+  TempDir dir;
+  // Values back a grid's size; without any, 1024 points per byte of the file.
+  GridFixture small = grid_of(10, 10, 1);
+  write_grid(small, dir / "small.vtk");
+  expect_conversion(dir, {"vtk_file=small.vtk"}, 1, {grid_pass(small, 1)});
+  TempDir other;
+  const std::string header = "# vtk DataFile Version 3.0\nlarge\nBINARY\nDATASET STRUCTURED_POINTS\n";
+  write_file(other / "large.vtk", header + "DIMENSIONS 68 68 6781\n");
+  const RunResult run = convert(other, {"vtk_file=large.vtk"}, 2, 1);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.error_log,
+            " ./large.vtk: a grid of 31355344 points without point or cell data, more than 1024 per byte of the "
+            "file.\n vtk_read_dims error.\n");
+  EXPECT_EQ(list_dir(other / "out2"), std::vector<std::string>());
+}
+
 TEST(VtkConversion, AStructuredGridIsCutInIndexSpaceAndWrittenWithItsPoints) {
   TempDir dir;
   // 5 x 4 x 3 points, x growing as 2^i - 1 and leaning with z, y as j^2 / 2,

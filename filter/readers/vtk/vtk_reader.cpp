@@ -1,9 +1,14 @@
 #include "readers/vtk/vtk_reader.h"
 
+#include <sys/stat.h>
+#include <vtkCellData.h>
 #include <vtkDataReader.h>
 #include <vtkDataSet.h>
 #include <vtkDataSetReader.h>
+#include <vtkImageData.h>
+#include <vtkPointData.h>
 #include <vtkPolyDataReader.h>
+#include <vtkRectilinearGrid.h>
 #include <vtkRectilinearGridReader.h>
 #include <vtkSmartPointer.h>
 #include <vtkStructuredGridReader.h>
@@ -197,8 +202,30 @@ bool VtkReader::load(int64_t step) {
   return true;
 }
 
+// Structured points and a rectilinear grid give their points by a few
+// numbers, so a file of a few bytes can describe billions of them; only
+// point or cell data, read from the file, back such a grid's size. Without
+// any, a grid may have at most kPointsPerByte points per byte of its file:
+// a small image without values converts, a grid of gigabytes from a few
+// bytes does not.
+const int64_t kPointsPerByte = 1024;
+bool backed_by_its_file(vtkDataSet* data, const std::string& name, const GridShape& shape) {
+  const bool implicit_points = vtkImageData::SafeDownCast(data) != nullptr ||
+                               vtkRectilinearGrid::SafeDownCast(data) != nullptr;
+  if (!implicit_points || data->GetPointData()->GetNumberOfArrays() > 0 ||
+      data->GetCellData()->GetNumberOfArrays() > 0)
+    return true;
+  struct stat info;
+  if (stat(name.c_str(), &info) == 0 && shape.nnodes() / kPointsPerByte <= static_cast<int64_t>(info.st_size))
+    return true;
+  filter_message(kErrorLog,
+                 "%s: a grid of %lld points without point or cell data, more than %lld per byte of the file.\n",
+                 name.c_str(), static_cast<long long>(shape.nnodes()), static_cast<long long>(kPointsPerByte));
+  return false;
+}
+
 bool VtkReader::load_grid(int64_t step, GridShape& shape) {
-  if (!load(step) || !grid_shape(data_, loaded_, shape)) return false;
+  if (!load(step) || !grid_shape(data_, loaded_, shape) || !backed_by_its_file(data_, loaded_, shape)) return false;
   if (shape.nnodes() <= kMaxNodes) return true;
   filter_message(kErrorLog, "%s: %lld points, at most %lld nodes can be converted.\n", loaded_.c_str(),
                  static_cast<long long>(shape.nnodes()), static_cast<long long>(kMaxNodes));
