@@ -1,11 +1,11 @@
 # Fails when a file of filter/ includes a header of a layer above its own,
-# or a file of inspect/ a header of filter/ that it must not use.
+# or a file of readback/ a header of filter/ that it must not use.
 # Run as: cmake -DROOT=<project dir> -DSTAMP=<file> -P check_layering.cmake
 #
 # A folder may include its own headers and those of the folders listed for
 # it; a reader folder (readers/<format>) may include the reader contract
 # (readers/*.h) but no other reader. Includes are relative to filter/, and
-# inspect/ includes its own headers as inspect/<name>.h.
+# readback/ includes its own headers as readback/<name>.h.
 set(allowed_io "io")
 set(allowed_mesh "io;mesh")
 set(allowed_readers "io;mesh;readers")
@@ -13,10 +13,10 @@ set(allowed_decompose "io;mesh;decompose")
 set(allowed_writers "io;mesh;decompose;writers")
 set(allowed_split "io;mesh;decompose;writers;readers;readers/ucd_binary;split")
 set(allowed_run "io;mesh;readers;readers/*;decompose;writers;split;run")
-set(allowed_inspect "io;mesh;writers;inspect")
+set(allowed_readback "io;mesh;writers;readback")
 
 file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/filter/*.h" "${ROOT}/filter/*.cpp"
-     "${ROOT}/inspect/*.h" "${ROOT}/inspect/*.cpp")
+     "${ROOT}/readback/*.h" "${ROOT}/readback/*.cpp")
 set(violations "")
 foreach(source ${sources})
   get_filename_component(folder "${source}" DIRECTORY)

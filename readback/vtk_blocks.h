@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "inspect/output_set.h"
-#include "inspect/subvolume_data.h"
+#include "readback/output_set.h"
+#include "readback/subvolume_data.h"
 
 // The cell data array of every sub-volume piece: its number (from 1).
 extern const char kSubVolumeArray[];

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "inspect/output_set.h"
+#include "readback/output_set.h"
 
 // How the values of a step lie in the value files.
 struct ValueLayout {

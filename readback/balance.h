@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/output_set.h"
+#include "readback/output_set.h"
 
 // Sub-volumes whose element counts lie in first to last (inclusive).
 struct HistogramBin {

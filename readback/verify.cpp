@@ -1,4 +1,4 @@
-#include "inspect/verify.h"
+#include "readback/verify.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/subvolume_data.h"
+#include "readback/subvolume_data.h"
 #include "io/filter_message.h"
 #include "io/text_format.h"
 #include "writers/kvsml_writer.h"

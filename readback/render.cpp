@@ -1,4 +1,4 @@
-#include "inspect/render.h"
+#include "readback/render.h"
 
 #include <X11/Xlib.h>
 #include <vtkActor.h>
@@ -23,7 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "inspect/vtk_blocks.h"
+#include "readback/vtk_blocks.h"
 #include "io/filter_message.h"
 #include "io/text_format.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "inspect/output_set.h"
-#include "inspect/subvolume_data.h"
+#include "readback/output_set.h"
+#include "readback/subvolume_data.h"
 
 // Writes `path` (FILE.vtm, with its pieces in the folder FILE beside it):
 // block 0 holds one unstructured grid per sub-volume at `step`, block 1

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "inspect/output_set.h"
+#include "readback/output_set.h"
 
 // Checks that the index is complete and consistent, that every file of
 // its layout is there with the size its counts imply, that every

@@ -6,4 +6,4 @@
 const int kInspectFailed = 1;
 const int kInspectUsageError = 255;
 
-[[nodiscard]] int inspect_main(int argc, char** argv);
+[[nodiscard]] int readback_main(int argc, char** argv);

@@ -1,4 +1,4 @@
-#include "inspect/subvolume_data.h"
+#include "readback/subvolume_data.h"
 
 #include "io/filter_message.h"
 

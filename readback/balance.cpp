@@ -1,4 +1,4 @@
-#include "inspect/balance.h"
+#include "readback/balance.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
-#include "inspect/inspect_main.h"
+#include "readback/readback_main.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "inspect/balance.h"
-#include "inspect/export_vtm.h"
-#include "inspect/output_set.h"
-#include "inspect/render.h"
-#include "inspect/summary.h"
-#include "inspect/verify.h"
+#include "readback/balance.h"
+#include "readback/export_vtm.h"
+#include "readback/output_set.h"
+#include "readback/render.h"
+#include "readback/summary.h"
+#include "readback/verify.h"
 #include "io/filter_message.h"
 
 namespace {
@@ -215,7 +215,7 @@ int parse_options(const Command& command, int argc, char** argv, Options& option
 
 }  // namespace
 
-int inspect_main(int argc, char** argv) {
+int readback_main(int argc, char** argv) {
   const std::string name = argc > 1 ? argv[1] : "";
   if (name == "--help") {
     std::fputs(kUsage, stdout);

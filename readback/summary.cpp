@@ -1,11 +1,11 @@
-#include "inspect/summary.h"
+#include "readback/summary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "inspect/balance.h"
+#include "readback/balance.h"
 #include "writers/kvsml_writer.h"
 
 namespace {

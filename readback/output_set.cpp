@@ -1,4 +1,4 @@
-#include "inspect/output_set.h"
+#include "readback/output_set.h"
 
 #include <sys/stat.h>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "inspect/output_set.h"
-#include "inspect/subvolume_data.h"
+#include "readback/output_set.h"
+#include "readback/subvolume_data.h"
 
 struct RenderRequest {
   int32_t step = 0;

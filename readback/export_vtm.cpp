@@ -1,11 +1,11 @@
-#include "inspect/export_vtm.h"
+#include "readback/export_vtm.h"
 
 #include <vtkCompositeDataSet.h>
 #include <vtkInformation.h>
 #include <vtkNew.h>
 #include <vtkXMLMultiBlockDataWriter.h>
 
-#include "inspect/vtk_blocks.h"
+#include "readback/vtk_blocks.h"
 #include "io/filter_message.h"
 
 int export_vtm(const OutputSet& set, int32_t step, const ValueLayout& layout, const std::string& path) {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "inspect/output_set.h"
+#include "readback/output_set.h"
 
 // Mesh totals, layout, steps, the sub-volumes with their node and element
 // counts (smallest, median, largest, empty ones) and balance, the bounding

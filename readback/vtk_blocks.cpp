@@ -1,4 +1,4 @@
-#include "inspect/vtk_blocks.h"
+#include "readback/vtk_blocks.h"
 
 #include <vtkCellArray.h>
 #include <vtkCellType.h>

@@ -1,0 +1,5 @@
+// morv_inspect: reports on, checks, exports and renders the output sets
+// that morv_filter writes.
+#include "readback/readback_main.h"
+
+int main(int argc, char** argv) { return readback_main(argc, argv); }
