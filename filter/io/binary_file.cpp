@@ -36,9 +36,15 @@ void BinaryReader::close() {
   file_ = nullptr;
 }
 
-void BinaryReader::report_short(const char* what) const {
-  filter_message(kErrorLog, "can not read %s: the file ends before %s.\n", path_.c_str(), what);
+namespace {
+
+void report_short_read(const std::string& path, const char* what) {
+  filter_message(kErrorLog, "can not read %s: the file ends before %s.\n", path.c_str(), what);
 }
+
+}  // namespace
+
+void BinaryReader::report_short(const char* what) const { report_short_read(path_, what); }
 
 bool BinaryReader::read(void* data, size_t bytes, const char* what) {
   if (read_up_to(data, bytes) == bytes) return true;
@@ -175,7 +181,7 @@ bool PositionedReader::read_at(int64_t offset, void* data, size_t bytes, const c
     offset += n;
   }
   if (left == 0) return true;
-  filter_message(kErrorLog, "can not read %s: the file ends before %s.\n", path_.c_str(), what);
+  report_short_read(path_, what);
   return false;
 }
 

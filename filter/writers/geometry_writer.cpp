@@ -74,9 +74,14 @@ bool set_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nod
     report_allocation_failure("m_subvolume_connect");
     return false;
   }
-  gather_coordinates(out, v, buffers.coord.data());
-  gather_connectivity(out, v, nodes_trans, buffers.connect.data());
+  fill_geom(out, v, nodes_trans, buffers.coord.data(), buffers.connect.data());
   return true;
+}
+
+void fill_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans, float* coord,
+               uint32_t* connect) {
+  gather_coordinates(out, v, coord);
+  gather_connectivity(out, v, nodes_trans, connect);
 }
 
 int write_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,

@@ -19,6 +19,11 @@ struct GeometryBuffers {
 [[nodiscard]] bool set_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
               GeometryBuffers& buffers);
 
+// The same into room the caller has: 3 × v.nodes coordinates at `coord`,
+// v.conns local node numbers at `connect`.
+void fill_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans, float* coord,
+               uint32_t* connect);
+
 // Writes the coordinate and the connectivity file of sub-volume v (layout
 // 0). A sub-volume without nodes gets two empty files. A block after the
 // first (out.blocks) appends to both, its connectivity numbering its nodes

@@ -72,14 +72,6 @@ struct ThreadBuffers {
   PendingPart<float> record_part;
 };
 
-template <class T>
-bool append_part(PendingPart<T>& part, int64_t offset, const std::vector<T>& values, const char* name) {
-  T* room = nullptr;
-  if (!part.extend(offset, static_cast<int64_t>(values.size()), name, room)) return false;
-  std::copy(values.begin(), values.end(), room);
-  return true;
-}
-
 // The numbering of the geometry writers' nodes for the sub-volumes, with
 // the threads it allows; false after the allocation message.
 bool plan_numbering(const PassOutput& out, const std::vector<SubVolume>& volumes, int most, NodeNumbering& numbering) {
@@ -395,11 +387,14 @@ class JoinedLayout : public OutputLayout {
         out, volumes, writing_threads(out.dec.m_nvolumes, numbering.threads()), &numbering,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
           if (v.nodes < 1) return true;
-          if (!set_geom(out, v, *buffers.nodes_trans, buffers.geometry)) return false;
-          const int32_t s = v.index;
-          return append_part(buffers.coord_part, coord_at[s], buffers.geometry.coord, "m_subvolume_coord") &&
-                 append_part(buffers.connect_part, connect_at[s], buffers.geometry.connect, "m_subvolume_connect") &&
-                 buffers.coord_part.write(coord, false) && buffers.connect_part.write(connect, false);
+          // The geometry is made in place.
+          float* coord_room = nullptr;
+          uint32_t* connect_room = nullptr;
+          if (!buffers.coord_part.extend(coord_at[v.index], 3 * v.nodes, "m_subvolume_coord", coord_room) ||
+              !buffers.connect_part.extend(connect_at[v.index], v.conns, "m_subvolume_connect", connect_room))
+            return false;
+          fill_geom(out, v, *buffers.nodes_trans, coord_room, connect_room);
+          return buffers.coord_part.write(coord, false) && buffers.connect_part.write(connect, false);
         },
         [&](const SubVolumeRange&, ThreadBuffers& buffers) {
           return buffers.coord_part.write(coord, true) && buffers.connect_part.write(connect, true);

@@ -1,5 +1,6 @@
 #include "writers/value_writer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <new>
@@ -181,15 +182,16 @@ bool StepParts::write(int32_t k, int64_t offset, const float* values, int64_t co
 }
 
 bool StepParts::append_blocks_before(BinaryWriter& file, int32_t k, int32_t s) const {
+  int64_t most = 0;
+  for (const std::vector<int64_t>& counts : counts_) most = std::max(most, counts[static_cast<size_t>(s)]);
   std::vector<float> values;
+  if (most > 0 && !allocate_array(values, most, "m_subvolume_value")) return false;
   for (size_t b = 0; b < starts_.size(); ++b) {
-    const int64_t count = counts_[b][static_cast<size_t>(s)];
-    if (count == 0) continue;
-    if (!allocate_array(values, count, "m_subvolume_value")) return false;
+    const size_t bytes = static_cast<size_t>(counts_[b][static_cast<size_t>(s)]) * sizeof(float);
+    if (bytes == 0) continue;
     const int64_t at = (starts_[b] + offsets_[b][static_cast<size_t>(s)]) * static_cast<int64_t>(sizeof(float));
-    if (!readers_[static_cast<size_t>(k)].read_at(at, values.data(), values.size() * sizeof(float),
-                                                  "the values of the blocks before") ||
-        !file.write(values.data(), values.size() * sizeof(float)))
+    if (!readers_[static_cast<size_t>(k)].read_at(at, values.data(), bytes, "the values of the blocks before") ||
+        !file.write(values.data(), bytes))
       return false;
   }
   return true;

@@ -178,6 +178,16 @@ TEST(WriteKvsmlXmls, MissingDirectoryFails) {
   EXPECT_EQ(logs.error_log(), " can not open " + (dir / "absent") + "/_00000_0000001_0000001.kvsml.\n");
 }
 
+// Writes the geometry files of sub-volume v, its nodes numbered as the
+// layouts number them. 0, or 255 when the numbering or the writing failed.
+int write_numbered_geom(PassRecords& ctx, const SubVolume& v) {
+  NodeNumbering numbering;
+  LocalNumbers numbers(numbering);
+  GeometryBuffers buffers;
+  if (!numbering.plan(ctx.dec, {v}, ctx.mesh.m_nnodes, v.conns, 1) || !numbers.set(ctx.dec, v)) return 255;
+  return write_geom(ctx.output(), v, numbers, buffers);
+}
+
 TEST(WriteGeom, StructuredQuadrilateralsInLocalNumbers) {
   TempDir dir;
   PassRecords ctx;
@@ -194,13 +204,7 @@ TEST(WriteGeom, StructuredQuadrilateralsInLocalNumbers) {
   ctx.dec.m_subvolume_nodes = {0, 1, 2, 3, 4, 5};
   ctx.dec.m_subvolume_trans = {1, 2, 3, 4, 5, 6};
   ctx.dec.m_nvolumes = 1;
-  GeometryBuffers buffers;
-  const SubVolume v{0, 0, 6, 2, 8, 0, 0};
-  NodeNumbering numbering;
-  ASSERT_TRUE(numbering.plan(ctx.dec, {v}, ctx.mesh.m_nnodes, 8, 1));
-  LocalNumbers numbers(numbering);
-  ASSERT_TRUE(numbers.set(ctx.dec, v));
-  ASSERT_EQ(write_geom(ctx.output(), v, numbers, buffers), 0);
+  ASSERT_EQ(write_numbered_geom(ctx, SubVolume{0, 0, 6, 2, 8, 0, 0}), 0);
   EXPECT_EQ(read_array<uint32_t>(dir / "g_0000001_0000001_connect.dat"),
             (std::vector<uint32_t>{0, 1, 4, 3, 1, 2, 5, 4}));
   EXPECT_EQ(read_array<float>(dir / "g_0000001_0000001_coord.dat"), ctx.mesh.m_coords);
@@ -220,13 +224,7 @@ TEST(WriteGeom, MixedElementsTakeTheirOwnNodeCounts) {
   ctx.dec.m_subvolume_nodes = {0, 1, 2, 3, 4, 6, 8};
   ctx.dec.m_subvolume_trans = {1, 2, 3, 4, 5, 6, 7};
   ctx.dec.m_nvolumes = 1;
-  GeometryBuffers buffers;
-  const SubVolume v{0, 0, 7, 2, 9, 0, 0};
-  NodeNumbering numbering;
-  ASSERT_TRUE(numbering.plan(ctx.dec, {v}, ctx.mesh.m_nnodes, 9, 1));
-  LocalNumbers numbers(numbering);
-  ASSERT_TRUE(numbers.set(ctx.dec, v));
-  ASSERT_EQ(write_geom(ctx.output(), v, numbers, buffers), 0);
+  ASSERT_EQ(write_numbered_geom(ctx, SubVolume{0, 0, 7, 2, 9, 0, 0}), 0);
   EXPECT_EQ(read_array<uint32_t>(dir / "_0000001_0000001_connect.dat"),
             (std::vector<uint32_t>{6, 1, 4, 5, 0, 1, 2, 3, 6}));
   EXPECT_EQ(read_file(dir / "_0000001_0000001_coord.dat").size(), 7u * 12);
