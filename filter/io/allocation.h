@@ -11,6 +11,14 @@
 // reading the file into it. A refusal changes nothing.
 void advise_huge_pages(void* data, size_t bytes);
 
+// The same for a block that will be filled whole, whose pages are then
+// faulted in at once by all threads: the kernel clears every fresh page
+// first, and one thread clearing a mesh's gigabyte takes longer than
+// reading the mesh (a virtual machine that hands freed memory back to its
+// host pays more still). Inside a parallel region the pages are left to
+// fault in as they are touched.
+void fault_in_block(void* data, size_t bytes);
+
 // Writes "can not allocate memory(<name>).\n" to the error log.
 void report_allocation_failure(const char* name);
 
@@ -22,7 +30,7 @@ template <class T>
   array = std::vector<T>();
   try {
     array.reserve(static_cast<size_t>(count < 0 ? 0 : count));
-    advise_huge_pages(array.data(), array.capacity() * sizeof(T));
+    fault_in_block(array.data(), array.capacity() * sizeof(T));
     array.resize(static_cast<size_t>(count < 0 ? 0 : count));
   } catch (const std::exception&) {  // std::bad_alloc, or std::length_error for absurd counts
     report_allocation_failure(name);

@@ -131,6 +131,7 @@ bool PositionedWriter::open_with(const std::string& path, int flags) {
 }
 
 bool PositionedWriter::write_at(int64_t offset, const void* data, size_t bytes) {
+  std::lock_guard<std::mutex> one_at_a_time(writing_);
   if (failed_ || fd_ < 0) return false;
   const char* at = static_cast<const char*>(data);
   size_t left = bytes;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 class BinaryReader {
@@ -75,7 +76,10 @@ class BinaryWriter {
 };
 
 // A file whose every part has its place before it is written: parts are
-// written at their offsets, from any thread at once (pwrite).
+// written at their offsets, from any thread (pwrite). One part is written
+// at a time: a local file system takes the file's lock for every buffered
+// write anyway, and threads queued on it in the kernel spin for it, while
+// those waiting here sleep.
 class PositionedWriter {
  public:
   PositionedWriter() = default;
@@ -101,6 +105,7 @@ class PositionedWriter {
   int fd_ = -1;
   std::string path_;
   std::atomic<bool> failed_{false};
+  std::mutex writing_;
 };
 
 // A file read in parts at their offsets, from any thread at once (pread).

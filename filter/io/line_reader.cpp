@@ -170,10 +170,10 @@ void LineReader::top_up(size_t bytes) {
 }
 
 void LineReader::grow(size_t bytes) {
-  // A large buffer on huge pages: no page fault per 4 KiB read into it.
+  // A large buffer on huge pages, faulted in before it is read into.
   std::vector<char> larger;
   larger.reserve(bytes);
-  advise_huge_pages(larger.data(), bytes);
+  fault_in_block(larger.data(), bytes);
   larger.assign(buffer_.data(), buffer_.data() + end_);
   larger.resize(bytes);
   buffer_.swap(larger);

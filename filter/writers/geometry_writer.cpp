@@ -37,8 +37,13 @@ void cell_corners(const Mesh& mesh, const Decomposition& dec, int64_t e, int64_t
 
 // The local numbers count from 0 within the sub-volume; a block after the
 // first numbers its nodes after those that the blocks before appended.
-void gather_connectivity(const PassOutput& out, const SubVolume& v, const LocalNumbers& trans,
-                         uint32_t* connect) {
+// A local number of the bitmap numbering counts bits below the node: the
+// clone for processors with a popcount instruction spends a cycle on it,
+// not a library call.
+__attribute__((target_clones("popcnt", "default"))) void gather_connectivity(const PassOutput& out,
+                                                                           const SubVolume& v,
+                                                                           const LocalNumbers& trans,
+                                                                           uint32_t* connect) {
   const Mesh& mesh = out.mesh;
   const int32_t* elems = out.dec.m_subvolume_elems.data() + v.elem_offset;
   const int64_t nelems = v.elems;

@@ -92,7 +92,7 @@ bool p3d_varset_make(p3d_varset& set, int32_t nvars, int64_t npoints, int32_t ty
     } else {
       set.data = std::unique_ptr<double[]>(new double[count]);
     }
-    std::visit([count](const auto& array) { advise_huge_pages(array.get(), count * sizeof array[0]); }, set.data);
+    std::visit([count](const auto& array) { fault_in_block(array.get(), count * sizeof array[0]); }, set.data);
     set.vars.resize(static_cast<size_t>(nvars));
   } catch (const std::bad_alloc&) {
     report_allocation_failure("p3d_varset");

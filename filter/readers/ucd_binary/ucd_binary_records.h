@@ -85,7 +85,7 @@ template <class T>
     report_allocation_failure(name);
     return false;
   }
-  advise_huge_pages(fresh.data(), fresh.capacity() * sizeof(T));
+  fault_in_block(fresh.data(), fresh.capacity() * sizeof(T));
   if (!ucd_read_marker(file, what)) return false;
   for (int64_t first = 0; first < count; first += static_cast<int64_t>(block.size())) {
     const size_t n =
