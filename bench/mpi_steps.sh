@@ -24,10 +24,12 @@ MORV_TARGETS=morv_filter "$root/scripts/build" "$root/build-mpi" -DCMAKE_BUILD_T
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/morv_mpi_bench_XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# One machine: more processes than it has slots is fine, and the threads of
-# a process may run on any core (Open MPI binds each process to one core
-# by default when there are two or fewer).
-launch=(mpirun --oversubscribe --bind-to none)
+# One machine: more processes than it has slots is fine, the threads of a
+# process may run on any core (Open MPI binds each process to one core by
+# default when there are two or fewer), and the processes talk through
+# shared memory: without the ob1 layer named, Open MPI first looks for
+# network hardware (UCX), which costs each process 0.2 s to start here.
+launch=(mpirun --oversubscribe --bind-to none --mca pml ob1)
 [ "$(id -u)" -ne 0 ] || launch+=(--allow-run-as-root)
 
 calc() { awk "BEGIN {print $*}"; }

@@ -38,6 +38,61 @@ namespace {
 
 // Nodes per piece of the range scan.
 const int64_t kRangePiece = int64_t{1} << 16;
+// Nodes scanned side by side within a piece.
+const int kLanes = 8;
+
+// The scan of one kind over nodes [begin, end) from bounds `low` and `high`:
+// a value replaces a bound only when it is strictly beyond it, skipping
+// the kind's null value when `skip_null`.
+void scan_kind(const float* values, int32_t nkinds, int64_t begin, int64_t end, bool skip_null,
+               float null_value, float& low, float& high) {
+  for (int64_t n = begin; n < end; ++n) {
+    const float value = values[n * nkinds];
+    if (skip_null && value == null_value) continue;
+    if (value > high) high = value;
+    if (value < low) low = value;
+  }
+}
+
+// The same scan from +/-inf, in kLanes interleaved scans joined in lane
+// order: the dependency chain of one bound no longer sets the pace. The
+// lanes find the same bound value; where it compares equal to another,
+// both are the same bits, except for zeros of either sign, of which the
+// scan keeps the first in node order: a zero bound is found again by the
+// plain scan.
+template <bool kSkipNull>
+void scan_piece(const float* values, int32_t nkinds, int64_t begin, int64_t end, float null_value, float& low,
+                float& high) {
+  float lows[kLanes];
+  float highs[kLanes];
+  for (int j = 0; j < kLanes; ++j) {
+    lows[j] = INFINITY;
+    highs[j] = -INFINITY;
+  }
+  int64_t n = begin;
+  for (; n + kLanes <= end; n += kLanes) {
+    for (int j = 0; j < kLanes; ++j) {
+      const float value = values[(n + j) * nkinds];
+      const bool taken = !(kSkipNull && value == null_value);
+      highs[j] = taken && value > highs[j] ? value : highs[j];
+      lows[j] = taken && value < lows[j] ? value : lows[j];
+    }
+  }
+  float piece_low = INFINITY;
+  float piece_high = -INFINITY;
+  for (int j = 0; j < kLanes; ++j) {
+    if (highs[j] > piece_high) piece_high = highs[j];
+    if (lows[j] < piece_low) piece_low = lows[j];
+  }
+  scan_kind(values, nkinds, n, end, kSkipNull, null_value, piece_low, piece_high);
+  if (piece_low == 0.0f || piece_high == 0.0f) {
+    piece_low = INFINITY;
+    piece_high = -INFINITY;
+    scan_kind(values, nkinds, begin, end, kSkipNull, null_value, piece_low, piece_high);
+  }
+  low = piece_low;
+  high = piece_high;
+}
 
 }  // namespace
 
@@ -58,16 +113,14 @@ void set_step_value_ranges(int64_t nnodes, Variables& variables, int64_t step_of
   for (int32_t k = 0; k < nkinds; ++k) has_null[k] = variables.m_nullflags[k] != 0;
 #pragma omp parallel for schedule(static) if (pieces > 1)
   for (int64_t p = 0; p < pieces; ++p) {
-    float* low = piece_low.data() + p * nkinds;
-    float* high = piece_high.data() + p * nkinds;
     const int64_t end = std::min(nnodes, (p + 1) * kRangePiece);
-    for (int64_t n = p * kRangePiece; n < end; ++n) {
-      const float* node = values + n * nkinds;
-      for (int32_t k = 0; k < nkinds; ++k) {
-        const float value = node[k];
-        if (has_null[k] && value == variables.m_nulldatas[k]) continue;
-        if (value > high[k]) high[k] = value;
-        if (value < low[k]) low[k] = value;
+    for (int32_t k = 0; k < nkinds; ++k) {
+      float& low = piece_low[p * nkinds + k];
+      float& high = piece_high[p * nkinds + k];
+      if (has_null[k] != 0) {
+        scan_piece<true>(values + k, nkinds, p * kRangePiece, end, variables.m_nulldatas[k], low, high);
+      } else {
+        scan_piece<false>(values + k, nkinds, p * kRangePiece, end, 0.0f, low, high);
       }
     }
   }
