@@ -404,7 +404,10 @@ int realloc_work(Decomposition& dec, int64_t n) {
   auto resize_exactly = [n](std::vector<int32_t>& array) {
     try {
       if (n < 0) return false;
-      if (static_cast<size_t>(n) > array.capacity()) array.reserve(static_cast<size_t>(n));
+      if (static_cast<size_t>(n) > array.capacity()) {
+        array.reserve(static_cast<size_t>(n));
+        fault_in_block(array.data(), array.capacity() * sizeof(int32_t));
+      }
       array.resize(static_cast<size_t>(n));
       array.shrink_to_fit();
     } catch (const std::exception&) {  // std::bad_alloc or std::length_error

@@ -6,17 +6,14 @@
 #include <memory>
 #include <vector>
 
-// Asks for huge pages for a large block before it is first touched: a mesh
-// array of many megabytes otherwise costs a page fault per 4 KiB, more than
-// reading the file into it. A refusal changes nothing.
-void advise_huge_pages(void* data, size_t bytes);
-
-// The same for a block that will be filled whole, whose pages are then
-// faulted in at once by all threads: the kernel clears every fresh page
-// first, and one thread clearing a mesh's gigabyte takes longer than
-// reading the mesh (a virtual machine that hands freed memory back to its
-// host pays more still). Inside a parallel region the pages are left to
-// fault in as they are touched.
+// Faults the pages of a large block that will be filled whole in at once,
+// on all threads: the kernel clears every fresh page first, a page fault
+// per 4 KiB, and one thread doing that for a mesh's gigabyte takes longer
+// than reading the mesh (a virtual machine that hands freed memory back to
+// its host pays more still). Inside a parallel region the pages are left
+// to fault in as they are touched. Huge pages are not asked for: on a
+// loaded machine the kernel compacts memory to find them, which made runs
+// erratic and up to twice as slow.
 void fault_in_block(void* data, size_t bytes);
 
 // Writes "can not allocate memory(<name>).\n" to the error log.

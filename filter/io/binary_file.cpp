@@ -1,9 +1,11 @@
 #include "io/binary_file.h"
 
 #include <fcntl.h>
+#include <omp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -42,12 +44,51 @@ void report_short_read(const std::string& path, const char* what) {
   filter_message(kErrorLog, "can not read %s: the file ends before %s.\n", path.c_str(), what);
 }
 
+// Reads `bytes` bytes at `offset` of `fd`; false when the file ends first.
+bool read_all_at(int fd, int64_t offset, void* data, size_t bytes) {
+  char* at = static_cast<char*>(data);
+  size_t left = bytes;
+  while (left > 0 && fd >= 0) {
+    const ssize_t n = pread(fd, at, left, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += n;
+    left -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return left == 0;
+}
+
 }  // namespace
 
 void BinaryReader::report_short(const char* what) const { report_short_read(path_, what); }
 
 bool BinaryReader::read(void* data, size_t bytes, const char* what) {
   if (read_up_to(data, bytes) == bytes) return true;
+  report_short(what);
+  return false;
+}
+
+bool BinaryReader::read_on_all_threads(void* data, size_t bytes, const char* what) {
+  const size_t piece = size_t{1} << 20;
+  if (bytes < 4 * piece || omp_in_parallel()) return read(data, bytes, what);
+  const int64_t start = tell();
+  if (start < 0 || static_cast<int64_t>(bytes) > size_ - start) {
+    report_short(what);
+    return false;
+  }
+  // The pieces are read at their offsets in the file, past what the
+  // stream has buffered, which moves on after them.
+  const int fd = fileno(file_);
+  const int64_t pieces = static_cast<int64_t>((bytes + piece - 1) / piece);
+  int whole = 1;
+#pragma omp parallel for schedule(dynamic) reduction(min : whole)
+  for (int64_t p = 0; p < pieces; ++p) {
+    const size_t first = static_cast<size_t>(p) * piece;
+    const size_t n = std::min(piece, bytes - first);
+    if (!read_all_at(fd, start + static_cast<int64_t>(first), static_cast<char*>(data) + first, n)) whole = 0;
+  }
+  if (whole == 1 && seek(start + static_cast<int64_t>(bytes))) return true;
   report_short(what);
   return false;
 }
@@ -171,17 +212,7 @@ bool PositionedReader::open(const std::string& path) {
 }
 
 bool PositionedReader::read_at(int64_t offset, void* data, size_t bytes, const char* what) const {
-  char* at = static_cast<char*>(data);
-  size_t left = bytes;
-  while (left > 0 && fd_ >= 0) {
-    const ssize_t n = pread(fd_, at, left, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    at += n;
-    left -= static_cast<size_t>(n);
-    offset += n;
-  }
-  if (left == 0) return true;
+  if (read_all_at(fd_, offset, data, bytes)) return true;
   report_short_read(path_, what);
   return false;
 }

@@ -30,6 +30,9 @@ class BinaryReader {
   bool read_value(T& value, const char* what) {
     return read(&value, sizeof value, what);
   }
+  // The same for a large record, read in pieces on all threads: copying it
+  // from the page cache is then not one thread's work.
+  [[nodiscard]] bool read_on_all_threads(void* data, size_t bytes, const char* what);
   // Reads up to `bytes` bytes and returns how many there were.
   size_t read_up_to(void* data, size_t bytes);
   // Moves `bytes` forward; fails like read when the file ends first.

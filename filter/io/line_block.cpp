@@ -33,7 +33,6 @@ bool LineBlock::next_text(LineReader& lines) {
       kept_.reset();
       kept_.reset(new Kept[room]);
       capacity_ = room;
-      advise_huge_pages(kept_.get(), room * sizeof(Kept));
     }
   } catch (const std::bad_alloc&) {
     capacity_ = 0;

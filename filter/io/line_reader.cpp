@@ -170,7 +170,7 @@ void LineReader::top_up(size_t bytes) {
 }
 
 void LineReader::grow(size_t bytes) {
-  // A large buffer on huge pages, faulted in before it is read into.
+  // A large buffer is faulted in on all threads before it is read into.
   std::vector<char> larger;
   larger.reserve(bytes);
   fault_in_block(larger.data(), bytes);

@@ -418,10 +418,8 @@ int read_elements(Mesh& mesh, InpFile& in) {
         });
         chunk_starts[0] = static_cast<int64_t>(mesh.m_connections.size());
         for (size_t c = 1; c < chunk_starts.size(); ++c) chunk_starts[c] += chunk_starts[c - 1];
-        if (first == 0 && n > 0) {
+        if (first == 0 && n > 0)
           mesh.m_connections.reserve(static_cast<size_t>(mesh.m_nelements * kUcdNodeCounts[types[0]]));
-          advise_huge_pages(mesh.m_connections.data(), mesh.m_connections.capacity() * sizeof(int32_t));
-        }
         mesh.m_connections.resize(static_cast<size_t>(chunk_starts.back()));
         int32_t* connections = mesh.m_connections.data();
         return first_failure_in_chunks(n, [&](int64_t c, int64_t begin, int64_t end, std::string& problem) {

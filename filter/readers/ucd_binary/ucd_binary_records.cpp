@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -13,13 +14,6 @@
 namespace {
 
 const int64_t kMarkerBytes = 4;
-
-// Entries per read of an array read straight into its destination:
-// chunk_entries, or all of them when chunk_entries is 0 or less.
-int64_t entries_per_read(const UcdFile& file, int64_t count) {
-  if (file.chunk_entries <= 0) return std::max<int64_t>(count, 1);
-  return std::max<int64_t>(1, std::min(file.chunk_entries, count));
-}
 
 }  // namespace
 
@@ -120,16 +114,10 @@ bool ucd_check_count(UcdFile& file, int64_t count, int64_t bytes_each, const cha
 
 bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes,
                     const char* what) {
-  if (!ucd_read_marker(file, what)) return false;
-  const int64_t per_read = entries_per_read(file, count);
-  char* out = static_cast<char*>(data);
-  for (int64_t first = 0; first < count; first += per_read) {
-    const int64_t n = std::min(per_read, count - first);
-    if (!file.in.read(out + first * entry_bytes, static_cast<size_t>(n) * entry_bytes, what)) {
-      return false;
-    }
-  }
-  return ucd_read_marker(file, what);
+  assert(count >= 0);
+  return ucd_read_marker(file, what) &&
+         file.in.read_on_all_threads(data, static_cast<size_t>(count) * entry_bytes, what) &&
+         ucd_read_marker(file, what);
 }
 
 bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool record_each,

@@ -69,37 +69,22 @@ template <class T>
 // entry, at most `count`.
 int64_t ucd_block_entries(const UcdFile& file, int64_t count, size_t entry_bytes);
 
-// One record of `count` entries into a new array that replaces `array`.
-// The entries pass through a small block that stays in the cache and are
-// appended to reserved memory, so the array is written once, not zeroed
-// first. `count` must have been checked against the file.
+// One record of `count` entries into a new array that replaces `array`,
+// read on all threads straight into it. `count` must have been checked
+// against the file.
 template <class T>
 [[nodiscard]] bool ucd_read_new_array(UcdFile& file, std::vector<T>& array, int64_t count, const char* what,
-                        const char* name) {
+                                      const char* name) {
   std::vector<T> fresh;
-  std::vector<T> block;
-  try {
-    fresh.reserve(static_cast<size_t>(count));
-    block.resize(static_cast<size_t>(ucd_block_entries(file, count, sizeof(T))));
-  } catch (const std::bad_alloc&) {
-    report_allocation_failure(name);
+  if (!allocate_array(fresh, count, name) || !ucd_read_marker(file, what) ||
+      !file.in.read_on_all_threads(fresh.data(), fresh.size() * sizeof(T), what) || !ucd_read_marker(file, what))
     return false;
-  }
-  fault_in_block(fresh.data(), fresh.capacity() * sizeof(T));
-  if (!ucd_read_marker(file, what)) return false;
-  for (int64_t first = 0; first < count; first += static_cast<int64_t>(block.size())) {
-    const size_t n =
-        static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), count - first));
-    if (!file.in.read(block.data(), n * sizeof(T), what)) return false;
-    fresh.insert(fresh.end(), block.begin(), block.begin() + n);
-  }
-  if (!ucd_read_marker(file, what)) return false;
   array.swap(fresh);
   return true;
 }
 
 // One record of `count` entries of `entry_bytes`, read straight into
-// `data` in chunks of chunk_entries.
+// `data`, a large one on all threads.
 [[nodiscard]] bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes, const char* what);
 
 // Receives the entries of a block read: entry i (from 0) of the block is
