@@ -1,7 +1,6 @@
 // morv_filter: cuts a simulation mesh and its time steps into the
 // sub-volumes of an octree for the remote volume renderer.
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstdlib>
 
@@ -14,14 +13,13 @@ namespace {
 // alternates parallel phases with reading and writing on one thread: on a
 // shared batch node the spinning takes the cores that the work needs (a
 // small conversion on 15 threads took 3 times as long as on one). Unless
-// the user chose how threads wait, the program runs itself again with
-// waiting threads that sleep. The OpenMP runtime reads its settings when
-// it is loaded, before main: hence the exec. Should the exec fail, the run
-// goes on as it is.
-void sleep_while_waiting(char** argv) {
+// the user chose how threads wait, waiting threads sleep. The OpenMP
+// runtime is linked into the program and reads its settings in a
+// constructor of its own; this one comes first (the lowest priority number
+// runs first).
+__attribute__((constructor(101))) void sleep_while_waiting() {
   if (std::getenv("OMP_WAIT_POLICY") != nullptr || std::getenv("GOMP_SPINCOUNT") != nullptr) return;
-  if (setenv("OMP_WAIT_POLICY", "passive", 1) != 0) return;
-  execv("/proc/self/exe", argv);
+  setenv("OMP_WAIT_POLICY", "passive", 1);
 }
 
 // A fresh page costs the kernel far more than the program's use of it on
@@ -40,9 +38,6 @@ void keep_freed_memory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The processes of an mpirun are joined in the program that runs: after
-  // the exec.
-  sleep_while_waiting(argv);
   keep_freed_memory();
   join_processes(&argc, &argv);
   const int status = filter_main(argc, argv);

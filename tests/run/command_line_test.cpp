@@ -73,6 +73,17 @@ TEST(CommandLine, HelpAndVersionNeedNoParameterFile) {
   EXPECT_FALSE(file_exists(dir / "run.log.0000"));
 }
 
+// Waiting OpenMP threads sleep unless the user chose how they wait: the
+// runtime shows the policy it started with.
+TEST(CommandLine, WaitingThreadsSleepUnlessTheUserChose) {
+  TempDir dir;
+  const std::vector<std::string> without_policy = {"env", "-u", "OMP_WAIT_POLICY"};
+  RunResult ours = run_filter(dir.path(), {"--version"}, {"OMP_DISPLAY_ENV=TRUE"}, 0, without_policy);
+  EXPECT_NE(ours.err.find("OMP_WAIT_POLICY = 'PASSIVE'"), std::string::npos) << ours.err;
+  RunResult users = run_filter(dir.path(), {"--version"}, {"OMP_DISPLAY_ENV=TRUE", "OMP_WAIT_POLICY=active"});
+  EXPECT_NE(users.err.find("OMP_WAIT_POLICY = 'ACTIVE'"), std::string::npos) << users.err;
+}
+
 // A conversion tells what it wrote on standard output; --quiet silences it.
 TEST(CommandLine, SummaryLineUnlessQuiet) {
   TempDir dir;
