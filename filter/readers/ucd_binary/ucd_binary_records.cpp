@@ -1,7 +1,5 @@
 #include "readers/ucd_binary/ucd_binary_records.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cassert>
 #include <cstring>

@@ -3,10 +3,8 @@
 // large blocks, and the component descriptions of the data sections.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -22,8 +20,9 @@
 struct UcdFile {
   BinaryReader in;
   bool markers = false;
-  // Largest number of 4-byte entries one read moves (Fparam.blocksize);
-  // 0 or less reads an array in one piece.
+  // Largest number of 4-byte entries a read through a buffer moves
+  // (Fparam.blocksize); a record read straight into its array is read
+  // whole.
   int64_t chunk_entries = 0;
 };
 
