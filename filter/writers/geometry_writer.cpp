@@ -35,11 +35,22 @@ void cell_corners(const Mesh& mesh, const Decomposition& dec, int64_t e, int64_t
   for (int j = 0; j < 4; ++j) corners[4 + j] = corners[j] + layer;
 }
 
-// The local numbers count from 0 within the sub-volume; a block after the
-// first numbers its nodes after those that the blocks before appended.
-// A local number of the bitmap numbering counts bits below the node: the
-// clone for processors with a popcount instruction spends a cycle on it,
-// not a library call.
+// A local number of the bitmap numbering counts the bits below its node:
+// the functions that look local numbers up have a clone for processors
+// with a popcount instruction, which spends a cycle on it, not a library
+// call. The local numbers count from 0 within the sub-volume; a block
+// after the first numbers its nodes after those that the blocks before
+// appended (`shift`).
+
+// The `count` corners of grid cell `cell`.
+__attribute__((target_clones("popcnt", "default"))) void gather_cell_connectivity(
+    const PassOutput& out, int32_t cell, int32_t count, const LocalNumbers& trans, int64_t shift,
+    uint32_t* connect) {
+  int64_t corners[8];
+  cell_corners(out.mesh, out.dec, cell, corners);
+  for (int32_t j = 0; j < count; ++j) connect[j] = static_cast<uint32_t>(trans[corners[j]] + shift);
+}
+
 __attribute__((target_clones("popcnt", "default"))) void gather_connectivity(const PassOutput& out,
                                                                            const SubVolume& v,
                                                                            const LocalNumbers& trans,
@@ -51,10 +62,7 @@ __attribute__((target_clones("popcnt", "default"))) void gather_connectivity(con
   if (mesh.struct_grid) {
     const int32_t count = structured_corners(mesh);
     for_each_index(nelems, [&](int64_t i) {
-      int64_t corners[8];
-      cell_corners(mesh, out.dec, elems[i], corners);
-      for (int32_t j = 0; j < count; ++j)
-        connect[i * count + j] = static_cast<uint32_t>(trans[corners[j]] + shift);
+      gather_cell_connectivity(out, elems[i], count, trans, shift, connect + i * count);
     });
     return;
   }
