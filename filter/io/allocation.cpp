@@ -1,9 +1,12 @@
 #include "io/allocation.h"
 
+#include <malloc.h>
 #include <omp.h>
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "io/filter_message.h"
 
@@ -11,16 +14,73 @@
 #define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, which changes nothing
 #endif
 
-void fault_in_block(void* data, size_t bytes) {
-  const uintptr_t piece = uintptr_t(2) << 20;
-  // Whole pieces inside the block.
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + piece - 1) & ~(piece - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(piece - 1);
-  const int64_t pieces = end > begin ? static_cast<int64_t>((end - begin) / piece) : 0;
-  if (pieces < 8 || omp_in_parallel()) return;
+namespace {
+
+const uintptr_t kPieceBytes = uintptr_t(2) << 20;
+const int64_t kFewestPieces = 8;
+
+// madvise(advice) on the whole pieces inside a block, on all threads; a
+// block of fewer than kFewestPieces is left alone.
+void advise_pieces(void* data, size_t bytes, int advice) {
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kPieceBytes - 1) & ~(kPieceBytes - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kPieceBytes - 1);
+  const int64_t pieces = end > begin ? static_cast<int64_t>((end - begin) / kPieceBytes) : 0;
+  if (pieces < kFewestPieces || omp_in_parallel()) return;
 #pragma omp parallel for schedule(dynamic)
   for (int64_t p = 0; p < pieces; ++p)
-    madvise(reinterpret_cast<void*>(begin + static_cast<uintptr_t>(p) * piece), piece, MADV_POPULATE_WRITE);
+    madvise(reinterpret_cast<void*>(begin + static_cast<uintptr_t>(p) * kPieceBytes), kPieceBytes, advice);
+}
+
+struct FreeBlock {
+  void* data;
+  size_t bytes;
+};
+
+// The free heap as blocks: first the top chunk (what a trim would give
+// back), then free chunks below it, largest first. A request that the heap
+// can only meet above the top block comes from fresh address space and is
+// freed again at once.
+std::vector<FreeBlock> take_free_blocks() {
+  std::vector<FreeBlock> blocks;
+  const size_t top_bytes = mallinfo2().keepcost;
+  const size_t fewest_bytes = kFewestPieces * kPieceBytes;
+  if (top_bytes < 2 * fewest_bytes) return blocks;
+  const size_t most_blocks = 64;
+  blocks.reserve(most_blocks);
+  void* top = std::malloc(top_bytes - kPieceBytes);
+  if (top == nullptr) return blocks;
+  blocks.push_back({top, top_bytes - kPieceBytes});
+  for (size_t bytes = size_t{256} << 20; bytes >= fewest_bytes && blocks.size() < most_blocks;) {
+    void* block = std::malloc(bytes);
+    if (block == nullptr) break;
+    if (reinterpret_cast<uintptr_t>(block) > reinterpret_cast<uintptr_t>(top)) {
+      std::free(block);
+      bytes /= 2;
+      continue;
+    }
+    blocks.push_back({block, bytes});
+  }
+  return blocks;
+}
+
+}  // namespace
+
+void fault_in_block(void* data, size_t bytes) { advise_pieces(data, bytes, MADV_POPULATE_WRITE); }
+
+void fault_in_heap(size_t bytes) {
+  if (omp_in_parallel() || mallinfo2().fordblks >= bytes) return;
+  void* block = std::malloc(bytes);
+  if (block == nullptr) return;
+  fault_in_block(block, bytes);
+  std::free(block);
+}
+
+void give_back_free_memory() {
+  if (omp_in_parallel()) return;
+  for (const FreeBlock& block : take_free_blocks()) {
+    advise_pieces(block.data, block.bytes, MADV_DONTNEED);
+    std::free(block.data);
+  }
 }
 
 void report_allocation_failure(const char* name) {

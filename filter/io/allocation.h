@@ -16,6 +16,22 @@
 // erratic and up to twice as slow.
 void fault_in_block(void* data, size_t bytes);
 
+// Before a library makes arrays of about `bytes` in all on one thread:
+// makes sure the heap has that much free memory with its pages in, faulted
+// in on all threads (the pages of a block freed stay in the heap, which
+// the program never trims). Nothing is done inside a parallel region or
+// when the heap already has that much free.
+void fault_in_heap(size_t bytes);
+
+// At the end of a run, when nearly all of the heap is free: gives the free
+// heap's pages back to the kernel on all threads. A process that ends with
+// a gigabyte of pages has the kernel free them on one thread, which took a
+// quarter of a second here, longer than some whole conversions. Takes the
+// free memory as blocks of its own (the top of the heap and its largest
+// free chunks), releases their whole pages and frees them: what is in use
+// stays as it is. No other thread may allocate meanwhile.
+void give_back_free_memory();
+
 // Writes "can not allocate memory(<name>).\n" to the error log.
 void report_allocation_failure(const char* name);
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "decompose/subvolumes.h"
@@ -50,28 +51,42 @@ bool run_ranges(const std::vector<SubVolumeRange>& ranges, int threads, Work wor
     }
     return true;
   }
-  std::atomic<bool> stopped{false};
+  // Each range's records wait in its slot; whichever thread completes the
+  // next range in order hands on every completed one from there, so no
+  // thread waits for another's range to end (a thread asleep in an ordered
+  // region costs a wake-up per range). Work is passed over only after a
+  // failure earlier in range order, whose records then are the last ones.
   const int64_t count = static_cast<int64_t>(ranges.size());
-#pragma omp parallel for ordered schedule(dynamic, 1) num_threads(threads)
+  std::vector<LogCapture> logs(static_cast<size_t>(count));
+  std::vector<char> finished(static_cast<size_t>(count), 0);
+  std::vector<char> worked(static_cast<size_t>(count), 0);
+  std::atomic<int64_t> first_failed{count};
+  std::mutex order;
+  int64_t next = 0;  // the first range not handed on
+  bool stopped = false;
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
   for (int64_t r = 0; r < count; ++r) {
-    LogCapture logs;
-    bool ok = true;
-    if (!stopped.load(std::memory_order_relaxed)) {
-      capture_logs(&logs);
+    bool ok = false;
+    if (first_failed.load(std::memory_order_relaxed) > r) {
+      capture_logs(&logs[r]);
       ok = work(ranges[r], omp_get_thread_num());
       capture_logs(nullptr);
+      int64_t seen = first_failed.load(std::memory_order_relaxed);
+      while (!ok && r < seen && !first_failed.compare_exchange_weak(seen, r)) {
+      }
     }
-#pragma omp ordered
-    {
-      if (!stopped.load(std::memory_order_relaxed)) {
-        replay_logs(logs);
-        if (ok) {
-          done(ranges[r]);
-        } else {
-          stopped.store(true, std::memory_order_relaxed);
-        }
+    std::lock_guard<std::mutex> handing_on(order);
+    finished[r] = 1;
+    worked[r] = ok;
+    for (; !stopped && next < count && finished[next]; ++next) {
+      replay_logs(logs[next]);
+      logs[next] = LogCapture();
+      if (worked[next]) {
+        done(ranges[next]);
+      } else {
+        stopped = true;
       }
     }
   }
-  return !stopped.load();
+  return !stopped;
 }

@@ -61,9 +61,10 @@ std::string lower(std::string text) {
   return text;
 }
 
-// Receives the values of a list whose values must agree with each other;
-// false stops the walk (after the walker's message).
-using ValueCheck = std::function<bool(int64_t value)>;
+// Receives the values of a list whose values must agree with each other,
+// `count` at `values` after those of the calls before; false stops the
+// walk (after the walker's message).
+using ValueCheck = std::function<bool(const int64_t* values, int64_t count)>;
 
 class LegacyWalk {
  public:
@@ -225,24 +226,27 @@ bool LegacyWalk::ascii_values(int64_t n, const char* what, const ValueCheck* che
     Read value{};
     in_ >> value;
     if (in_.fail()) return fail(what);
-    if (check != nullptr && !(*check)(static_cast<int64_t>(static_cast<T>(value)))) return false;
+    const int64_t checked = static_cast<int64_t>(static_cast<T>(value));
+    if (check != nullptr && !(*check)(&checked, 1)) return false;
   }
   return true;
 }
 
+int32_t big_endian(int32_t value) { return static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(value))); }
+int64_t big_endian(int64_t value) { return static_cast<int64_t>(__builtin_bswap64(static_cast<uint64_t>(value))); }
+
 // Binary values are big-endian.
 template <class T>
 bool LegacyWalk::binary_values(int64_t n, const char* what, const ValueCheck* check) {
-  std::vector<unsigned char> block(std::min<int64_t>(n, 8192) * sizeof(T));
+  const int64_t most = int64_t{1} << 17;
+  std::vector<T> block(static_cast<size_t>(std::min(n, most)));
+  std::vector<int64_t> checked(block.size());
   for (int64_t first = 0; first < n;) {
-    const int64_t m = std::min<int64_t>(n - first, 8192);
+    const int64_t m = std::min(n - first, most);
     in_.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(m * sizeof(T)));
     if (in_.gcount() != static_cast<std::streamsize>(m * sizeof(T))) return fail(what);
-    for (int64_t i = 0; i < m; ++i) {
-      T value;
-      std::reverse_copy(&block[i * sizeof(T)], &block[(i + 1) * sizeof(T)], reinterpret_cast<unsigned char*>(&value));
-      if (!(*check)(static_cast<int64_t>(value))) return false;
-    }
+    for (int64_t i = 0; i < m; ++i) checked[i] = static_cast<int64_t>(big_endian(block[i]));
+    if (!(*check)(checked.data(), m)) return false;
     first += m;
   }
   return true;
@@ -375,12 +379,14 @@ bool LegacyWalk::cells() {
     int64_t cells = 0;
     int64_t next_cell = 0;
     int64_t entry = 0;
-    const ValueCheck check = [&](int64_t value) {
-      if (entry++ == next_cell) {
+    // Each cell's point count, then its points.
+    const ValueCheck check = [&](const int64_t* block, int64_t count) {
+      for (; next_cell < entry + count; ++cells) {
+        const int64_t value = block[next_cell - entry];
         if (value < 0 || value > size - next_cell - 1) return fail("a cell has more points than its list holds");
         next_cell += value + 1;
-        ++cells;
       }
+      entry += count;
       return true;
     };
     if (!values(kInt32, size, "the cell list ends early", &check)) return false;
@@ -396,10 +402,13 @@ bool LegacyWalk::cells() {
     return fail("the cell offsets are neither int nor vtktypeint64");
   int64_t previous = 0;
   int64_t offsets = 0;
-  const ValueCheck check = [&](int64_t value) {
-    if ((offsets++ == 0 && value != 0) || value < previous || value > size)
-      return fail("the cell offsets do not rise from 0 to the connectivity size");
-    previous = value;
+  const ValueCheck check = [&](const int64_t* block, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+      const int64_t value = block[i];
+      if ((offsets++ == 0 && value != 0) || value < previous || value > size)
+        return fail("the cell offsets do not rise from 0 to the connectivity size");
+      previous = value;
+    }
     return true;
   };
   if (!array_of(type, n, 1, "the cell offsets end early", &check)) return false;
@@ -417,8 +426,11 @@ bool LegacyWalk::cells() {
 // conversion has no element type for it).
 bool LegacyWalk::cell_types() {
   int64_t n;
-  const ValueCheck no_polyhedron = [this](int64_t value) {
-    return static_cast<uint8_t>(value) != VTK_POLYHEDRON || fail("the grid has polyhedron cells (VTK type 42)");
+  const ValueCheck no_polyhedron = [this](const int64_t* block, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+      if (static_cast<uint8_t>(block[i]) == VTK_POLYHEDRON) return fail("the grid has polyhedron cells (VTK type 42)");
+    }
+    return true;
   };
   if (!count(n, "the cell type count is missing") || !values(kInt32, n, "the cell types end early", &no_polyhedron))
     return false;

@@ -101,6 +101,11 @@ vtkSmartPointer<vtkDataSet> read_vtk_file(int32_t type, const std::string& name)
   reader->ReadAllColorScalarsOn();
   reader->ReadAllTCoordsOn();
   reader->ReadAllFieldsOn();
+  // VTK fills its arrays on one thread, a page fault per 4 KiB of fresh
+  // memory: more than half of its reading time. Arrays of about the
+  // file's size are made from pages faulted in beforehand on all threads.
+  struct stat info;
+  if (stat(name.c_str(), &info) == 0) fault_in_heap(static_cast<size_t>(info.st_size));
   const int64_t errors = vtk_error_count();
   vtkSmartPointer<vtkDataSet> data;
   try {
