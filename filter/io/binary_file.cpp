@@ -159,6 +159,10 @@ bool PositionedWriter::open(const std::string& path) {
   return true;
 }
 
+void PositionedWriter::reserve(int64_t bytes) {
+  if (fd_ >= 0 && bytes > 0) (void)fallocate(fd_, 0, 0, static_cast<off_t>(bytes));
+}
+
 bool PositionedWriter::open_existing(const std::string& path) { return open_with(path, 0); }
 
 bool PositionedWriter::open_with(const std::string& path, int flags) {

@@ -93,6 +93,12 @@ class PositionedWriter {
   // Creates the file, empty; logs "can not open %s.\n" and returns false
   // when that fails.
   [[nodiscard]] bool open(const std::string& path);
+  // Gives a file just created the disk blocks of its first `bytes` bytes
+  // (its length then), so that writing them later only fills them: the
+  // file system's bookkeeping per block under the file's lock was a third
+  // of each write. Where the file system cannot, nothing changes (a disk
+  // too small shows in the writes).
+  void reserve(int64_t bytes);
   // Opens a file that is there, keeping its bytes; fails like open.
   [[nodiscard]] bool open_existing(const std::string& path);
   // Writes all bytes at `offset`; logs "can not write %s.\n" and returns

@@ -381,6 +381,8 @@ class JoinedLayout : public OutputLayout {
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     const std::vector<int64_t> coord_at = part_offsets(volumes, 3 * sizeof(float), 0);
     const std::vector<int64_t> connect_at = part_offsets(volumes, 0, sizeof(uint32_t));
+    coord.reserve(coord_at.back());
+    connect.reserve(connect_at.back());
     NodeNumbering numbering;
     if (!plan_numbering(out, volumes, omp_get_max_threads(), numbering)) return false;
     const bool written = write_subvolumes(
@@ -410,6 +412,7 @@ class JoinedLayout : public OutputLayout {
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     const int64_t nkinds = out.variables.m_nkinds;
     const std::vector<int64_t> record_at = part_offsets(volumes, nkinds * sizeof(float), 0);
+    file.reserve(record_at.back());
     const bool written = write_subvolumes(
         out, volumes, writing_threads(out.dec.m_nvolumes, omp_get_max_threads()), nullptr,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
