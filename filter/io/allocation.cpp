@@ -3,6 +3,7 @@
 #include <malloc.h>
 #include <omp.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,29 +37,29 @@ struct FreeBlock {
   size_t bytes;
 };
 
-// The free heap as blocks: first the top chunk (what a trim would give
-// back), then free chunks below it, largest first. A request that the heap
-// can only meet above the top block comes from fresh address space and is
-// freed again at once.
+// The free memory of the heap as blocks of its own, each lying wholly in
+// the heap as it was: the largest blocks the heap can give without growing,
+// halved whenever it can only give one past its end (that one is freed
+// again at once).
 std::vector<FreeBlock> take_free_blocks() {
   std::vector<FreeBlock> blocks;
-  const size_t top_bytes = mallinfo2().keepcost;
+  const struct mallinfo2 heap = mallinfo2();
+  const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
+  const uintptr_t start = end - heap.arena;
   const size_t fewest_bytes = kFewestPieces * kPieceBytes;
-  if (top_bytes < 2 * fewest_bytes) return blocks;
-  const size_t most_blocks = 64;
-  blocks.reserve(most_blocks);
-  void* top = std::malloc(top_bytes - kPieceBytes);
-  if (top == nullptr) return blocks;
-  blocks.push_back({top, top_bytes - kPieceBytes});
-  for (size_t bytes = size_t{256} << 20; bytes >= fewest_bytes && blocks.size() < most_blocks;) {
+  const size_t most_blocks = 256;
+  size_t bytes = fewest_bytes;
+  while (2 * bytes <= heap.fordblks) bytes *= 2;
+  while (heap.fordblks >= fewest_bytes && bytes >= fewest_bytes && blocks.size() < most_blocks) {
     void* block = std::malloc(bytes);
     if (block == nullptr) break;
-    if (reinterpret_cast<uintptr_t>(block) > reinterpret_cast<uintptr_t>(top)) {
-      std::free(block);
-      bytes /= 2;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block);
+    if (at >= start && at <= end && bytes <= end - at) {
+      blocks.push_back({block, bytes});
       continue;
     }
-    blocks.push_back({block, bytes});
+    std::free(block);
+    bytes /= 2;
   }
   return blocks;
 }

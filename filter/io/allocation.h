@@ -27,9 +27,9 @@ void fault_in_heap(size_t bytes);
 // heap's pages back to the kernel on all threads. A process that ends with
 // a gigabyte of pages has the kernel free them on one thread, which took a
 // quarter of a second here, longer than some whole conversions. Takes the
-// free memory as blocks of its own (the top of the heap and its largest
-// free chunks), releases their whole pages and frees them: what is in use
-// stays as it is. No other thread may allocate meanwhile.
+// heap's free memory as blocks of its own, releases their whole pages and
+// frees them: what is in use stays as it is. No other thread may allocate
+// meanwhile.
 void give_back_free_memory();
 
 // Writes "can not allocate memory(<name>).\n" to the error log.
