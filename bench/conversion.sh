@@ -9,6 +9,8 @@
 # The split case sets a mesh of three element types, which the element-type
 # split and one pass per type convert, beside one type of as many elements.
 #   bench/conversion.sh [ucd|field|plot3d|split|vtk|all]   (BENCH_DIR: where the data go, default /tmp)
+# Every timed command starts after a sync, with nothing left to write back
+# from the commands before.
 # On a machine busy with other jobs, OMP_WAIT_POLICY=passive keeps the idle
 # threads of the conversion from spinning against them.
 set -euo pipefail
@@ -41,7 +43,7 @@ bench() {
   printf '%s\n' "in_dir=$input" "out_dir=$out" "$@" > "$work/param.txt"
   local times=() peak=0 bytes=0 files=0 floors=() file_floors=()
   for _ in $(seq $runs); do
-    rm -rf "$out" && mkdir -p "$out"
+    rm -rf "$out" && mkdir -p "$out" && sync
     read -r seconds kb status < <(FILTER_LOGFILE=$work/log FILTER_ERRFILE=$work/err timed "$build/morv_filter" "$work/param.txt")
     if [ "$status" != 0 ]; then cat "$work/err.0000"; exit 1; fi
     rm -f "$work/log.0000" "$work/err.0000"
@@ -49,14 +51,14 @@ bench() {
     [ "$kb" -gt "$peak" ] && peak=$kb
     bytes=$(du -sb "$out" | cut -f1)
     files=$(find "$out" -type f | wc -l)
-    rm -rf "$out" && mkdir -p "$out"
+    rm -rf "$out" && mkdir -p "$out" && sync
     local start end
     start=$(date +%s.%N)
     cat "$input"/* > /dev/null
     dd if=/dev/zero of="$out/floor.bin" bs=1M count=$(( (bytes + 1048575) / 1048576 )) status=none
     end=$(date +%s.%N)
     floors+=("$(calc "$end - $start")")
-    rm -rf "$out" && mkdir -p "$out"
+    rm -rf "$out" && mkdir -p "$out" && sync
     start=$(date +%s.%N)
     cat "$input"/* > /dev/null
     "$build/bench/make_data_sets" files "$out" "$bytes" "$files"
@@ -180,7 +182,7 @@ if [ "$what" = vtk ] || [ "$what" = all ]; then
   # bytes written as the conversion wrote.
   times=() reads=() floors=() peak=0
   for _ in $(seq 5); do
-    rm -rf "$out" && mkdir -p "$out"
+    rm -rf "$out" && mkdir -p "$out" && sync
     start=$(date +%s.%N)
     read -r _ kb _ < <(FILTER_LOGFILE=$work/log FILTER_ERRFILE=$work/err timed "$build/morv_filter" "$work/param.txt")
     end=$(date +%s.%N)
@@ -189,7 +191,7 @@ if [ "$what" = vtk ] || [ "$what" = all ]; then
     times+=("$(calc "$end - $start")")
     [ "$kb" -gt "$peak" ] && peak=$kb
     bytes=$(du -sb "$out" | cut -f1)
-    rm -rf "$out" && mkdir -p "$out"
+    rm -rf "$out" && mkdir -p "$out" && sync
     start=$(date +%s.%N)
     "$build/bench/vtk_data_sets" read "$file" >/dev/null
     end=$(date +%s.%N)

@@ -39,6 +39,8 @@ convert() {
     start_step=0 end_step=1 "n_layer=$layer" file_type=2 > "$work/param.txt"
   for _ in $(seq $runs); do
     rm -rf "$out" && mkdir -p "$out"
+    # Each run starts with nothing left to write back from the runs before.
+    sync
     OMP_NUM_THREADS=$threads FILTER_LOGFILE=$work/log FILTER_ERRFILE=$work/err \
       /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$build/morv_filter" --quiet "$work/param.txt"
     read -r wall user system < "$work/time.txt"
@@ -57,6 +59,7 @@ floor() {
   files=$(find "$out" -type f | wc -l)
   for _ in $(seq $runs); do
     rm -rf "$work/floor" && mkdir -p "$work/floor"
+    sync
     local start end
     start=$(date +%s.%N)
     cat "$work/$1"/* > /dev/null

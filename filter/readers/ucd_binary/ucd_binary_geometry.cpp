@@ -351,7 +351,9 @@ int UcdBinaryReader::read_ucdbin_geom(Mesh& mesh, Variables& variables) {
     filter_message(kErrorLog, "can not open %s .\n", path.c_str());
     return 255;
   }
-  return read_geom(mesh, variables, state_, file) ? 0 : 255;
+  if (!read_geom(mesh, variables, state_, file)) return 255;
+  state_.geometry_file = path;
+  return 0;
 }
 
 bool UcdBinaryReader::read_mesh(Mesh& mesh, Variables& variables) {

@@ -16,6 +16,7 @@ struct UcdBinaryState : UcdTitle {
   int32_t m_desctype = 0;  // the node layout
   int32_t m_datatype = 0;  // of the last data section with components
   int64_t m_filesize = 0;  // the first file's size: a later file of this size is a full file
+  std::string geometry_file;  // the file the mesh was read from
 };
 
 class UcdBinaryReader : public Reader {
@@ -35,7 +36,7 @@ class UcdBinaryReader : public Reader {
   [[nodiscard]] int read_ucdbin_geom(Mesh& mesh, Variables& variables);
   // The node and element variables of `step` into m_values (element values
   // averaged onto nodes) with the step's value ranges; a full step file
-  // reads the nodes again. 0 or 255.
+  // other than the mesh's own reads the nodes again. 0 or 255.
   [[nodiscard]] int read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables);
 
   const UcdBinaryState& state() const { return state_; }

@@ -330,8 +330,11 @@ bool reread_geometry(Mesh& mesh, const UcdBinaryState& state, UcdFile& file) {
         state.m_desctype);
     return false;
   }
+  // The nodes of the mesh's own file are the mesh's nodes already.
+  const bool nodes_held = file.in.path() == state.geometry_file;
   if (!ucd_check_count(file, nnodes, ucd_node_bytes(desc_type, 1, false), "the node count") ||
-      !ucd_read_nodes(file, desc_type, nnodes, mesh.m_ids.data(), mesh.m_coords.data())) {
+      !(nodes_held ? file.in.skip(ucd_node_bytes(desc_type, nnodes, file.markers), "the nodes")
+                   : ucd_read_nodes(file, desc_type, nnodes, mesh.m_ids.data(), mesh.m_coords.data()))) {
     return false;
   }
   if (first_unordered_node(mesh.m_ids.data(), mesh.m_nnodes) >= 0) {
