@@ -226,8 +226,9 @@ bool LegacyWalk::ascii_values(int64_t n, const char* what, const ValueCheck* che
     Read value{};
     in_ >> value;
     if (in_.fail()) return fail(what);
+    if (check == nullptr) continue;
     const int64_t checked = static_cast<int64_t>(static_cast<T>(value));
-    if (check != nullptr && !(*check)(&checked, 1)) return false;
+    if (!(*check)(&checked, 1)) return false;
   }
   return true;
 }
