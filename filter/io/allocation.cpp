@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -19,15 +20,19 @@ namespace {
 
 const uintptr_t kPieceBytes = uintptr_t(2) << 20;
 const int64_t kFewestPieces = 8;
+// Pages freed on more threads contend for the kernel's lock of its free
+// lists: 15 threads gave a gigabyte back a few milliseconds sooner than 4,
+// for three times the CPU time.
+const int kMostReleasingThreads = 4;
 
-// madvise(advice) on the whole pieces inside a block, on all threads; a
-// block of fewer than kFewestPieces is left alone.
-void advise_pieces(void* data, size_t bytes, int advice) {
+// madvise(advice) on the whole pieces inside a block, on `threads`
+// threads; a block of fewer than kFewestPieces is left alone.
+void advise_pieces(void* data, size_t bytes, int advice, int threads) {
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kPieceBytes - 1) & ~(kPieceBytes - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kPieceBytes - 1);
   const int64_t pieces = end > begin ? static_cast<int64_t>((end - begin) / kPieceBytes) : 0;
   if (pieces < kFewestPieces || omp_in_parallel()) return;
-#pragma omp parallel for schedule(dynamic)
+#pragma omp parallel for schedule(dynamic) num_threads(threads)
   for (int64_t p = 0; p < pieces; ++p)
     madvise(reinterpret_cast<void*>(begin + static_cast<uintptr_t>(p) * kPieceBytes), kPieceBytes, advice);
 }
@@ -66,7 +71,9 @@ std::vector<FreeBlock> take_free_blocks() {
 
 }  // namespace
 
-void fault_in_block(void* data, size_t bytes) { advise_pieces(data, bytes, MADV_POPULATE_WRITE); }
+void fault_in_block(void* data, size_t bytes) {
+  advise_pieces(data, bytes, MADV_POPULATE_WRITE, omp_get_max_threads());
+}
 
 void fault_in_heap(size_t bytes) {
   if (omp_in_parallel() || mallinfo2().fordblks >= bytes) return;
@@ -79,7 +86,7 @@ void fault_in_heap(size_t bytes) {
 void give_back_free_memory() {
   if (omp_in_parallel()) return;
   for (const FreeBlock& block : take_free_blocks()) {
-    advise_pieces(block.data, block.bytes, MADV_DONTNEED);
+    advise_pieces(block.data, block.bytes, MADV_DONTNEED, std::min(kMostReleasingThreads, omp_get_max_threads()));
     std::free(block.data);
   }
 }
