@@ -24,7 +24,7 @@ void fault_in_block(void* data, size_t bytes);
 void fault_in_heap(size_t bytes);
 
 // At the end of a run, when nearly all of the heap is free: gives the free
-// heap's pages back to the kernel on all threads. A process that ends with
+// heap's pages back to the kernel on a few threads. A process that ends with
 // a gigabyte of pages has the kernel free them on one thread, which took a
 // quarter of a second here, longer than some whole conversions. Takes the
 // heap's free memory as blocks of its own, releases their whole pages and

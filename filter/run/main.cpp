@@ -29,7 +29,7 @@ __attribute__((constructor(101))) void sleep_while_waiting() {
 // megabytes from phase to phase; by default each is a mapping of its own,
 // given back when freed and faulted in anew for the next one. From one heap
 // that is never trimmed, a freed array's pages serve the next arrays, and
-// the peak memory is no higher; they go back on all threads at the end.
+// the peak memory is no higher; they go back on a few threads at the end.
 void keep_freed_memory() {
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, -1);
