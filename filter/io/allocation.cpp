@@ -25,16 +25,31 @@ const int64_t kFewestPieces = 8;
 // for three times the CPU time.
 const int kMostReleasingThreads = 4;
 
+// Whether every page of a piece is in memory. Faulting in pages that are
+// there already is not free: the kernel marks each one used, under a lock
+// that all threads share.
+bool piece_resident(void* piece) {
+  unsigned char pages[kPieceBytes / 4096];
+  if (mincore(piece, kPieceBytes, pages) != 0) return false;
+  for (unsigned char page : pages) {
+    if ((page & 1) == 0) return false;
+  }
+  return true;
+}
+
 // madvise(advice) on the whole pieces inside a block, on `threads`
-// threads; a block of fewer than kFewestPieces is left alone.
+// threads; a block of fewer than kFewestPieces is left alone. Pieces that
+// are all in memory are not faulted in again.
 void advise_pieces(void* data, size_t bytes, int advice, int threads) {
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kPieceBytes - 1) & ~(kPieceBytes - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kPieceBytes - 1);
   const int64_t pieces = end > begin ? static_cast<int64_t>((end - begin) / kPieceBytes) : 0;
   if (pieces < kFewestPieces || omp_in_parallel()) return;
 #pragma omp parallel for schedule(dynamic) num_threads(threads)
-  for (int64_t p = 0; p < pieces; ++p)
-    madvise(reinterpret_cast<void*>(begin + static_cast<uintptr_t>(p) * kPieceBytes), kPieceBytes, advice);
+  for (int64_t p = 0; p < pieces; ++p) {
+    void* piece = reinterpret_cast<void*>(begin + static_cast<uintptr_t>(p) * kPieceBytes);
+    if (advice != MADV_POPULATE_WRITE || !piece_resident(piece)) madvise(piece, kPieceBytes, advice);
+  }
 }
 
 struct FreeBlock {

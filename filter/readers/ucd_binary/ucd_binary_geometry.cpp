@@ -5,8 +5,9 @@
 #include <memory>
 #include <new>
 
-#include "mesh/connectivity.h"
+#include "io/allocation.h"
 #include "io/filter_message.h"
+#include "mesh/connectivity.h"
 #include "mesh/node_id_lookup.h"
 #include "mesh/node_box.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
@@ -351,6 +352,9 @@ int UcdBinaryReader::read_ucdbin_geom(Mesh& mesh, Variables& variables) {
     filter_message(kErrorLog, "can not open %s .\n", path.c_str());
     return 255;
   }
+  // The mesh's arrays take about the file's bytes; arrays of a few
+  // megabytes would fault their pages in on one thread.
+  fault_in_heap(static_cast<size_t>(file.in.size()));
   if (!read_geom(mesh, variables, state_, file)) return 255;
   state_.geometry_file = path;
   return 0;
