@@ -64,13 +64,14 @@ struct FreeBlock {
 std::vector<FreeBlock> take_free_blocks() {
   std::vector<FreeBlock> blocks;
   const struct mallinfo2 heap = mallinfo2();
+  const size_t fewest_bytes = kFewestPieces * kPieceBytes;
+  if (heap.fordblks < fewest_bytes) return blocks;
   const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
   const uintptr_t start = end - heap.arena;
-  const size_t fewest_bytes = kFewestPieces * kPieceBytes;
   const size_t most_blocks = 256;
   size_t bytes = fewest_bytes;
   while (2 * bytes <= heap.fordblks) bytes *= 2;
-  while (heap.fordblks >= fewest_bytes && bytes >= fewest_bytes && blocks.size() < most_blocks) {
+  while (bytes >= fewest_bytes && blocks.size() < most_blocks) {
     void* block = std::malloc(bytes);
     if (block == nullptr) break;
     const uintptr_t at = reinterpret_cast<uintptr_t>(block);

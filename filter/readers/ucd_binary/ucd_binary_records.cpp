@@ -13,13 +13,15 @@ namespace {
 
 const int64_t kMarkerBytes = 4;
 
-}  // namespace
-
+// The length markers around a record, when the file has them.
 bool ucd_read_marker(UcdFile& file, const char* what) {
   int32_t marker;
   return !file.markers || file.in.read_value(marker, what);
 }
 
+// Entries of `entry_bytes` per block of a read through a buffer: a
+// cache-sized block, at most chunk_entries 4-byte entries, at least one
+// entry, at most `count`.
 int64_t ucd_block_entries(const UcdFile& file, int64_t count, size_t entry_bytes) {
   // The buffer stays small enough to live in the cache and on the heap (a
   // fresh mapping of megabytes costs more in page faults than the read
@@ -32,6 +34,8 @@ int64_t ucd_block_entries(const UcdFile& file, int64_t count, size_t entry_bytes
   const int64_t per_block = bytes / static_cast<int64_t>(entry_bytes);
   return std::max<int64_t>(1, std::min(per_block, count));
 }
+
+}  // namespace
 
 std::string ucd_step_file_name(const UcdStepFiles& files, const FilterParam& param, int64_t step) {
   return text_format("%s/%s%s%s", files.dir.c_str(), files.prefix.c_str(),

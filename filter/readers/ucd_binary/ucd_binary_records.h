@@ -61,30 +61,22 @@ template <class T>
 // bytes; the message names the file and `what` is counted.
 [[nodiscard]] bool ucd_check_count(UcdFile& file, int64_t count, int64_t bytes_each, const char* what);
 
-// The length markers around a record, when the file has them.
-[[nodiscard]] bool ucd_read_marker(UcdFile& file, const char* what);
-// Entries of `entry_bytes` per block of a read through a buffer: a
-// cache-sized block, at most chunk_entries 4-byte entries, at least one
-// entry, at most `count`.
-int64_t ucd_block_entries(const UcdFile& file, int64_t count, size_t entry_bytes);
+// One record of `count` entries of `entry_bytes`, read straight into
+// `data`, a large one on all threads.
+[[nodiscard]] bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes, const char* what);
 
 // One record of `count` entries into a new array that replaces `array`,
-// read on all threads straight into it. `count` must have been checked
-// against the file.
+// read as ucd_read_array reads. `count` must have been checked against
+// the file.
 template <class T>
 [[nodiscard]] bool ucd_read_new_array(UcdFile& file, std::vector<T>& array, int64_t count, const char* what,
                                       const char* name) {
   std::vector<T> fresh;
-  if (!allocate_array(fresh, count, name) || !ucd_read_marker(file, what) ||
-      !file.in.read_on_all_threads(fresh.data(), fresh.size() * sizeof(T), what) || !ucd_read_marker(file, what))
+  if (!allocate_array(fresh, count, name) || !ucd_read_array(file, fresh.data(), count, sizeof(T), what))
     return false;
   array.swap(fresh);
   return true;
 }
-
-// One record of `count` entries of `entry_bytes`, read straight into
-// `data`, a large one on all threads.
-[[nodiscard]] bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes, const char* what);
 
 // Receives the entries of a block read: entry i (from 0) of the block is
 // entry first + i of the whole run and starts at data + i * stride. Returns
