@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
+#include <vector>
 
 #include "io/filter_message.h"
 
@@ -69,9 +71,8 @@ bool BinaryReader::read(void* data, size_t bytes, const char* what) {
   return false;
 }
 
-bool BinaryReader::read_on_all_threads(void* data, size_t bytes, const char* what) {
-  const size_t piece = size_t{1} << 20;
-  if (bytes < 4 * piece || omp_in_parallel()) return read(data, bytes, what);
+template <class ReadPiece>
+bool BinaryReader::for_each_piece(size_t bytes, size_t piece, const char* what, ReadPiece read_piece) {
   const int64_t start = tell();
   if (start < 0 || static_cast<int64_t>(bytes) > size_ - start) {
     report_short(what);
@@ -85,12 +86,40 @@ bool BinaryReader::read_on_all_threads(void* data, size_t bytes, const char* wha
 #pragma omp parallel for schedule(dynamic) reduction(min : whole)
   for (int64_t p = 0; p < pieces; ++p) {
     const size_t first = static_cast<size_t>(p) * piece;
-    const size_t n = std::min(piece, bytes - first);
-    if (!read_all_at(fd, start + static_cast<int64_t>(first), static_cast<char*>(data) + first, n)) whole = 0;
+    if (!read_piece(fd, start + static_cast<int64_t>(first), first, std::min(piece, bytes - first))) whole = 0;
   }
   if (whole == 1 && seek(start + static_cast<int64_t>(bytes))) return true;
   report_short(what);
   return false;
+}
+
+bool BinaryReader::read_on_all_threads(void* data, size_t bytes, const char* what) {
+  const size_t piece = size_t{1} << 20;
+  if (bytes < 4 * piece || omp_in_parallel()) return read(data, bytes, what);
+  return for_each_piece(bytes, piece, what, [&](int fd, int64_t offset, size_t first, size_t n) {
+    return read_all_at(fd, offset, static_cast<char*>(data) + first, n);
+  });
+}
+
+bool BinaryReader::read_pieces_on_all_threads(size_t bytes, size_t piece, const char* what, const PieceTake& take) {
+  assert(piece > 0);
+  if (bytes < 4 * piece || omp_in_parallel()) {
+    std::vector<char> buffer(std::min(piece, bytes));
+    for (size_t first = 0; first < bytes; first += piece) {
+      const size_t n = std::min(piece, bytes - first);
+      if (!read(buffer.data(), n, what)) return false;
+      take(first, buffer.data(), n);
+    }
+    return true;
+  }
+  std::vector<std::vector<char>> buffers(static_cast<size_t>(omp_get_max_threads()));
+  return for_each_piece(bytes, piece, what, [&](int fd, int64_t offset, size_t first, size_t n) {
+    std::vector<char>& buffer = buffers[static_cast<size_t>(omp_get_thread_num())];
+    buffer.resize(piece);
+    if (!read_all_at(fd, offset, buffer.data(), n)) return false;
+    take(first, buffer.data(), n);
+    return true;
+  });
 }
 
 size_t BinaryReader::read_up_to(void* data, size_t bytes) {

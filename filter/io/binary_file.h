@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -33,6 +34,14 @@ class BinaryReader {
   // The same for a large record, read in pieces on all threads: copying it
   // from the page cache is then not one thread's work.
   [[nodiscard]] bool read_on_all_threads(void* data, size_t bytes, const char* what);
+  // Receives bytes [first, first + bytes) of a record read in pieces.
+  using PieceTake = std::function<void(size_t first, const char* data, size_t bytes)>;
+  // Reads a record of `bytes` bytes in pieces of `piece` bytes, each into a
+  // buffer of the thread that reads it, and hands each to `take`, on all
+  // threads: `take` must allow calls for different pieces at once. Fails
+  // like read when the file ends first.
+  [[nodiscard]] bool read_pieces_on_all_threads(size_t bytes, size_t piece, const char* what,
+                                                const PieceTake& take);
   // Reads up to `bytes` bytes and returns how many there were.
   size_t read_up_to(void* data, size_t bytes);
   // Moves `bytes` forward; fails like read when the file ends first.
@@ -45,6 +54,11 @@ class BinaryReader {
 
  private:
   void report_short(const char* what) const;
+  // Runs read_piece(first, n) for the pieces of a record of `bytes` bytes
+  // at the stream's position, on all threads, then moves the stream past
+  // the record; false after the short-read line when a piece fails.
+  template <class ReadPiece>
+  bool for_each_piece(size_t bytes, size_t piece, const char* what, ReadPiece read_piece);
 
   FILE* file_ = nullptr;
   std::string path_;

@@ -122,31 +122,71 @@ bool ucd_read_array(UcdFile& file, void* data, int64_t count, size_t entry_bytes
          ucd_read_marker(file, what);
 }
 
-bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool record_each,
-                      const char* what, const UcdEntries& take) {
+namespace {
+
+// The bytes of one entry in a run of entries, with the markers around
+// each entry when every entry is a record of its own, and where the entry
+// starts in them.
+struct EntryLayout {
+  size_t stride;
+  size_t offset;
+};
+
+EntryLayout entry_layout(const UcdFile& file, size_t entry_bytes, bool record_each) {
   const bool entry_markers = file.markers && record_each;
-  const size_t stride = entry_bytes + (entry_markers ? 2 * kMarkerBytes : 0);
-  const size_t offset = entry_markers ? kMarkerBytes : 0;
+  return {entry_bytes + (entry_markers ? 2 * kMarkerBytes : 0), entry_markers ? size_t{kMarkerBytes} : 0};
+}
+
+// Reads a run of `count` entries with `read_run(layout)` between the
+// markers of the record they form (when they are one); a file shorter than
+// the run fails before anything is sized by it.
+template <class ReadRun>
+bool read_entry_run(UcdFile& file, int64_t count, size_t entry_bytes, bool record_each, const char* what,
+                    ReadRun read_run) {
+  const EntryLayout layout = entry_layout(file, entry_bytes, record_each);
   if (!record_each && !ucd_read_marker(file, what)) return false;
   if (count > 0) {
-    // A file shorter than the run fails here, before the buffer is sized by
-    // it; the impossible skip reports the file as too short.
-    if (count > file.in.remaining() / static_cast<int64_t>(stride)) return file.in.skip(-1, what);
-    const int64_t per_block = ucd_block_entries(file, count, stride);
+    // The impossible skip reports the file as too short.
+    if (count > file.in.remaining() / static_cast<int64_t>(layout.stride)) return file.in.skip(-1, what);
+    if (!read_run(layout)) return false;
+  }
+  return record_each || ucd_read_marker(file, what);
+}
+
+}  // namespace
+
+bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool record_each,
+                      const char* what, const UcdEntries& take) {
+  return read_entry_run(file, count, entry_bytes, record_each, what, [&](const EntryLayout& layout) {
+    const int64_t per_block = ucd_block_entries(file, count, layout.stride);
     std::vector<char> block;
     try {
-      block.resize(static_cast<size_t>(per_block) * stride);
+      block.resize(static_cast<size_t>(per_block) * layout.stride);
     } catch (const std::bad_alloc&) {
       report_allocation_failure("read buffer");
       return false;
     }
     for (int64_t first = 0; first < count; first += per_block) {
       const int64_t n = std::min(per_block, count - first);
-      if (!file.in.read(block.data(), static_cast<size_t>(n) * stride, what)) return false;
-      if (!take(block.data() + offset, stride, first, n)) return false;
+      if (!file.in.read(block.data(), static_cast<size_t>(n) * layout.stride, what)) return false;
+      if (!take(block.data() + layout.offset, layout.stride, first, n)) return false;
     }
-  }
-  return record_each || ucd_read_marker(file, what);
+    return true;
+  });
+}
+
+bool ucd_read_entries_on_all_threads(UcdFile& file, int64_t count, size_t entry_bytes, bool record_each,
+                                     const char* what, const UcdSpreadEntries& take) {
+  return read_entry_run(file, count, entry_bytes, record_each, what, [&](const EntryLayout& layout) {
+    // Blocks of whole entries that stay in the cache of the thread.
+    const size_t per_block = std::max<size_t>(1, (size_t{256} << 10) / layout.stride);
+    return file.in.read_pieces_on_all_threads(
+        static_cast<size_t>(count) * layout.stride, per_block * layout.stride, what,
+        [&](size_t first, const char* data, size_t bytes) {
+          take(data + layout.offset, layout.stride, static_cast<int64_t>(first / layout.stride),
+               static_cast<int64_t>(bytes / layout.stride));
+        });
+  });
 }
 
 int64_t ucd_node_bytes(int32_t desc_type, int64_t nnodes, bool markers) {
@@ -164,28 +204,26 @@ int64_t ucd_geom_size(int32_t desc_type, int64_t nnodes, int64_t nelements, int6
 
 bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* ids, float* coords) {
   if (desc_type == 1) {
-    return ucd_read_entries(file, nnodes, 16, true, "the nodes",
-                            [&](const char* data, size_t stride, int64_t first, int64_t count) {
-                              for (int64_t i = 0; i < count; ++i) {
-                                const char* node = data + i * stride;
-                                std::memcpy(&ids[first + i], node, 4);
-                                std::memcpy(&coords[3 * (first + i)], node + 4, 12);
-                              }
-                              return true;
-                            });
+    return ucd_read_entries_on_all_threads(file, nnodes, 16, true, "the nodes",
+                                           [&](const char* data, size_t stride, int64_t first, int64_t count) {
+                                             for (int64_t i = 0; i < count; ++i) {
+                                               const char* node = data + i * stride;
+                                               std::memcpy(&ids[first + i], node, 4);
+                                               std::memcpy(&coords[3 * (first + i)], node + 4, 12);
+                                             }
+                                           });
   }
   if (!ucd_read_array(file, ids, nnodes, 4, "the node ids")) return false;
   static const char* const kAxis[3] = {"the x coordinates", "the y coordinates",
                                        "the z coordinates"};
   for (int axis = 0; axis < 3; ++axis) {
-    bool read = ucd_read_entries(file, nnodes, 4, false, kAxis[axis],
-                                 [&](const char* data, size_t, int64_t first, int64_t count) {
-                                   float* out = coords + 3 * first + axis;
-                                   for (int64_t i = 0; i < count; ++i) {
-                                     std::memcpy(out + 3 * i, data + 4 * i, 4);
-                                   }
-                                   return true;
-                                 });
+    bool read = ucd_read_entries_on_all_threads(file, nnodes, 4, false, kAxis[axis],
+                                                [&](const char* data, size_t, int64_t first, int64_t count) {
+                                                  float* out = coords + 3 * first + axis;
+                                                  for (int64_t i = 0; i < count; ++i) {
+                                                    std::memcpy(out + 3 * i, data + 4 * i, 4);
+                                                  }
+                                                });
     if (!read) return false;
   }
   return true;

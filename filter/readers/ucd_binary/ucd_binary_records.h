@@ -88,6 +88,15 @@ using UcdEntries =
 // (markers around each entry), otherwise all entries form one record.
 [[nodiscard]] bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool record_each,
                       const char* what, const UcdEntries& take);
+// Receives entries as UcdEntries does, for blocks read on different threads
+// at once; it cannot fail.
+using UcdSpreadEntries =
+    std::function<void(const char* data, size_t stride, int64_t first, int64_t count)>;
+// The same read in blocks on all threads, for entries that go each to a
+// place of its own.
+[[nodiscard]] bool ucd_read_entries_on_all_threads(UcdFile& file, int64_t count, size_t entry_bytes,
+                                                   bool record_each, const char* what,
+                                                   const UcdSpreadEntries& take);
 
 // The count K of one sparse component (datatype 3 or 4) of `veclen`
 // values per entry, checked against the rest of the file.

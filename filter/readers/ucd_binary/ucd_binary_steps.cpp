@@ -75,14 +75,13 @@ bool load_entity_major(UcdFile& file, const ValueTarget& target, int32_t nkinds)
     return ucd_read_array(file, target.values, target.entities * nkinds, 4, what.c_str());
   }
   const size_t bytes = 4 * static_cast<size_t>(nkinds);
-  return ucd_read_entries(file, target.entities, bytes, true, what.c_str(),
-                          [&](const char* data, size_t stride, int64_t first, int64_t count) {
-                            for (int64_t i = 0; i < count; ++i) {
-                              copy_floats(target.values + (first + i) * target.stride,
-                                          data + i * stride, nkinds);
-                            }
-                            return true;
-                          });
+  return ucd_read_entries_on_all_threads(file, target.entities, bytes, true, what.c_str(),
+                                         [&](const char* data, size_t stride, int64_t first, int64_t count) {
+                                           for (int64_t i = 0; i < count; ++i) {
+                                             copy_floats(target.values + (first + i) * target.stride,
+                                                         data + i * stride, nkinds);
+                                           }
+                                         });
 }
 
 // Datatype 2: one record per kind with the values of all entities.
@@ -93,14 +92,13 @@ bool load_kind_major(UcdFile& file, const ValueTarget& target, int32_t nkinds) {
     if (target.stride == 1) {
       loaded = ucd_read_array(file, target.values, target.entities, 4, what.c_str());
     } else {
-      loaded = ucd_read_entries(file, target.entities, 4, false, what.c_str(),
-                                [&](const char* data, size_t, int64_t first, int64_t count) {
-                                  float* out = target.values + first * target.stride + k;
-                                  for (int64_t i = 0; i < count; ++i) {
-                                    std::memcpy(out + i * target.stride, data + 4 * i, 4);
-                                  }
-                                  return true;
-                                });
+      loaded = ucd_read_entries_on_all_threads(file, target.entities, 4, false, what.c_str(),
+                                               [&](const char* data, size_t, int64_t first, int64_t count) {
+                                                 float* out = target.values + first * target.stride + k;
+                                                 for (int64_t i = 0; i < count; ++i) {
+                                                   std::memcpy(out + i * target.stride, data + 4 * i, 4);
+                                                 }
+                                               });
     }
     if (!loaded) return false;
   }

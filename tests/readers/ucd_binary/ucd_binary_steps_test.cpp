@@ -1,6 +1,7 @@
 // read_ucdbin_data (the variables of a step) and both readers' answers to
 // truncated files.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -194,6 +195,44 @@ INSTANTIATE_TEST_SUITE_P(AllDatatypes, DataLayouts,
                          ::testing::Combine(::testing::Bool(), ::testing::Values(1, 2, 3, 4),
                                             ::testing::Values(1, 2, 3, 4),
                                             ::testing::Values(1024000, 1, 0)));
+
+// Records of megabytes are read in pieces on all threads, each piece's
+// entries put in their places: nodes and values of a grid of 65^3 nodes in
+// every node layout and dense datatype, with and without markers.
+using LargeCase = std::tuple<bool, int, int>;  // markers, desc_type, node datatype
+
+class DataLargeRecords : public Data, public ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(DataLargeRecords, ReadOnAllThreadsAreTheFileBytes) {
+  const auto [markers, desc_type, datatype] = GetParam();
+  UcdFixture f = ucd_hexa_grid(64, 64, 64);
+  const size_t nodes = f.node_ids.size();
+  f.node_data.datatype = datatype;
+  f.node_data.components = {fixture_component("p", 1, 0, 0), fixture_component("v", 3, 0, 0)};
+  std::vector<float> expected(nodes * 4);
+  for (size_t n = 0; n < nodes; ++n) {
+    for (int k = 0; k < 4; ++k) {
+      const float value = 0.5f * static_cast<float>(n) - static_cast<float>(k);
+      f.node_data.components[k == 0 ? 0 : 1].values.push_back(value);
+      expected[n * 4 + k] = value;
+    }
+  }
+  UcdLayout layout;
+  layout.markers = markers;
+  layout.desc_type = desc_type;
+  save_ucd_binary(step_file(0), f, layout);
+  omp_set_num_threads(7);
+  ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+  ASSERT_TRUE(ctx.prepare_steps(1));
+  ASSERT_EQ(ctx.read_data(0), 0) << error_log();
+  EXPECT_EQ(ctx.mesh.m_ids, f.node_ids);
+  EXPECT_EQ(ctx.mesh.m_coords, f.coords);
+  EXPECT_EQ(ctx.variables.m_values, expected);
+  EXPECT_EQ(error_log(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DataLargeRecords,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(1, 2), ::testing::Values(1, 2)));
 
 using DataRanges = Data;
 
