@@ -8,7 +8,7 @@
 #            same bytes written as the same number of files
 #   threads  the 10,000,000-hexahedra case on all threads against one: wall
 #            time, CPU time, and both again with a CPU-bound job on every core
-#   bench/scaling.sh [depth|size|floor|threads|all]   (BENCH_DIR: where the data go, default /tmp)
+#   bench/scaling.sh [depth|size|floor|threads|all]   (BENCH_DIR: where the data go, default /tmp; RUNS: runs per median, default 3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 what=${1:-all}
@@ -17,10 +17,11 @@ build=$root/build
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/morv_scaling_XXXXXX")
 busy_pids=()
 trap 'kill "${busy_pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-runs=3
+runs=${RUNS:-3}
 cores=$(nproc)
 
-calc() { awk "BEGIN {printf \"%.2f\", $*}"; }
+# Seconds to the millisecond: the small cases take tens of them.
+calc() { awk "BEGIN {printf \"%.3f\", $*}"; }
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
 # make NAME NX NY NZ tet|hex: a data set in $work/NAME, made once.
@@ -41,10 +42,13 @@ convert() {
     rm -rf "$out" && mkdir -p "$out"
     # Each run starts with nothing left to write back from the runs before.
     sync
+    local start end
+    start=$(date +%s.%N)
     OMP_NUM_THREADS=$threads FILTER_LOGFILE=$work/log FILTER_ERRFILE=$work/err \
-      /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$build/morv_filter" --quiet "$work/param.txt"
-    read -r wall user system < "$work/time.txt"
-    walls+=("$wall")
+      /usr/bin/time -f "%U %S" -o "$work/time.txt" "$build/morv_filter" --quiet "$work/param.txt"
+    end=$(date +%s.%N)
+    read -r user system < "$work/time.txt"
+    walls+=("$(calc "$end - $start")")
     cpus+=("$(calc "$user + $system")")
     rm -f "$work/log.0000" "$work/err.0000"
   done
@@ -86,7 +90,8 @@ if [ "$what" = size ] || [ "$what" = all ]; then
 fi
 
 if [ "$what" = floor ] || [ "$what" = all ]; then
-  make tet1m 100 100 40 tet
+  # 100 x 100 x 20 cubes of 5 tetrahedra each.
+  make tet1m 100 100 20 tet
   make hex10m 200 250 200 hex
   for name in tet1m hex10m; do
     read -r t _ < <(convert $name 2)
