@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <new>
 #include <vector>
 
+#include "io/allocation.h"
 #include "io/filter_message.h"
 
 namespace {
@@ -103,21 +105,28 @@ bool BinaryReader::read_on_all_threads(void* data, size_t bytes, const char* wha
 
 bool BinaryReader::read_pieces_on_all_threads(size_t bytes, size_t piece, const char* what, const PieceTake& take) {
   assert(piece > 0);
-  if (bytes < 4 * piece || omp_in_parallel()) {
-    std::vector<char> buffer(std::min(piece, bytes));
+  const bool one_thread = bytes < 4 * piece || omp_in_parallel();
+  // One piece's room per thread, taken before any thread reads.
+  const size_t threads = one_thread ? 1 : static_cast<size_t>(omp_get_max_threads());
+  std::vector<char> buffers;
+  try {
+    buffers.resize(threads * std::min(piece, bytes));
+  } catch (const std::bad_alloc&) {
+    report_allocation_failure("read buffer");
+    return false;
+  }
+  if (one_thread) {
     for (size_t first = 0; first < bytes; first += piece) {
       const size_t n = std::min(piece, bytes - first);
-      if (!read(buffer.data(), n, what)) return false;
-      take(first, buffer.data(), n);
+      if (!read(buffers.data(), n, what)) return false;
+      take(first, buffers.data(), n);
     }
     return true;
   }
-  std::vector<std::vector<char>> buffers(static_cast<size_t>(omp_get_max_threads()));
   return for_each_piece(bytes, piece, what, [&](int fd, int64_t offset, size_t first, size_t n) {
-    std::vector<char>& buffer = buffers[static_cast<size_t>(omp_get_thread_num())];
-    buffer.resize(piece);
-    if (!read_all_at(fd, offset, buffer.data(), n)) return false;
-    take(first, buffer.data(), n);
+    char* buffer = buffers.data() + static_cast<size_t>(omp_get_thread_num()) * piece;
+    if (!read_all_at(fd, offset, buffer, n)) return false;
+    take(first, buffer, n);
     return true;
   });
 }
