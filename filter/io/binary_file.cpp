@@ -105,7 +105,9 @@ bool BinaryReader::read_on_all_threads(void* data, size_t bytes, const char* wha
 
 bool BinaryReader::read_pieces_on_all_threads(size_t bytes, size_t piece, const char* what, const PieceTake& take) {
   assert(piece > 0);
-  const bool one_thread = bytes < 4 * piece || omp_in_parallel();
+  // Pieces of more than a megabyte (entries that large) are read on one
+  // thread, so that the buffers stay small whatever the entries.
+  const bool one_thread = bytes < 4 * piece || piece > (size_t{1} << 20) || omp_in_parallel();
   // One piece's room per thread, taken before any thread reads.
   const size_t threads = one_thread ? 1 : static_cast<size_t>(omp_get_max_threads());
   std::vector<char> buffers;

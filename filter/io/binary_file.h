@@ -38,8 +38,9 @@ class BinaryReader {
   using PieceTake = std::function<void(size_t first, const char* data, size_t bytes)>;
   // Reads a record of `bytes` bytes in pieces of `piece` bytes, each into a
   // buffer of the thread that reads it, and hands each to `take`, on all
-  // threads: `take` must allow calls for different pieces at once. Fails
-  // like read when the file ends first.
+  // threads: `take` must allow calls for different pieces at once. Small
+  // records and pieces of more than a megabyte are read on one thread.
+  // Fails like read when the file ends first.
   [[nodiscard]] bool read_pieces_on_all_threads(size_t bytes, size_t piece, const char* what,
                                                 const PieceTake& take);
   // Reads up to `bytes` bytes and returns how many there were.
