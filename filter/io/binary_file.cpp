@@ -48,6 +48,9 @@ void report_short_read(const std::string& path, const char* what) {
   filter_message(kErrorLog, "can not read %s: the file ends before %s.\n", path.c_str(), what);
 }
 
+// The pieces of a record read on all threads: a megabyte at most.
+const size_t kLargestPiece = size_t{1} << 20;
+
 // Reads `bytes` bytes at `offset` of `fd`; false when the file ends first.
 bool read_all_at(int fd, int64_t offset, void* data, size_t bytes) {
   char* at = static_cast<char*>(data);
@@ -96,7 +99,7 @@ bool BinaryReader::for_each_piece(size_t bytes, size_t piece, const char* what, 
 }
 
 bool BinaryReader::read_on_all_threads(void* data, size_t bytes, const char* what) {
-  const size_t piece = size_t{1} << 20;
+  const size_t piece = kLargestPiece;
   if (bytes < 4 * piece || omp_in_parallel()) return read(data, bytes, what);
   return for_each_piece(bytes, piece, what, [&](int fd, int64_t offset, size_t first, size_t n) {
     return read_all_at(fd, offset, static_cast<char*>(data) + first, n);
@@ -105,9 +108,9 @@ bool BinaryReader::read_on_all_threads(void* data, size_t bytes, const char* wha
 
 bool BinaryReader::read_pieces_on_all_threads(size_t bytes, size_t piece, const char* what, const PieceTake& take) {
   assert(piece > 0);
-  // Pieces of more than a megabyte (entries that large) are read on one
-  // thread, so that the buffers stay small whatever the entries.
-  const bool one_thread = bytes < 4 * piece || piece > (size_t{1} << 20) || omp_in_parallel();
+  // Larger pieces (entries that large) are read on one thread, so that the
+  // buffers stay small whatever the entries.
+  const bool one_thread = bytes < 4 * piece || piece > kLargestPiece || omp_in_parallel();
   // One piece's room per thread, taken before any thread reads.
   const size_t threads = one_thread ? 1 : static_cast<size_t>(omp_get_max_threads());
   std::vector<char> buffers;

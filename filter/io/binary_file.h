@@ -55,9 +55,10 @@ class BinaryReader {
 
  private:
   void report_short(const char* what) const;
-  // Runs read_piece(first, n) for the pieces of a record of `bytes` bytes
-  // at the stream's position, on all threads, then moves the stream past
-  // the record; false after the short-read line when a piece fails.
+  // Runs read_piece(fd, offset in the file, first, n) for the pieces
+  // [first, first + n) of a record of `bytes` bytes at the stream's
+  // position, on all threads, then moves the stream past the record; false
+  // after the short-read line when a piece fails.
   template <class ReadPiece>
   bool for_each_piece(size_t bytes, size_t piece, const char* what, ReadPiece read_piece);
 

@@ -13,6 +13,11 @@ namespace {
 
 const int64_t kMarkerBytes = 4;
 
+// The block of a read through a buffer stays small enough to live in the
+// cache and on the heap (a fresh mapping of megabytes costs more in page
+// faults than the read itself).
+const int64_t kBufferBytes = 256 << 10;
+
 // The length markers around a record, when the file has them.
 bool ucd_read_marker(UcdFile& file, const char* what) {
   int32_t marker;
@@ -23,10 +28,6 @@ bool ucd_read_marker(UcdFile& file, const char* what) {
 // cache-sized block, at most chunk_entries 4-byte entries, at least one
 // entry, at most `count`.
 int64_t ucd_block_entries(const UcdFile& file, int64_t count, size_t entry_bytes) {
-  // The buffer stays small enough to live in the cache and on the heap (a
-  // fresh mapping of megabytes costs more in page faults than the read
-  // itself), and never holds more than chunk_entries 4-byte entries' worth.
-  const int64_t kBufferBytes = 256 << 10;
   int64_t bytes = kBufferBytes;
   if (file.chunk_entries > 0 && file.chunk_entries < kBufferBytes / 4) {
     bytes = 4 * file.chunk_entries;
@@ -178,8 +179,8 @@ bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool rec
 bool ucd_read_entries_on_all_threads(UcdFile& file, int64_t count, size_t entry_bytes, bool record_each,
                                      const char* what, const UcdSpreadEntries& take) {
   return read_entry_run(file, count, entry_bytes, record_each, what, [&](const EntryLayout& layout) {
-    // Blocks of whole entries that stay in the cache of the thread.
-    const size_t per_block = std::max<size_t>(1, (size_t{256} << 10) / layout.stride);
+    // Blocks of whole entries, one buffer's worth each.
+    const size_t per_block = std::max<size_t>(1, static_cast<size_t>(kBufferBytes) / layout.stride);
     return file.in.read_pieces_on_all_threads(
         static_cast<size_t>(count) * layout.stride, per_block * layout.stride, what,
         [&](size_t first, const char* data, size_t bytes) {
