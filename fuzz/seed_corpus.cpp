@@ -78,7 +78,8 @@ void parameter_file_seeds() {
        "mpi_step_div=-1\nmpi_div=2\nmulti_element_type=0\ntemp_delete=1\nblocksize=1024\n");
   seed("parameter_file", "aliases.txt",
        "# aliases, quotes and comments\n  in_dir = \"a dir\"  # a comment\nlayer_number=1\n"
-       "ave_element=8\noutput_number=2\noutput_type=2\nformat=\"%03d\"\nucd_inp=\"x y.inp\"\n");
+       "ave_element=8\noutput_number=2\noutput_type=2\nformat=\"%03d\"\nucd_inp=\"x y.inp\"\n"
+       "out_prefix=o.\n");
 }
 
 UcdFixtureComponent values_of(const std::string& name, int32_t veclen, size_t entries,

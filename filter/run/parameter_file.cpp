@@ -168,7 +168,7 @@ const KeyEntry kKeys[] = {
        if (!p.out_prefix.empty() && p.out_prefix.back() == '.') p.out_prefix.pop_back();
        return true;
      },
-     "", "start of every output file name (a final \".\" is dropped)"},
+     "", "start of every output file name, required (a final \".\" is dropped)"},
     {"out_suffix", nullptr,
      [](FilterParam& p, Named&, const char*, const Value& v) {
        p.out_suffix = v.text;
@@ -427,6 +427,14 @@ int read_filter_param(const char* path, FilterParam& param) {
                    "format = %s is not a step number format: it needs exactly one integer "
                    "conversion such as %%05d, of a width and precision up to %d.\n",
                    param.format.c_str(), PATH_MAX);
+    return 255;
+  }
+  // Every output file name starts with the prefix: without one the index
+  // file would be the hidden ".qvi".
+  if (param.out_prefix.empty()) {
+    filter_message(kErrorLog,
+                   "out_prefix is missing or empty (a final \".\" is dropped): the output files are named "
+                   "after it.\n");
     return 255;
   }
   param.input_named = named.input;

@@ -17,7 +17,7 @@ const char kFacet[] =
 struct HostileCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> files;  // name, bytes
-  std::vector<std::string> params;                         // out_dir=out is added
+  std::vector<std::string> params;                         // out_dir=out and out_prefix=h are added
   int status;
   const char* error;  // a part of the error log
 };
@@ -84,6 +84,7 @@ TEST_P(HostileInput, EndsWithItsErrorLineAndStatus) {
   for (const auto& file : c.files) write_file(dir / file.first, file.second);
   std::vector<std::string> params = c.params;
   params.push_back("out_dir=out");
+  params.push_back("out_prefix=h");
   RunResult run = run_with_params(dir.path(), params);
   EXPECT_EQ(run.status, c.status) << run.error_log;
   // An unknown key is named on standard error and in the run log.

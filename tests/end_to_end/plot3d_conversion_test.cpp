@@ -453,7 +453,8 @@ TEST(Plot3dConversion, BlocksOfDifferentFunctionVariablesAreRefused) {
   std::memcpy(&f[44], &one, 4);  // after the count record, the length and block 0's four numbers
   write_file(dir / "f.f", f);
   mkdir((dir / "out").c_str(), 0755);
-  const RunResult result = run_with_params(dir.path(), {"plot3d_config_file=plot3d.cfg", "out_dir=out"});
+  const RunResult result =
+      run_with_params(dir.path(), {"plot3d_config_file=plot3d.cfg", "out_dir=out", "out_prefix=p"});
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.error_log.find(" multi-block PLOT3D needs the same function variables in every block: block 0 "
                                   "has 2, block 1 has 1.\n"),

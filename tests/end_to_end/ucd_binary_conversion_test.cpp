@@ -215,12 +215,12 @@ TEST(Conversion, ElementValuesAveragedOntoNodes) {
 TEST(Conversion, StepRangeNamesTheValueFiles) {
   TempDir dir;
   save_steps(dir, 3, 5);
-  RunResult run = convert(dir, {"file_type=2", "start_step=3", "end_step=5", "out_prefix="});
+  RunResult run = convert(dir, {"file_type=2", "start_step=3", "end_step=5", "out_prefix=r"});
   ASSERT_EQ(run.error_log, "");
-  EXPECT_EQ(list_dir(dir / "out"), (std::vector<std::string>{".qvi", "_00003_value.dat", "_00004_value.dat",
-                                                             "_00005_value.dat", "_connect.dat", "_coord.dat"}));
-  EXPECT_EQ(read_array<float>(dir / "out/_00005_value.dat"), concat(record(0, 5), record(4, 5)));
-  const IndexFile index = decode_index_file(dir / "out/.qvi");
+  EXPECT_EQ(list_dir(dir / "out"), (std::vector<std::string>{"r.qvi", "r_00003_value.dat", "r_00004_value.dat",
+                                                             "r_00005_value.dat", "r_connect.dat", "r_coord.dat"}));
+  EXPECT_EQ(read_array<float>(dir / "out/r_00005_value.dat"), concat(record(0, 5), record(4, 5)));
+  const IndexFile index = decode_index_file(dir / "out/r.qvi");
   EXPECT_EQ(index.start_step, 3);
   EXPECT_EQ(index.end_step, 5);
 }

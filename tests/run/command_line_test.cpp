@@ -104,7 +104,7 @@ TEST(CommandLine, SummaryLineUnlessQuiet) {
 // A failure shows its error-log lines on standard error as well.
 TEST(CommandLine, FailureEchoedOnStandardError) {
   TempDir dir;
-  RunResult run = run_with_params(dir.path(), {"stl_ascii_file=absent.stl", "out_dir=out"});
+  RunResult run = run_with_params(dir.path(), {"stl_ascii_file=absent.stl", "out_dir=out", "out_prefix=s"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("stl_ascii_read_geom error"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
@@ -140,7 +140,8 @@ TEST(CommandLine, ProgressOnATerminal) {
 }
 
 // Parameter files as a new user writes them, through the binary: the
-// status and the line that says what was made of each.
+// status and the line that says what was made of each. Each file starts
+// with out_prefix=x.
 struct ParamFileCase {
   const char* name;
   std::vector<std::string> lines;
@@ -165,6 +166,7 @@ const std::vector<ParamFileCase>& param_file_cases() {
        "param->in_prefix  : myrun_\n"},
       {"FileTypeOutOfRange", {"file_type = 7", "in_prefix=x"}, 255, "error", "file_type"},
       {"NumberTooLarge", {"end_step = 4294967296", "in_prefix=x"}, 255, "error", "end_step"},
+      {"EmptyOutputPrefix", {"in_prefix=x", "out_prefix = ."}, 255, "error", "out_prefix is missing or empty"},
       {"EmptyFileNamesTheInputKeys", {}, 255, "error", "the parameter file names no input"},
       {"OutputFolderMadeWithItsParents", {"in_prefix=x", "out_dir=a/b/c"}, 1, "run",
        "param->out_dir    : a/b/c\n"},
@@ -177,7 +179,9 @@ class ParamFileThroughTheBinary : public ::testing::TestWithParam<size_t> {};
 TEST_P(ParamFileThroughTheBinary, SaysWhatItMadeOfTheLine) {
   const ParamFileCase& c = param_file_cases()[GetParam()];
   TempDir dir;
-  RunResult run = run_with_params(dir.path(), c.lines);
+  std::vector<std::string> lines = {"out_prefix=x"};
+  lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+  RunResult run = run_with_params(dir.path(), lines);
   EXPECT_EQ(run.status, c.status) << run.error_log;
   const std::string log = c.log[0] == 'r' ? run.run_log : c.log[2] == 'r' ? run.err : run.error_log;
   EXPECT_NE(log.find(c.text), std::string::npos) << log;

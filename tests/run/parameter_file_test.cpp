@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -29,8 +31,12 @@ TEST_P(ParamFile, ReadsAsSpecified) {
   c.check(param);
 }
 
+// Every output file name starts with the prefix, so nearly every case
+// gives one.
+const std::string kPrefix = "out_prefix=run\n";
+
 const ParamCase kCases[] = {
-    {"EmptyFileGivesDefaults", "", 0,
+    {"PrefixAloneGivesDefaults", kPrefix, 0,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_dir, ".");
        EXPECT_EQ(p.out_dir, ".");
@@ -51,19 +57,17 @@ const ParamCase kCases[] = {
        EXPECT_EQ(p.out_prefix, "case");
        EXPECT_EQ(p.out_suffix, "dat");
      }},
-    {"SinglePointPrefixIsEmpty", "out_prefix = .\n", 0,
-     [](const FilterParam& p) { EXPECT_EQ(p.out_prefix, ""); }},
-    {"BlankDirectoryKeepsDefault", "in_dir =    \nout_dir=\n", 0,
+    {"BlankDirectoryKeepsDefault", kPrefix + "in_dir =    \nout_dir=\n", 0,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_dir, ".");
        EXPECT_EQ(p.out_dir, ".");
      }},
-    {"BlanksRemovedTabsKept", "in_dir = my data\nout_dir=a\tb\n", 0,
+    {"BlanksRemovedTabsKept", kPrefix + "in_dir = my data\nout_dir=a\tb\n", 0,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_dir, "mydata");
        EXPECT_EQ(p.out_dir, "a\tb");
      }},
-    {"LayerOverEightIsCapped", "n_layer=12\n", 0,
+    {"LayerOverEightIsCapped", kPrefix + "n_layer=12\n", 0,
      [](const FilterParam& p) {
        EXPECT_EQ(p.n_layer, 8);
        EXPECT_EQ(p.n_layer_set, 1);
@@ -74,50 +78,51 @@ const ParamCase kCases[] = {
        EXPECT_EQ(p.end_step, 9);
        EXPECT_EQ(p.out_prefix, "kept");
      }},
-    {"EqualStepsGiveOneStep", "start_step=4\nend_step=4\n", 0,
+    {"EqualStepsGiveOneStep", kPrefix + "start_step=4\nend_step=4\n", 0,
      [](const FilterParam& p) { EXPECT_EQ(p.nstep, 1); }},
-    {"EightBitFieldKeepsLowByte", "file_type=258\nnodesearch=257\n", 0,
+    {"EightBitFieldKeepsLowByte", kPrefix + "file_type=258\nnodesearch=257\n", 0,
      [](const FilterParam& p) {
        EXPECT_EQ(p.file_type, 2);
        EXPECT_EQ(p.nodesearch, 1);
      }},
-    {"HashInColumnZeroIsComment", "#in_dir=skipped\n", 0,
+    {"HashInColumnZeroIsComment", kPrefix + "#in_dir=skipped\n", 0,
      [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "."); }},
-    {"BlankBeforeHashIsComment", " \t#in_dir=skipped\n", 0,
+    {"BlankBeforeHashIsComment", kPrefix + " \t#in_dir=skipped\n", 0,
      [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "."); }},
-    {"ValueNeverRedirectsItsLine", "in_dir=/data/stl_bin_file/x\n", 0,
+    {"ValueNeverRedirectsItsLine", kPrefix + "in_dir=/data/stl_bin_file/x\n", 0,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_dir, "/data/stl_bin_file/x");
        EXPECT_EQ(p.geom_file, "");
        EXPECT_EQ(p.input_format, 0);
      }},
-    {"VtkPrefixSelectsVtk", "vtk_in_prefix=run_\n", 0,
+    {"VtkPrefixSelectsVtk", kPrefix + "vtk_in_prefix=run_\n", 0,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_prefix, "run_");
        EXPECT_EQ(p.input_format, 5);
      }},
-    {"PlainPrefixKeepsFormat", "in_prefix=run_\n", 0,
+    {"PlainPrefixKeepsFormat", kPrefix + "in_prefix=run_\n", 0,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_prefix, "run_");
        EXPECT_EQ(p.input_format, 0);
      }},
-    {"StlKeysDoNotMakeStructuredGrid", "stl_ascii_file=a.stl\n", 0,
+    {"StlKeysDoNotMakeStructuredGrid", kPrefix + "stl_ascii_file=a.stl\n", 0,
      [](const FilterParam& p) {
        EXPECT_EQ(p.geom_file, "a.stl");
        EXPECT_EQ(p.input_format, 2);
        EXPECT_EQ(p.struct_grid, 0);
      }},
-    {"FieldFileMakesStructuredGrid", "field_file=grid.fld\n", 0,
+    {"FieldFileMakesStructuredGrid", kPrefix + "field_file=grid.fld\n", 0,
      [](const FilterParam& p) { EXPECT_EQ(p.struct_grid, 1); }},
-    {"NumbersUseRawTextAtoiRule", "start_step=  7 8\nend_step=x9\nelement_average=1000\n", 255,
+    {"NumbersUseRawTextAtoiRule", kPrefix + "start_step=  7 8\nend_step=x9\nelement_average=1000\n", 255,
      [](const FilterParam& p) {
        EXPECT_EQ(p.start_step, 7);
        EXPECT_EQ(p.end_step, 0);
        EXPECT_EQ(p.elem_ave, 1000);
      }},
     {"AlternativeKeyNames",
-     "layer_number=3\nave_element=5\noutput_number=4\noutput_type=1\nmulti_element_type=1\n"
-     "temp_delete=0\nblocksize=4096\ncomponent=2\navsucd=1\n",
+     kPrefix +
+         "layer_number=3\nave_element=5\noutput_number=4\noutput_type=1\nmulti_element_type=1\n"
+         "temp_delete=0\nblocksize=4096\ncomponent=2\navsucd=1\n",
      0,
      [](const FilterParam& p) {
        EXPECT_EQ(p.n_layer, 3);
@@ -130,23 +135,23 @@ const ParamCase kCases[] = {
        EXPECT_EQ(p.component, 2);
        EXPECT_EQ(p.avsucd, 1);
      }},
-    {"LastMatchingLineWins", "out_dir=first\nout_dir=second\n", 0,
+    {"LastMatchingLineWins", kPrefix + "out_dir=first\nout_dir=second\n", 0,
      [](const FilterParam& p) {
        EXPECT_EQ(p.out_dir, "second");
        EXPECT_EQ(p.tmp_dir, "second");
      }},
-    {"LineWithoutEqualsIgnored", "in_dir\n", 0,
+    {"LineWithoutEqualsIgnored", kPrefix + "in_dir\n", 0,
      [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "."); }},
     {"CarriageReturnEndsValue", "out_prefix=run\r\n", 0,
      [](const FilterParam& p) { EXPECT_EQ(p.out_prefix, "run"); }},
-    {"FormatWithOneIntConversionAccepted", "format=%%step%-6.4x\n", 0,
+    {"FormatWithOneIntConversionAccepted", kPrefix + "format=%%step%-6.4x\n", 0,
      [](const FilterParam& p) { EXPECT_EQ(p.format, "%%step%-6.4x"); }},
-    {"FormatReadingStringsRejected", "format=%s%s\n", 255,
+    {"FormatReadingStringsRejected", kPrefix + "format=%s%s\n", 255,
      [](const FilterParam& p) { EXPECT_EQ(p.format, "%s%s"); }},
-    {"FormatWithTwoConversionsRejected", "format=%d%d\n", 255, [](const FilterParam&) {}},
-    {"FormatWithoutConversionRejected", "format=step\n", 255, [](const FilterParam&) {}},
-    {"FormatWithLengthModifierRejected", "format=%ld\n", 255, [](const FilterParam&) {}},
-    {"FormatWithStarWidthRejected", "format=%*d\n", 255, [](const FilterParam&) {}},
+    {"FormatWithTwoConversionsRejected", kPrefix + "format=%d%d\n", 255, [](const FilterParam&) {}},
+    {"FormatWithoutConversionRejected", kPrefix + "format=step\n", 255, [](const FilterParam&) {}},
+    {"FormatWithLengthModifierRejected", kPrefix + "format=%ld\n", 255, [](const FilterParam&) {}},
+    {"FormatWithStarWidthRejected", kPrefix + "format=%*d\n", 255, [](const FilterParam&) {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParamFile, ::testing::ValuesIn(kCases),
@@ -194,14 +199,29 @@ TEST(ParamFile, ReportLinesInOrder) {
 TEST(ParamFile, FailuresWriteTheirLines) {
   TempDir dir;
   LogsIn logs(dir.path());
-  write_file(dir / "param.txt", "start_step=10\nend_step=9\n");
+  write_file(dir / "param.txt", kPrefix + "start_step=10\nend_step=9\n");
   FilterParam param;
   EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), 255);
   EXPECT_EQ(logs.error_log(), " The laege and small relation is wrong.\n");
 
-  write_file(dir / "param.txt", "format=%s%s\n");
+  write_file(dir / "param.txt", kPrefix + "format=%s%s\n");
   EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), 255);
   EXPECT_NE(logs.error_log().find("format = %s%s is not a step number format"), std::string::npos);
+}
+
+// Without a prefix the index file would be the hidden ".qvi".
+TEST(ParamFile, PrefixMissingOrEmptyFails) {
+  for (const char* text : {"in_prefix=run_\n", "out_prefix =  \n", "out_prefix = .\n", "out_prefix=\".\"\n"}) {
+    SCOPED_TRACE(text);
+    TempDir dir;
+    LogsIn logs(dir.path());
+    write_file(dir / "param.txt", text);
+    FilterParam param;
+    EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), 255);
+    EXPECT_EQ(logs.error_log(),
+              " out_prefix is missing or empty (a final \".\" is dropped): the output files are named after "
+              "it.\n");
+  }
 }
 
 TEST(ParamFile, MissingFileReportedOnStandardOutput) {
