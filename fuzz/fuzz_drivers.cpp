@@ -119,7 +119,7 @@ FuzzOutcome fuzz_parameter_file(const uint8_t* data, size_t size) {
   const std::string path = fuzz_folder() + "/" + file.name;
   return guarded_outcome([&] {
     FilterParam param;
-    return read_filter_param(path.c_str(), param) == 0;
+    return read_filter_param(path.c_str(), param) == ParamFileStatus::kRead;
   });
 }
 

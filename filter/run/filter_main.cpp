@@ -28,7 +28,7 @@ void print_help() {
       "their geometry, their values per step, KVSML descriptors and a .qvi index file.\n"
       "\n"
       "  --quiet    no progress line and no summary line\n"
-      "  --help     this text\n"
+      "  --help     this text (-h as well)\n"
       "  --version  the version\n"
       "\n"
       "PARAMFILE holds key = value lines; a line whose first non-blank character is\n"
@@ -107,7 +107,7 @@ int filter_main(int argc, char** argv) {
   const char* param_file = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       print_help();
       return 0;
     }
@@ -132,7 +132,9 @@ int filter_main(int argc, char** argv) {
   set_log_process(everyone.rank());
   set_error_echo(true);
   FilterParam param;
-  if (read_filter_param(param_file, param) != 0) {
+  const ParamFileStatus read = read_filter_param(param_file, param);
+  if (read == ParamFileStatus::kCannotOpen) return kUsageError;
+  if (read != ParamFileStatus::kRead) {
     filter_message(kErrorLog, "read_filter_param error.\n");
     return kUsageError;
   }

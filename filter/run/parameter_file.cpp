@@ -386,19 +386,19 @@ void write_key_table(FILE* out) {
   }
 }
 
-int read_filter_param(const char* path, FilterParam& param) {
+ParamFileStatus read_filter_param(const char* path, FilterParam& param) {
   param = FilterParam();
   LineReader lines;
   if (!lines.open(path)) {
-    std::printf("can not open %s .\n", path);
-    return 255;
+    std::fprintf(stderr, "can not open %s .\n", path);
+    return ParamFileStatus::kCannotOpen;
   }
   Named named;
   bool applied = true;
   // Lines are read whole: the tail of a long line never passes for a line
   // of its own.
   while (const char* line = lines.next_whole()) applied = apply_line(line, param, named) && applied;
-  if (lines.failed() || !applied) return 255;
+  if (lines.failed() || !applied) return ParamFileStatus::kBad;
   lines.close();
 
   param.tmp_dir = param.out_dir;
@@ -413,12 +413,12 @@ int read_filter_param(const char* path, FilterParam& param) {
   param.nstep = param.end_step - param.start_step + 1;
   if (param.end_step < param.start_step) {
     filter_message(kErrorLog, "The laege and small relation is wrong.\n");
-    return 255;
+    return ParamFileStatus::kBad;
   }
   if (param.nstep > INT32_MAX) {
     filter_message(kErrorLog, "start_step = %lld to end_step = %lld: at most %d steps can be converted.\n",
                    static_cast<long long>(param.start_step), static_cast<long long>(param.end_step), INT32_MAX);
-    return 255;
+    return ParamFileStatus::kBad;
   }
   // The format is applied to step numbers in file names: it must not be able
   // to read arguments that are not there, nor make names no path can hold.
@@ -427,7 +427,7 @@ int read_filter_param(const char* path, FilterParam& param) {
                    "format = %s is not a step number format: it needs exactly one integer "
                    "conversion such as %%05d, of a width and precision up to %d.\n",
                    param.format.c_str(), PATH_MAX);
-    return 255;
+    return ParamFileStatus::kBad;
   }
   // Every output file name starts with the prefix: without one the index
   // file would be the hidden ".qvi".
@@ -435,8 +435,8 @@ int read_filter_param(const char* path, FilterParam& param) {
     filter_message(kErrorLog,
                    "out_prefix is missing or empty (a final \".\" is dropped): the output files are named "
                    "after it.\n");
-    return 255;
+    return ParamFileStatus::kBad;
   }
   param.input_named = named.input;
-  return 0;
+  return ParamFileStatus::kRead;
 }

@@ -117,7 +117,7 @@ TEST(HostileParameterFile, NotARegularFile) {
   for (const std::string& path : {dir / "params", std::string("/dev/zero")}) {
     RunResult run = run_filter(dir.path(), {path});
     EXPECT_EQ(run.status, 255) << path;
-    EXPECT_NE(run.out.find("can not open " + path), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("can not open " + path), std::string::npos) << run.err;
   }
 }
 

@@ -21,12 +21,16 @@ TEST(CommandLine, WrongArgumentCountGivesUsage) {
   }
 }
 
+// A parameter file that cannot be opened is said on standard error alone:
+// no log is made in the folder the run was started from.
 TEST(CommandLine, MissingParameterFile) {
   TempDir dir;
-  RunResult run = run_filter(dir.path(), {"absent.txt"});
+  RunResult run =
+      run_filter(dir.path(), {"absent.txt"}, {}, 0, {"env", "-u", "FILTER_ERRFILE", "-u", "FILTER_LOGFILE"});
   EXPECT_EQ(run.status, 255);
-  EXPECT_EQ(run.out, "can not open absent.txt .\n");
-  EXPECT_EQ(run.error_log, " read_filter_param error.\n");
+  EXPECT_EQ(run.err, "can not open absent.txt .\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(list_dir(dir.path()), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
 }
 
 TEST(CommandLine, BadStepFormatEndsTheRun) {
@@ -67,6 +71,9 @@ TEST(CommandLine, HelpAndVersionNeedNoParameterFile) {
   EXPECT_EQ(help.out.find("usage: morv_filter [--quiet] PARAMFILE\n"), 0u);
   for (const char* text : {"n_layer", "stl_ascii_file", "OMP_NUM_THREADS", "Exit status: 0"})
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  RunResult short_help = run_filter(dir.path(), {"-h"});
+  EXPECT_EQ(short_help.status, 0);
+  EXPECT_EQ(short_help.out, help.out);
   RunResult version = run_filter(dir.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("morv_filter ") + MORV_VERSION + "\n");

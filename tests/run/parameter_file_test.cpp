@@ -13,7 +13,7 @@ namespace {
 struct ParamCase {
   const char* name;
   std::string text;  // the parameter file
-  int result;
+  ParamFileStatus result;
   std::function<void(const FilterParam&)> check;
 };
 
@@ -36,7 +36,7 @@ TEST_P(ParamFile, ReadsAsSpecified) {
 const std::string kPrefix = "out_prefix=run\n";
 
 const ParamCase kCases[] = {
-    {"PrefixAloneGivesDefaults", kPrefix, 0,
+    {"PrefixAloneGivesDefaults", kPrefix, ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_dir, ".");
        EXPECT_EQ(p.out_dir, ".");
@@ -52,68 +52,69 @@ const ParamCase kCases[] = {
        EXPECT_EQ(p.struct_grid, 0);
        EXPECT_EQ(p.n_layer_set, 0);
      }},
-    {"PrefixAndSuffixPointsTrimmed", "out_prefix=case.\nout_suffix=.dat\n", 0,
+    {"PrefixAndSuffixPointsTrimmed", "out_prefix=case.\nout_suffix=.dat\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.out_prefix, "case");
        EXPECT_EQ(p.out_suffix, "dat");
      }},
-    {"BlankDirectoryKeepsDefault", kPrefix + "in_dir =    \nout_dir=\n", 0,
+    {"BlankDirectoryKeepsDefault", kPrefix + "in_dir =    \nout_dir=\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_dir, ".");
        EXPECT_EQ(p.out_dir, ".");
      }},
-    {"BlanksRemovedTabsKept", kPrefix + "in_dir = my data\nout_dir=a\tb\n", 0,
+    {"BlanksRemovedTabsKept", kPrefix + "in_dir = my data\nout_dir=a\tb\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_dir, "mydata");
        EXPECT_EQ(p.out_dir, "a\tb");
      }},
-    {"LayerOverEightIsCapped", kPrefix + "n_layer=12\n", 0,
+    {"LayerOverEightIsCapped", kPrefix + "n_layer=12\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.n_layer, 8);
        EXPECT_EQ(p.n_layer_set, 1);
      }},
-    {"EndBeforeStartFails", "start_step=10\nend_step=9\nout_prefix=kept\n", 255,
+    {"EndBeforeStartFails", "start_step=10\nend_step=9\nout_prefix=kept\n", ParamFileStatus::kBad,
      [](const FilterParam& p) {
        EXPECT_EQ(p.start_step, 10);
        EXPECT_EQ(p.end_step, 9);
        EXPECT_EQ(p.out_prefix, "kept");
      }},
-    {"EqualStepsGiveOneStep", kPrefix + "start_step=4\nend_step=4\n", 0,
+    {"EqualStepsGiveOneStep", kPrefix + "start_step=4\nend_step=4\n", ParamFileStatus::kRead,
      [](const FilterParam& p) { EXPECT_EQ(p.nstep, 1); }},
-    {"EightBitFieldKeepsLowByte", kPrefix + "file_type=258\nnodesearch=257\n", 0,
+    {"EightBitFieldKeepsLowByte", kPrefix + "file_type=258\nnodesearch=257\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.file_type, 2);
        EXPECT_EQ(p.nodesearch, 1);
      }},
-    {"HashInColumnZeroIsComment", kPrefix + "#in_dir=skipped\n", 0,
+    {"HashInColumnZeroIsComment", kPrefix + "#in_dir=skipped\n", ParamFileStatus::kRead,
      [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "."); }},
-    {"BlankBeforeHashIsComment", kPrefix + " \t#in_dir=skipped\n", 0,
+    {"BlankBeforeHashIsComment", kPrefix + " \t#in_dir=skipped\n", ParamFileStatus::kRead,
      [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "."); }},
-    {"ValueNeverRedirectsItsLine", kPrefix + "in_dir=/data/stl_bin_file/x\n", 0,
+    {"ValueNeverRedirectsItsLine", kPrefix + "in_dir=/data/stl_bin_file/x\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_dir, "/data/stl_bin_file/x");
        EXPECT_EQ(p.geom_file, "");
        EXPECT_EQ(p.input_format, 0);
      }},
-    {"VtkPrefixSelectsVtk", kPrefix + "vtk_in_prefix=run_\n", 0,
+    {"VtkPrefixSelectsVtk", kPrefix + "vtk_in_prefix=run_\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_prefix, "run_");
        EXPECT_EQ(p.input_format, 5);
      }},
-    {"PlainPrefixKeepsFormat", kPrefix + "in_prefix=run_\n", 0,
+    {"PlainPrefixKeepsFormat", kPrefix + "in_prefix=run_\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_prefix, "run_");
        EXPECT_EQ(p.input_format, 0);
      }},
-    {"StlKeysDoNotMakeStructuredGrid", kPrefix + "stl_ascii_file=a.stl\n", 0,
+    {"StlKeysDoNotMakeStructuredGrid", kPrefix + "stl_ascii_file=a.stl\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.geom_file, "a.stl");
        EXPECT_EQ(p.input_format, 2);
        EXPECT_EQ(p.struct_grid, 0);
      }},
-    {"FieldFileMakesStructuredGrid", kPrefix + "field_file=grid.fld\n", 0,
+    {"FieldFileMakesStructuredGrid", kPrefix + "field_file=grid.fld\n", ParamFileStatus::kRead,
      [](const FilterParam& p) { EXPECT_EQ(p.struct_grid, 1); }},
-    {"NumbersUseRawTextAtoiRule", kPrefix + "start_step=  7 8\nend_step=x9\nelement_average=1000\n", 255,
+    {"NumbersUseRawTextAtoiRule", kPrefix + "start_step=  7 8\nend_step=x9\nelement_average=1000\n",
+     ParamFileStatus::kBad,
      [](const FilterParam& p) {
        EXPECT_EQ(p.start_step, 7);
        EXPECT_EQ(p.end_step, 0);
@@ -123,7 +124,7 @@ const ParamCase kCases[] = {
      kPrefix +
          "layer_number=3\nave_element=5\noutput_number=4\noutput_type=1\nmulti_element_type=1\n"
          "temp_delete=0\nblocksize=4096\ncomponent=2\navsucd=1\n",
-     0,
+     ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.n_layer, 3);
        EXPECT_EQ(p.elem_ave, 5);
@@ -135,23 +136,23 @@ const ParamCase kCases[] = {
        EXPECT_EQ(p.component, 2);
        EXPECT_EQ(p.avsucd, 1);
      }},
-    {"LastMatchingLineWins", kPrefix + "out_dir=first\nout_dir=second\n", 0,
+    {"LastMatchingLineWins", kPrefix + "out_dir=first\nout_dir=second\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.out_dir, "second");
        EXPECT_EQ(p.tmp_dir, "second");
      }},
-    {"LineWithoutEqualsIgnored", kPrefix + "in_dir\n", 0,
+    {"LineWithoutEqualsIgnored", kPrefix + "in_dir\n", ParamFileStatus::kRead,
      [](const FilterParam& p) { EXPECT_EQ(p.in_dir, "."); }},
-    {"CarriageReturnEndsValue", "out_prefix=run\r\n", 0,
+    {"CarriageReturnEndsValue", "out_prefix=run\r\n", ParamFileStatus::kRead,
      [](const FilterParam& p) { EXPECT_EQ(p.out_prefix, "run"); }},
-    {"FormatWithOneIntConversionAccepted", kPrefix + "format=%%step%-6.4x\n", 0,
+    {"FormatWithOneIntConversionAccepted", kPrefix + "format=%%step%-6.4x\n", ParamFileStatus::kRead,
      [](const FilterParam& p) { EXPECT_EQ(p.format, "%%step%-6.4x"); }},
-    {"FormatReadingStringsRejected", kPrefix + "format=%s%s\n", 255,
+    {"FormatReadingStringsRejected", kPrefix + "format=%s%s\n", ParamFileStatus::kBad,
      [](const FilterParam& p) { EXPECT_EQ(p.format, "%s%s"); }},
-    {"FormatWithTwoConversionsRejected", kPrefix + "format=%d%d\n", 255, [](const FilterParam&) {}},
-    {"FormatWithoutConversionRejected", kPrefix + "format=step\n", 255, [](const FilterParam&) {}},
-    {"FormatWithLengthModifierRejected", kPrefix + "format=%ld\n", 255, [](const FilterParam&) {}},
-    {"FormatWithStarWidthRejected", kPrefix + "format=%*d\n", 255, [](const FilterParam&) {}},
+    {"FormatWithTwoConversionsRejected", kPrefix + "format=%d%d\n", ParamFileStatus::kBad, [](const FilterParam&) {}},
+    {"FormatWithoutConversionRejected", kPrefix + "format=step\n", ParamFileStatus::kBad, [](const FilterParam&) {}},
+    {"FormatWithLengthModifierRejected", kPrefix + "format=%ld\n", ParamFileStatus::kBad, [](const FilterParam&) {}},
+    {"FormatWithStarWidthRejected", kPrefix + "format=%*d\n", ParamFileStatus::kBad, [](const FilterParam&) {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParamFile, ::testing::ValuesIn(kCases),
@@ -164,7 +165,7 @@ TEST(ParamFile, ReportLinesInOrder) {
   LogsIn logs(dir.path());
   write_file(dir / "param.txt", "n_layer=12\nout_prefix=case.\nmpi_div=3\n");
   FilterParam param;
-  ASSERT_EQ(read_filter_param((dir / "param.txt").c_str(), param), 0);
+  ASSERT_EQ(read_filter_param((dir / "param.txt").c_str(), param), ParamFileStatus::kRead);
   EXPECT_EQ(logs.run_log(),
             " paramter (mpi_div) is ignored.\n"
             " NEW:param->input_format     : 0\n"
@@ -201,11 +202,11 @@ TEST(ParamFile, FailuresWriteTheirLines) {
   LogsIn logs(dir.path());
   write_file(dir / "param.txt", kPrefix + "start_step=10\nend_step=9\n");
   FilterParam param;
-  EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), 255);
+  EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), ParamFileStatus::kBad);
   EXPECT_EQ(logs.error_log(), " The laege and small relation is wrong.\n");
 
   write_file(dir / "param.txt", kPrefix + "format=%s%s\n");
-  EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), 255);
+  EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), ParamFileStatus::kBad);
   EXPECT_NE(logs.error_log().find("format = %s%s is not a step number format"), std::string::npos);
 }
 
@@ -217,20 +218,21 @@ TEST(ParamFile, PrefixMissingOrEmptyFails) {
     LogsIn logs(dir.path());
     write_file(dir / "param.txt", text);
     FilterParam param;
-    EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), 255);
+    EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), ParamFileStatus::kBad);
     EXPECT_EQ(logs.error_log(),
               " out_prefix is missing or empty (a final \".\" is dropped): the output files are named after "
               "it.\n");
   }
 }
 
-TEST(ParamFile, MissingFileReportedOnStandardOutput) {
+TEST(ParamFile, MissingFileReportedOnStandardErrorAlone) {
   TempDir dir;
   LogsIn logs(dir.path());
   FilterParam param;
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(read_filter_param((dir / "absent.txt").c_str(), param), 255);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "can not open " + (dir / "absent.txt") + " .\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read_filter_param((dir / "absent.txt").c_str(), param), ParamFileStatus::kCannotOpen);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "can not open " + (dir / "absent.txt") + " .\n");
+  EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{});
 }
 
 TEST(StepText, FormatsTheStepNumber) {
