@@ -15,21 +15,28 @@
 
 namespace {
 
-// A number by the atoi rule: leading white space skipped, an optional sign,
-// digits up to the first other character, 0 when there are none. False
-// when the digits do not fit 32 bits.
-bool atoi_rule(const std::string& text, int64_t& number) {
-  size_t at = 0;
-  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  const bool negative = at < text.size() && text[at] == '-';
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Reads `text` as one whole decimal number: an optional sign and digits,
+// blanks around them allowed, nothing else; false for any other text. A
+// number beyond 32 bits is read as one just past them, which no setting
+// takes.
+bool whole_number(const std::string& text, int64_t& number) {
+  const std::string written = trimmed(text);
+  const bool negative = !written.empty() && written[0] == '-';
+  size_t at = !written.empty() && (negative || written[0] == '+') ? 1 : 0;
+  if (at == written.size()) return false;
   int64_t value = 0;
-  for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-    value = 10 * value + (text[at] - '0');
-    if (value > int64_t{INT32_MAX} + 1) return false;
+  for (; at < written.size(); ++at) {
+    if (!std::isdigit(static_cast<unsigned char>(written[at]))) return false;
+    value = std::min(10 * value + (written[at] - '0'), int64_t{INT32_MAX} + 2);
   }
   number = negative ? -value : value;
-  return number >= INT32_MIN && number <= INT32_MAX;
+  return true;
 }
 
 // The value of a setting line: the text after the first "=" up to the line
@@ -62,12 +69,6 @@ Value value_of(const std::string& after_equals) {
   return value;
 }
 
-std::string trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 struct Named {
   bool field_file = false;
   bool geom_file = false;
@@ -87,7 +88,13 @@ struct KeyEntry {
 };
 
 bool number_fits(const char* key, const Value& value, int64_t low, int64_t high, int64_t& number) {
-  if (atoi_rule(value.raw, number) && number >= low && number <= high) return true;
+  if (!whole_number(value.raw, number)) {
+    filter_message(kErrorLog,
+                   "%s = %s is not a number: it takes one whole decimal number, digits with an optional sign.\n",
+                   key, trimmed(value.raw).c_str());
+    return false;
+  }
+  if (number >= low && number <= high) return true;
   filter_message(kErrorLog, "%s = %s does not fit: it takes a number from %lld to %lld.\n", key,
                  trimmed(value.raw).c_str(), static_cast<long long>(low), static_cast<long long>(high));
   return false;
@@ -111,7 +118,10 @@ bool set_input(std::string& field, Named& named, const Value& value) {
   return true;
 }
 
-bool ignored(const char* key) {
+// A key that is read but not used; its value is still a number.
+bool ignored(const char* key, const Value& value) {
+  int64_t number = 0;
+  if (!number_fits(key, value, INT32_MIN, INT32_MAX, number)) return false;
   filter_message(kRunLog, "paramter (%s) is ignored.\n", key);
   return true;
 }
@@ -247,11 +257,14 @@ const KeyEntry kKeys[] = {
     {"avsucd", nullptr,
      [](FilterParam& p, Named&, const char* k, const Value& v) { return set_byte(p.avsucd, k, v); },
      "0", "accepted, not used"},
-    {"mpi_volume_div", nullptr, [](FilterParam&, Named&, const char* k, const Value&) { return ignored(k); },
+    {"mpi_volume_div", nullptr,
+     [](FilterParam&, Named&, const char* k, const Value& v) { return ignored(k, v); },
      "-1", "reported, not used"},
-    {"mpi_step_div", nullptr, [](FilterParam&, Named&, const char* k, const Value&) { return ignored(k); },
+    {"mpi_step_div", nullptr,
+     [](FilterParam&, Named&, const char* k, const Value& v) { return ignored(k, v); },
      "-1", "reported, not used"},
-    {"mpi_div", nullptr, [](FilterParam&, Named&, const char* k, const Value&) { return ignored(k); },
+    {"mpi_div", nullptr,
+     [](FilterParam&, Named&, const char* k, const Value& v) { return ignored(k, v); },
      "2", "reported, not used"},
     {"multi_element_type", nullptr,
      [](FilterParam& p, Named&, const char* k, const Value& v) {

@@ -173,6 +173,8 @@ const std::vector<ParamFileCase>& param_file_cases() {
        "param->in_prefix  : myrun_\n"},
       {"FileTypeOutOfRange", {"file_type = 7", "in_prefix=x"}, 255, "error", "file_type"},
       {"NumberTooLarge", {"end_step = 4294967296", "in_prefix=x"}, 255, "error", "end_step"},
+      {"NotANumber", {"n_layer = 2.9", "in_prefix=x"}, 255, "err", "n_layer = 2.9 is not a number"},
+      {"TwoNumbers", {"start_step = 2 5", "in_prefix=x"}, 255, "error", "start_step = 2 5 is not a number"},
       {"EmptyOutputPrefix", {"in_prefix=x", "out_prefix = ."}, 255, "error", "out_prefix is missing or empty"},
       {"EmptyFileNamesTheInputKeys", {}, 255, "error", "the parameter file names no input"},
       {"OutputFolderMadeWithItsParents", {"in_prefix=x", "out_dir=a/b/c"}, 1, "run",

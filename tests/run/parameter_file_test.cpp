@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,13 +114,6 @@ const ParamCase kCases[] = {
      }},
     {"FieldFileMakesStructuredGrid", kPrefix + "field_file=grid.fld\n", ParamFileStatus::kRead,
      [](const FilterParam& p) { EXPECT_EQ(p.struct_grid, 1); }},
-    {"NumbersUseRawTextAtoiRule", kPrefix + "start_step=  7 8\nend_step=x9\nelement_average=1000\n",
-     ParamFileStatus::kBad,
-     [](const FilterParam& p) {
-       EXPECT_EQ(p.start_step, 7);
-       EXPECT_EQ(p.end_step, 0);
-       EXPECT_EQ(p.elem_ave, 1000);
-     }},
     {"AlternativeKeyNames",
      kPrefix +
          "layer_number=3\nave_element=5\noutput_number=4\noutput_type=1\nmulti_element_type=1\n"
@@ -159,6 +153,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParamFile, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ParamCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The value of a numeric key, the ignored ones too, is one whole decimal
+// number; anything else ends the reading with a line naming the key and
+// the value as written.
+TEST(ParamFile, NumberValuesAreWholeDecimalNumbers) {
+  const std::string not_a_number =
+      " is not a number: it takes one whole decimal number, digits with an optional sign.\n";
+  const std::string does_not_fit = " does not fit: it takes a number from -2147483648 to 2147483647.\n";
+  const struct {
+    const char* line;
+    std::string error;
+  } bad[] = {
+      {"end_step=abc", " end_step = abc" + not_a_number},
+      {"n_layer=2.9", " n_layer = 2.9" + not_a_number},
+      {"n_layer=3x", " n_layer = 3x" + not_a_number},
+      {"n_layer=nan", " n_layer = nan" + not_a_number},
+      {"n_layer=", " n_layer = " + not_a_number},
+      {"n_layer(depth) = -", " n_layer = -" + not_a_number},
+      {"file_type=1 2", " file_type = 1 2" + not_a_number},
+      {"file_type=0x2", " file_type = 0x2" + not_a_number},
+      {"start_step = 2 5", " start_step = 2 5" + not_a_number},
+      {"component = --1", " component = --1" + not_a_number},
+      {"blocksize=1e6", " blocksize = 1e6" + not_a_number},
+      {"temp_delete = \"1 0\"", " temp_delete = 1 0" + not_a_number},
+      {"headfoot = yes", " headfoot = yes" + not_a_number},
+      {"avsucd=1.", " avsucd = 1." + not_a_number},
+      {"mpi_div = two", " mpi_div = two" + not_a_number},
+      {"mpi_volume_div=+", " mpi_volume_div = +" + not_a_number},
+      {"mpi_step_div = 1,", " mpi_step_div = 1," + not_a_number},
+      {"component = 2147483648", " component = 2147483648" + does_not_fit},
+      {"component=-99999999999999999999", " component = -99999999999999999999" + does_not_fit},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    LogsIn logs(dir.path());
+    write_file(dir / "param.txt", kPrefix + c.line + "\n");
+    FilterParam param;
+    EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), ParamFileStatus::kBad);
+    EXPECT_EQ(logs.error_log(), c.error);
+  }
+  const struct {
+    const char* line;
+    int64_t component;
+  } good[] = {
+      {"component = -3 ", -3},   {"component=\t+4\t", 4},   {"component = 007", 7},
+      {"component = \" 5 \"", 5}, {"component=-2147483648", INT32_MIN},
+  };
+  for (const auto& c : good) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    LogsIn logs(dir.path());
+    write_file(dir / "param.txt",
+               kPrefix + c.line + "\nheadfoot = 1\nmpi_div = 3 \nmpi_volume_div=\t-1\nmpi_step_div=+0\n");
+    FilterParam param;
+    EXPECT_EQ(read_filter_param((dir / "param.txt").c_str(), param), ParamFileStatus::kRead);
+    EXPECT_EQ(param.component, c.component);
+    EXPECT_EQ(logs.error_log(), "");
+  }
+}
 
 TEST(ParamFile, ReportLinesInOrder) {
   TempDir dir;
