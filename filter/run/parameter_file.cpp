@@ -309,6 +309,14 @@ size_t edit_distance(const std::string& a, const std::string& b, size_t limit) {
   return std::min(row[b.size()], limit + 1);
 }
 
+// A warning: the run goes on. It is written to the run log and to standard
+// error whatever --quiet says, since it may tell why the output is not what
+// the parameter file asked for.
+void warn(const std::string& line) {
+  filter_message(kRunLog, "%s", line.c_str());
+  std::fputs(line.c_str(), stderr);
+}
+
 // A line that names no key is not applied, but named: a misspelt key would
 // otherwise be dropped without a word.
 // A text longer than twice a key and two is further from that key than a
@@ -331,9 +339,7 @@ void report_unknown(const std::string& key) {
   std::string text = "unknown key '" + key + "' ignored";
   if (nearest != nullptr)
     text += std::string("; did you mean '") + nearest + "'?";
-  text += "\n";
-  filter_message(kRunLog, "%s", text.c_str());
-  std::fputs(text.c_str(), stderr);
+  warn(text + "\n");
 }
 
 // Applies one line. Blank lines and lines whose first non-blank character
@@ -418,7 +424,7 @@ ParamFileStatus read_filter_param(const char* path, FilterParam& param) {
   report(param);
   if (param.n_layer > 8) {
     param.n_layer = 8;
-    filter_message(kRunLog, "The value of specified n_layer exceeded the limit value.\n");
+    warn("The value of specified n_layer exceeded the limit value.\n");
   }
   param.struct_grid = (named.field_file || named.geom_file) ? 1 : 0;
   filter_message(kRunLog, "param->struct_grid      : %d\n", param.struct_grid);

@@ -146,6 +146,19 @@ TEST(CommandLine, ProgressOnATerminal) {
   EXPECT_NE(screen.find("converted 2 steps"), std::string::npos) << screen;
 }
 
+// A depth above 8 is converted at 8: said on standard error even when
+// quiet, since the output is not what was asked for.
+TEST(CommandLine, LayerClampSaidEvenWhenQuiet) {
+  TempDir dir;
+  write_file(dir / "param.txt", "in_prefix=absent\nout_dir=out\nout_prefix=s\nn_layer=9\n");
+  RunResult run = run_filter(dir.path(), {"--quiet", "param.txt"});
+  EXPECT_EQ(run.status, 1);  // the input is not there: the run stops after the parameter file
+  const std::string line = "The value of specified n_layer exceeded the limit value.\n";
+  EXPECT_EQ(run.err.find(line), 0u) << run.err;
+  EXPECT_NE(run.run_log.find(" " + line), std::string::npos);
+  EXPECT_EQ(run.out, "");
+}
+
 // Parameter files as a new user writes them, through the binary: the
 // status and the line that says what was made of each. Each file starts
 // with out_prefix=x.

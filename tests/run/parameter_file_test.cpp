@@ -219,7 +219,10 @@ TEST(ParamFile, ReportLinesInOrder) {
   LogsIn logs(dir.path());
   write_file(dir / "param.txt", "n_layer=12\nout_prefix=case.\nmpi_div=3\n");
   FilterParam param;
+  testing::internal::CaptureStderr();
   ASSERT_EQ(read_filter_param((dir / "param.txt").c_str(), param), ParamFileStatus::kRead);
+  // The depth given is not the depth converted: said on standard error too.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "The value of specified n_layer exceeded the limit value.\n");
   EXPECT_EQ(logs.run_log(),
             " paramter (mpi_div) is ignored.\n"
             " NEW:param->input_format     : 0\n"
