@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdarg>
 #include <string>
 #include <vector>
@@ -38,6 +41,51 @@ bool counted(Check& check, bool ok) {
 
 const char* index_name(const Check& check) { return check.set.index_path.c_str(); }
 
+// The box that a structured grid gives a sub-volume without nodes.
+bool empty_box(const float* box) {
+  for (int a = 0; a < 3; ++a) {
+    if (box[a] != FLT_MAX || box[3 + a] != -FLT_MAX) return false;
+  }
+  return true;
+}
+
+// The sub-volume boxes are octree leaves of the bounding box, whose outer
+// faces are its own, or the extents of a grid's nodes. A uniform grid
+// computes its last node from the bounding box in float32 (the start plus
+// the count times the spacing), which can pass it by some 2.2 FLT_EPSILON
+// times the axis's largest magnitude: up to 4 of them is inside.
+bool inside_bounding_box(const IndexMeshPart& mesh, const float* box) {
+  for (int a = 0; a < 3; ++a) {
+    const double low = mesh.min[a];
+    const double high = mesh.max[a];
+    const double slack = 4 * FLT_EPSILON * std::max(std::fabs(low), std::fabs(high));
+    if (!(low - slack <= box[a] && box[3 + a] <= high + slack)) return false;
+  }
+  return true;
+}
+
+void check_box(Check& check, int32_t s) {
+  const IndexMeshPart& mesh = check.set.index.mesh;
+  const float* box = &mesh.boxes[6 * static_cast<size_t>(s)];
+  if (inside_bounding_box(mesh, box) || (mesh.nodes[s] == 0 && empty_box(box))) return;
+  // Nine digits tell every float apart.
+  problem(check,
+          "%s: the box of sub-volume %d, (%.9g, %.9g, %.9g) to (%.9g, %.9g, %.9g), is not inside the bounding box "
+          "(%.9g, %.9g, %.9g) to (%.9g, %.9g, %.9g)",
+          index_name(check), s + 1, box[0], box[1], box[2], box[3], box[4], box[5], mesh.min[0], mesh.min[1],
+          mesh.min[2], mesh.max[0], mesh.max[1], mesh.max[2]);
+}
+
+// Layout 1 deals the sub-volumes out to its groups, none left empty.
+// Layouts 0 and 2 record file_number as the parameter file gave it, unused:
+// any number is theirs.
+void check_file_number(Check& check) {
+  const IndexFileContents& index = check.set.index;
+  if (index.layout == 1 && index.out_num > index.nvolumes)
+    problem(check, "%s: %d group files for %d sub-volumes: there are no more groups than sub-volumes",
+            index_name(check), index.out_num, index.nvolumes);
+}
+
 void check_index(Check& check) {
   const OutputSet& set = check.set;
   const IndexFileContents& index = set.index;
@@ -59,13 +107,19 @@ void check_index(Check& check) {
       problem(check, "%s: sub-volume %d has %lld nodes and %lld elements: nodes come only with elements",
               index_name(check), s + 1, static_cast<long long>(index.mesh.nodes[s]),
               static_cast<long long>(index.mesh.elems[s]));
+    // The mesh's node count may include nodes that no element uses, and a
+    // node shared by sub-volumes counts in each: the total bounds every
+    // sub-volume's count, not their sum. Its elements are dealt out, each
+    // to one sub-volume: their sum is the total.
     if (index.mesh.nodes[s] > index.mesh.nnodes)
       problem(check, "%s: sub-volume %d has %lld nodes, more than the mesh's %lld", index_name(check), s + 1,
               static_cast<long long>(index.mesh.nodes[s]), static_cast<long long>(index.mesh.nnodes));
+    check_box(check, s);
   }
   if (elements != index.mesh.nelements)
     problem(check, "%s: the sub-volumes hold %lld elements, the mesh %lld", index_name(check),
             static_cast<long long>(elements), static_cast<long long>(index.mesh.nelements));
+  check_file_number(check);
 }
 
 // The files the layout has, with the values only when `values`.

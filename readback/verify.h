@@ -5,8 +5,9 @@
 
 #include "readback/output_set.h"
 
-// Checks that the index is complete and consistent, that every file of
-// its layout is there with the size its counts imply, that every
+// Checks that the index is complete and consistent (its totals, the
+// sub-volume boxes inside the bounding box, the group count), that every
+// file of its layout is there with the size its counts imply, that every
 // connectivity entry lies below its sub-volume's node count, and that the
 // descriptors are the ones the index implies. Each problem is a line on
 // standard error; the outcome is the last line on `out`. 0 when
