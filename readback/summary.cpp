@@ -42,6 +42,13 @@ double imbalance(const IndexFileContents& index) {
   return static_cast<double>(stats.max) * index.nvolumes / static_cast<double>(stats.total);
 }
 
+// The mesh's node count bounds every sub-volume's count; its element count
+// is their sum.
+bool totals_fit(const IndexFileContents& index) {
+  return index.mesh.nnodes >= count_stats(index.mesh.nodes).max &&
+         index.mesh.nelements == count_stats(index.mesh.elems).total;
+}
+
 std::string layout_text(const IndexFileContents& index) {
   switch (index.layout) {
     case 0: return "0: coordinate and connectivity files per sub-volume, a descriptor and a value file per sub-volume and step";
@@ -104,9 +111,10 @@ void print_summary(FILE* out, const OutputSet& set) {
   const IndexFileContents& index = set.index;
   std::fprintf(out, "%s%s\n", set.index_path.c_str(),
                set.complete ? "" : " (incomplete: the run that wrote it did not finish)");
-  std::fprintf(out, "  mesh            %lld nodes, %lld elements of type %d (%s)\n",
+  std::fprintf(out, "  mesh            %lld nodes, %lld elements of type %d (%s)%s\n",
                static_cast<long long>(index.mesh.nnodes), static_cast<long long>(index.mesh.nelements),
-               index.element_type, kvsml_cell_type(index.element_type));
+               index.element_type, kvsml_cell_type(index.element_type),
+               totals_fit(index) ? "" : "; impossible for its sub-volumes (morv_inspect verify tells why)");
   std::fprintf(out, "  layout          %s\n", layout_text(index).c_str());
   std::fprintf(out, "  steps           %d to %d (%lld), %d kinds per node\n", index.start_step, index.end_step,
                static_cast<long long>(set.steps), index.nkinds);

@@ -3,7 +3,11 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,51 @@ bool counted(Check& check, bool ok) {
 
 const char* index_name(const Check& check) { return check.set.index_path.c_str(); }
 
+// The box that a structured grid gives a sub-volume without nodes.
+bool empty_box(const float* box) {
+  for (int a = 0; a < 3; ++a) {
+    if (box[a] != FLT_MAX || box[3 + a] != -FLT_MAX) return false;
+  }
+  return true;
+}
+
+// The sub-volume boxes are octree leaves of the bounding box, whose outer
+// faces are its own, or the extents of a grid's nodes. A uniform grid
+// computes its last node from the bounding box in float32 (the start plus
+// the count times the spacing), which can pass it by some 2.2 FLT_EPSILON
+// times the axis's largest magnitude: up to 4 of them is inside.
+bool inside_bounding_box(const IndexMeshPart& mesh, const float* box) {
+  for (int a = 0; a < 3; ++a) {
+    const double low = mesh.min[a];
+    const double high = mesh.max[a];
+    const double slack = 4 * FLT_EPSILON * std::max(std::fabs(low), std::fabs(high));
+    if (!(low - slack <= box[a] && box[3 + a] <= high + slack)) return false;
+  }
+  return true;
+}
+
+void check_box(Check& check, int32_t s) {
+  const IndexMeshPart& mesh = check.set.index.mesh;
+  const float* box = &mesh.boxes[6 * static_cast<size_t>(s)];
+  if (inside_bounding_box(mesh, box) || (mesh.nodes[s] == 0 && empty_box(box))) return;
+  // Nine digits tell every float apart.
+  problem(check,
+          "%s: the box of sub-volume %d, (%.9g, %.9g, %.9g) to (%.9g, %.9g, %.9g), is not inside the bounding box "
+          "(%.9g, %.9g, %.9g) to (%.9g, %.9g, %.9g)",
+          index_name(check), s + 1, box[0], box[1], box[2], box[3], box[4], box[5], mesh.min[0], mesh.min[1],
+          mesh.min[2], mesh.max[0], mesh.max[1], mesh.max[2]);
+}
+
+// Layout 1 deals the sub-volumes out to its groups, none left empty.
+// Layouts 0 and 2 record file_number as the parameter file gave it, unused:
+// any number is theirs.
+void check_file_number(Check& check) {
+  const IndexFileContents& index = check.set.index;
+  if (index.layout == 1 && index.out_num > index.nvolumes)
+    problem(check, "%s: %d group files for %d sub-volumes: there are no more groups than sub-volumes",
+            index_name(check), index.out_num, index.nvolumes);
+}
+
 void check_index(Check& check) {
   const OutputSet& set = check.set;
   const IndexFileContents& index = set.index;
@@ -59,13 +108,19 @@ void check_index(Check& check) {
       problem(check, "%s: sub-volume %d has %lld nodes and %lld elements: nodes come only with elements",
               index_name(check), s + 1, static_cast<long long>(index.mesh.nodes[s]),
               static_cast<long long>(index.mesh.elems[s]));
+    // The mesh's node count may include nodes that no element uses, and a
+    // node shared by sub-volumes counts in each: the total bounds every
+    // sub-volume's count, not their sum. Its elements are dealt out, each
+    // to one sub-volume: their sum is the total.
     if (index.mesh.nodes[s] > index.mesh.nnodes)
       problem(check, "%s: sub-volume %d has %lld nodes, more than the mesh's %lld", index_name(check), s + 1,
               static_cast<long long>(index.mesh.nodes[s]), static_cast<long long>(index.mesh.nnodes));
+    check_box(check, s);
   }
   if (elements != index.mesh.nelements)
     problem(check, "%s: the sub-volumes hold %lld elements, the mesh %lld", index_name(check),
             static_cast<long long>(elements), static_cast<long long>(index.mesh.nelements));
+  check_file_number(check);
 }
 
 // The files the layout has, with the values only when `values`.
@@ -79,13 +134,115 @@ int64_t layout_files(const OutputSet& set, bool values) {
   }
 }
 
-int64_t folder_entries(const std::string& dir) {
+// The numbers in a file name, in order.
+using NameNumbers = std::vector<int32_t>;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// `text` with a '#' for each number in it, as the writers print numbers
+// ("%05d", "%07d": a minus, then digits); false when one is longer or
+// larger than an int32 that they print.
+bool shape_of(const std::string& text, std::string& shape, NameNumbers& numbers) {
+  for (size_t at = 0; at < text.size();) {
+    const bool minus = text[at] == '-' && at + 1 < text.size() && is_digit(text[at + 1]);
+    if (!minus && !is_digit(text[at])) {
+      shape += text[at++];
+      continue;
+    }
+    size_t end = minus ? at + 1 : at;
+    int64_t magnitude = 0;
+    for (int digits = 0; end < text.size() && is_digit(text[end]); ++end, ++digits) {
+      if (digits == 10) return false;
+      magnitude = 10 * magnitude + (text[end] - '0');
+    }
+    const int64_t value = minus ? -magnitude : magnitude;
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    shape += '#';
+    numbers.push_back(static_cast<int32_t>(value));
+    at = end;
+  }
+  return true;
+}
+
+bool in_steps(const IndexFileContents& index, int32_t step) {
+  return step >= index.start_step && step <= index.end_step;
+}
+
+bool is_subvolume(const IndexFileContents& index, int32_t number, int32_t nvolumes) {
+  return nvolumes == index.nvolumes && number >= 1 && number <= nvolumes;
+}
+
+// A name the writers give files of a layout: its shape, the name with the
+// shape's numbers, and whether the index names the file of those numbers.
+struct NamePattern {
+  int32_t layout;
+  const char* shape;
+  std::string (*name)(const OutputNames& names, const NameNumbers& n);
+  bool (*named)(const IndexFileContents& index, const NameNumbers& n);
+};
+
+const NamePattern kNamePatterns[] = {
+    {0, "_#_#_coord.dat", [](const OutputNames& names, const NameNumbers& n) { return names.coord_name(n[0], n[1]); },
+     [](const IndexFileContents& index, const NameNumbers& n) { return is_subvolume(index, n[0], n[1]); }},
+    {0, "_#_#_connect.dat",
+     [](const OutputNames& names, const NameNumbers& n) { return names.connect_name(n[0], n[1]); },
+     [](const IndexFileContents& index, const NameNumbers& n) { return is_subvolume(index, n[0], n[1]); }},
+    {0, "_#_#_#.kvsml", [](const OutputNames& names, const NameNumbers& n) { return names.kvsml_name(n[0], n[1], n[2]); },
+     [](const IndexFileContents& index, const NameNumbers& n) {
+       return in_steps(index, n[0]) && is_subvolume(index, n[1], n[2]);
+     }},
+    {0, "_#_#_#_value.dat",
+     [](const OutputNames& names, const NameNumbers& n) { return names.value_name(n[0], n[1], n[2]); },
+     [](const IndexFileContents& index, const NameNumbers& n) {
+       return in_steps(index, n[0]) && is_subvolume(index, n[1], n[2]);
+     }},
+    // The temporary file of a step of a data set of several blocks, which
+    // no finished run leaves.
+    {0, "_#_value.#.tmp", [](const OutputNames& names, const NameNumbers& n) { return names.step_part_name(n[0], n[1]); },
+     [](const IndexFileContents&, const NameNumbers&) { return false; }},
+    {1, "_#_#.dat", [](const OutputNames& names, const NameNumbers& n) { return names.group_name(n[0], n[1]); },
+     [](const IndexFileContents& index, const NameNumbers& n) {
+       return n[1] == index.out_num && n[0] >= 1 && n[0] <= n[1];
+     }},
+    {2, "_#_value.dat", [](const OutputNames& names, const NameNumbers& n) { return names.step_value_name(n[0]); },
+     [](const IndexFileContents& index, const NameNumbers& n) { return in_steps(index, n[0]); }},
+};
+
+// True when `file` is named as the writers name the files of the set's
+// prefix and layout (the prefix and the separators, then numbers as they
+// print them), but not one that the index names. The set's other names
+// (its joined files, its index) are always its own.
+bool unnamed_set_file(const OutputSet& set, const std::string& file) {
+  const std::string& prefix = set.names.prefix;
+  std::string shape;
+  NameNumbers numbers;
+  if (file.compare(0, prefix.size(), prefix) != 0 || !shape_of(file.substr(prefix.size()), shape, numbers))
+    return false;
+  for (const NamePattern& p : kNamePatterns) {
+    if (p.layout == set.index.layout && shape == p.shape && p.name(set.names, numbers) == file)
+      return !p.named(set.index, numbers);
+  }
+  return false;
+}
+
+// The folder's entries, and the files in it named like those of the set
+// that the index does not name, in name order.
+struct FolderContents {
   int64_t entries = 0;
-  if (DIR* folder = opendir(dir.c_str())) {
-    while (readdir(folder) != nullptr) ++entries;
+  std::vector<std::string> unnamed;
+};
+
+FolderContents read_folder(const OutputSet& set) {
+  FolderContents contents;
+  if (DIR* folder = opendir(set.names.dir.c_str())) {
+    while (const dirent* entry = readdir(folder)) {
+      ++contents.entries;
+      if (unnamed_set_file(set, entry->d_name)) contents.unnamed.push_back(entry->d_name);
+    }
     closedir(folder);
   }
-  return entries;
+  std::sort(contents.unnamed.begin(), contents.unnamed.end());
+  return contents;
 }
 
 // True when the file has exactly `bytes` bytes; a problem line otherwise.
@@ -235,10 +392,10 @@ int verify_output_set(FILE* out, const OutputSet& set) {
   check_index(check);
   const bool values = set.complete && (!set.index.ranges.empty() || set.index.nkinds == 0);
   const int64_t files = layout_files(set, values);
-  const int64_t entries = folder_entries(set.names.dir);
-  if (files > entries) {
+  const FolderContents folder = read_folder(set);
+  if (files > folder.entries) {
     problem(check, "%s: the index implies %lld files, but the folder holds %lld entries", set.names.dir.c_str(),
-            static_cast<long long>(files), static_cast<long long>(entries));
+            static_cast<long long>(files), static_cast<long long>(folder.entries));
   } else {
     int64_t per_node = -1;
     if (values && !counted(check, values_per_node(set, per_node))) per_node = -1;
@@ -249,6 +406,8 @@ int verify_output_set(FILE* out, const OutputSet& set) {
     }
     if (values && per_node >= 0 && set.index.layout != 1) check_values(check, per_node);
   }
+  for (const std::string& file : folder.unnamed)
+    problem(check, "%s: not a file of this index, though named like one", set.names.path(file).c_str());
   if (check.problems == 0) {
     std::fprintf(out, "%s: complete and consistent: %d sub-volumes, %lld steps, layout %d\n", index_name(check),
                  set.index.nvolumes, static_cast<long long>(set.steps), set.index.layout);

@@ -64,6 +64,30 @@ TEST(Summary, IncompleteSetHasNoRanges) {
   EXPECT_NE(run.out.find("\nvalue ranges: none, the index file ends after the sub-volume boxes\n"), std::string::npos);
 }
 
+// Totals that no set can have are printed, and marked.
+TEST(Summary, MarksImpossibleTotals) {
+  const struct {
+    size_t offset;  // of the total in the index
+    int32_t total;
+    const char* line;
+  } cases[] = {
+      {0, 16, "  mesh            16 nodes, 40 elements of type 4 (tetrahedra); impossible for its sub-volumes "
+              "(morv_inspect verify tells why)\n"},
+      {4, 0x7fffffff, "  mesh            27 nodes, 2147483647 elements of type 4 (tetrahedra); impossible for its "
+                      "sub-volumes (morv_inspect verify tells why)\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    ASSERT_EQ(convert_tetra_box(dir, {"file_type=2"}).status, 0);
+    std::string index = read_file(dir / kIndex);
+    index.replace(c.offset, sizeof c.total, reinterpret_cast<const char*>(&c.total), sizeof c.total);
+    write_file(dir / kIndex, index);
+    RunResult run = run_inspect(dir.path(), {"summary", kIndex});
+    EXPECT_EQ(run.status, 0) << c.line;
+    EXPECT_NE(run.out.find("\n" + std::string(c.line)), std::string::npos) << run.out;
+  }
+}
+
 TEST(Summary, JsonAndSvg) {
   TempDir dir;
   ASSERT_EQ(convert_tetra_box(dir, {"file_type=0"}).status, 0);

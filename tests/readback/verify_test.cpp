@@ -4,15 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 #include "conversion_fixture.h"
+#include "fld_fixture.h"
+#include "index_file_decoder.h"
 #include "test_support.h"
 
 namespace {
 
 const char kIndex[] = "out/run.qvi";
+// Where the sub-volume boxes of an index of 8 sub-volumes start.
+const size_t kBoxes = 60 + 8 * 8;
 
 // Overwrites the bytes of `value` at `offset` of the file.
 template <class T>
@@ -74,6 +79,24 @@ TEST(Verify, ReportsPlantedFaults) {
       {"file_type=2", "a wrong element count in the index",
        [](const TempDir& d) { patch<int32_t>(d / kIndex, 60 + 4 * 8, 6); },
        "out/run.qvi: the sub-volumes hold 27 elements, the mesh 40\n", 2},
+      {"file_type=2", "a node total below the largest sub-volume count",
+       [](const TempDir& d) { patch<int32_t>(d / kIndex, 0, 16); },
+       "out/run.qvi: sub-volume 1 has 17 nodes, more than the mesh's 16\n"},
+      {"file_type=2", "an element total of 2147483647",
+       [](const TempDir& d) { patch<int32_t>(d / kIndex, 4, 0x7fffffff); },
+       "out/run.qvi: the sub-volumes hold 40 elements, the mesh 2147483647\n"},
+      {"file_type=2", "a box that passes the bounding box's maximum",
+       [](const TempDir& d) { patch<float>(d / kIndex, kBoxes + 24 * 7 + 12, 2.5f); },
+       "out/run.qvi: the box of sub-volume 8, (0, 0, 1) to (2.5, 1, 2), is not inside the bounding box (0, 0, 0) to "
+       "(2, 2, 2)\n"},
+      {"file_type=0", "a box below the bounding box's minimum",
+       [](const TempDir& d) { patch<float>(d / kIndex, kBoxes + 8, -0.25f); },
+       "out/run.qvi: the box of sub-volume 1, (0, 0, -0.25) to (1, 1, 1), is not inside the bounding box (0, 0, 0) to "
+       "(2, 2, 2)\n"},
+      // Also: the folder lacks the files of 9 groups, and the 3 it has are
+      // not the index's.
+      {"file_type=1", "more groups than sub-volumes", [](const TempDir& d) { patch<int32_t>(d / kIndex, 16, 9); },
+       "out/run.qvi: 9 group files for 8 sub-volumes: there are no more groups than sub-volumes\n", 5},
       {"file_type=0", "a connectivity entry out of range", [](const TempDir& d) { patch<uint32_t>(d / kConnect1, 8, 17); },
        "out/run_0000001_0000008_connect.dat: connectivity entry 2 of sub-volume 1 is 17, not below its 17 nodes.\n"},
       {"file_type=2", "a connectivity entry out of range", [](const TempDir& d) {
@@ -108,6 +131,80 @@ TEST(Verify, ReportsPlantedFaults) {
                            std::to_string(c.problems) + (c.problems == 1 ? " problem\n" : " problems\n"))
         << c.what << "\n" << run.err;
   }
+}
+
+// The files that an earlier run into the same folder and prefix leaves,
+// which the index of the later one does not name, are listed; those of
+// other sets beside them are not.
+TEST(Verify, ListsTheFilesOfAnEarlierRun) {
+  const struct {
+    const char* what;
+    std::vector<std::string> earlier;  // parameter lines of each run
+    std::vector<std::string> later;
+    std::vector<std::string> own;     // planted names of the set's layout, listed too
+    std::vector<std::string> beside;  // planted names of this prefix in other layouts' forms
+  } cases[] = {
+      {"layout 0 at depth 2, then 1", {"file_type=0", "n_layer=2"}, {"file_type=0"},
+       {"run_00000_value.001.tmp", "run_-0001_0000001_0000008_value.dat"},
+       {"run_00001_value.dat", "run_0000001_0000003.dat", "run_1_8_coord.dat"}},
+      {"layout 1 in 3 groups, then 2", {"file_type=1", "file_number=3"}, {"file_type=1", "file_number=2"}, {},
+       {"run_00001_value.dat", "run_0000001_0000008_coord.dat", "run_1_3.dat"}},
+      {"layout 2 of 2 steps, then 1", {"file_type=2"}, {"file_type=2", "end_step=0"}, {},
+       {"run_0000001_0000008_coord.dat", "run_00000_0000001_0000008_value.dat", "run_1_value.dat"}},
+  };
+  // Other prefixes, one of them this one's start, and the passes of a mixed mesh.
+  const std::vector<std::string> others = {"run2_0000001_0000008_coord.dat", "run_x_0000001_0000008_coord.dat",
+                                           "04-run_0000001_0000064_coord.dat", "04-run_00001_value.dat",
+                                           "04-run_0000001_0000003.dat", "04-run.qvi",
+                                           "run_00000000001_value.dat"};
+  for (const auto& c : cases) {
+    TempDir alone;
+    ASSERT_EQ(convert_tetra_box(alone, c.later).status, 0) << c.what;
+    TempDir dir;
+    ASSERT_EQ(convert_tetra_box(dir, c.earlier).status, 0) << c.what;
+    const std::vector<std::string> earlier = list_dir(dir / "out");
+    ASSERT_EQ(convert_tetra_box(dir, c.later).status, 0) << c.what;
+    std::vector<std::string> listed = c.own;
+    for (const std::string& name : earlier) {
+      if (!file_exists(alone / "out/" + name)) listed.push_back(name);
+    }
+    std::sort(listed.begin(), listed.end());
+    std::string lines;
+    for (const std::string& name : listed) lines += "out/" + name + ": not a file of this index, though named like one\n";
+    for (const std::vector<std::string>* names : {&c.own, &c.beside, &others}) {
+      for (const std::string& name : *names) write_file(dir / "out/" + name, "");
+    }
+    RunResult run = run_inspect(dir.path(), {"verify", kIndex});
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.err, lines) << c.what;
+    EXPECT_EQ(run.out, "out/run.qvi: " + std::to_string(listed.size()) + (listed.size() == 1 ? " problem\n" : " problems\n"))
+        << c.what;
+  }
+}
+
+// A uniform grid's last node, the start plus the count times the spacing
+// in float32, may pass its extent by a unit in the last place; its empty
+// sub-volumes have the empty box.
+TEST(Verify, PassesOnAUniformGridThatRoundsPastItsExtent) {
+  TempDir dir;
+  FieldDataSet set;
+  set.header.dims[0] = 3;
+  set.header.field = "uniform";
+  set.min_ext = {0.7f, 0.7f, 0.7f};
+  set.max_ext = {1.9f, 1.9f, 1.9f};
+  set.values = {{std::vector<float>(12, 1.0f)}};
+  write_field_data_set(dir.path(), "grid.fld", set);
+  ASSERT_EQ(mkdir((dir / "out").c_str(), 0755), 0);
+  ASSERT_EQ(run_with_params(dir.path(), {"field_file=grid.fld", "out_dir=out", "out_prefix=run", "file_type=2",
+                                         "n_layer=1"})
+                .status,
+            0);
+  const IndexFile index = decode_index_file(dir / kIndex);
+  ASSERT_GT(box_of(index, 0)[3], index.max[0]);
+  ASSERT_EQ(index.nodes[1], 0);
+  RunResult run = run_inspect(dir.path(), {"verify", kIndex});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
 }
 
 // An index file made by hand: header, sub-volume part, value ranges.
