@@ -292,13 +292,12 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
 }
 
 // The passes of a split mesh, one per element type present in ascending
-// order, each over the per-type files of its type. The console is process
-// 0's.
+// order, each over the per-type files of its type.
 bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>& types, Progress& progress,
                          const ProcessGroup& group) {
   for (int32_t t = 0; t < static_cast<int32_t>(types.size()); ++t) {
     if (types[t] == 0) {
-      if (group.rank() == 0) std::printf(" m_types[%d]:%lld\n", t, static_cast<long long>(types[t]));
+      filter_message(kRunLog, "m_types[%d]:%lld\n", t, static_cast<long long>(types[t]));
       continue;
     }
     const FilterParam pass = type_pass_param(param, t);

@@ -63,7 +63,7 @@ int write_value_components(const PassOutput& out, int32_t step, int32_t number, 
     }
     return 0;
   }
-  std::fputs("\nConcatenating multi grid components...\n", stdout);
+  filter_message(kRunLog, "Concatenating multi grid components...\n");
   BinaryWriter file;
   if (!file.open(out.names.path(out.names.value_name(step, number, nvolumes)))) return 255;
   for (int32_t k = 0; k < nkinds; ++k) {

@@ -189,3 +189,11 @@ std::string joined_lines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) text += line + "\n";
   return text;
 }
+
+std::string lines_starting(const std::string& text, const std::string& start) {
+  std::string lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, start.size(), start) == 0) lines += line + "\n";
+  return lines;
+}

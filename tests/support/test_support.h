@@ -105,6 +105,9 @@ Conversion convert_file(const std::string& name, const std::string& bytes, std::
 
 // Each line followed by a line feed.
 std::string joined_lines(const std::vector<std::string>& lines);
+// The lines of `text` that start with `start`, in order, each followed by a
+// line feed.
+std::string lines_starting(const std::string& text, const std::string& start);
 
 // Sets FILTER_LOGFILE and FILTER_ERRFILE of this process to files in `dir`
 // for in-process tests; restores them at the end.
