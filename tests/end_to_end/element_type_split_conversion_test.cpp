@@ -361,7 +361,7 @@ TEST(ElementTypeSplitConversion, FailedSplitRunsNoPass) {
       {"a per-type file that can not be written",
        [](const TempDir& dir) { ASSERT_EQ(symlink("/dev/full", (dir / "out/07-run00001.inp").c_str()), 0); },
        {},
-       " can not write out/07-run00001.inp.\n write_ucdbin error.\n"},
+       " can not write out/07-run00001.inp: No space left on device.\n write_ucdbin error.\n"},
       {"a step file that ends early",
        [](const TempDir& dir) { truncate((dir / "data_00001.inp").c_str(), 120); },
        {},
