@@ -49,9 +49,13 @@ bool fail(const char* line) {
 void log_driver_start(const ProcessGroup& group) {
   filter_message(kRunLog, "\n\n");
   filter_message(kRunLog, "#### numpe   : %3d, mype   : %3d\n", group.size(), group.rank());
+  // One line per thread of a parallel region, in thread order so that the
+  // log is the same from run to run.
+  int threads = 1;
 #pragma omp parallel
-  filter_message(kRunLog, "#### Thread parallel : %d / %d\n", omp_get_thread_num(),
-                 omp_get_num_threads());
+#pragma omp single
+  threads = omp_get_num_threads();
+  for (int k = 0; k < threads; ++k) filter_message(kRunLog, "#### Thread parallel : %d / %d\n", k, threads);
 }
 
 void log_counts(const Variables& v, int32_t nvolumes) {

@@ -289,6 +289,18 @@ TEST(Conversion, SameBytesForOneThreadAndAll) {
   }
 }
 
+// The run log names the threads in their order, so that two runs' logs are
+// the same.
+TEST(Conversion, ThreadLinesInThreadOrder) {
+  TempDir dir;
+  save_steps(dir, 0, 1);
+  const RunResult run = convert(dir, {"file_type=2"}, 7);
+  ASSERT_EQ(run.status, 0) << run.error_log;
+  std::string lines;
+  for (int k = 0; k < 7; ++k) lines += " #### Thread parallel : " + std::to_string(k) + " / 7\n";
+  EXPECT_EQ(lines_starting(run.run_log, " #### Thread parallel"), lines);
+}
+
 TEST(Conversion, MissingOutputFolderIsMade) {
   TempDir dir;
   save_steps(dir, 0, 0);
