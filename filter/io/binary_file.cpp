@@ -278,3 +278,10 @@ void PositionedReader::close() {
 }
 
 WrittenTotals written_totals() { return {files_written.load(), bytes_written.load()}; }
+
+void remove_written_file(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || unlink(path.c_str()) != 0) return;
+  --files_written;
+  bytes_written -= info.st_size;
+}

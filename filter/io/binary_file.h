@@ -155,9 +155,15 @@ class PositionedReader {
 };
 
 // Files created (not those opened for appending) and bytes written through
-// BinaryWriter and PositionedWriter since the process started.
+// BinaryWriter and PositionedWriter since the process started, less those
+// of the files removed by remove_written_file: what stays on disk.
 struct WrittenTotals {
   int64_t files;
   int64_t bytes;
 };
 WrittenTotals written_totals();
+
+// Removes a file that this process created and wrote (a temporary file), so
+// that the written totals no longer count it or its bytes. A file that
+// cannot be removed stays, and stays counted.
+void remove_written_file(const std::string& path);

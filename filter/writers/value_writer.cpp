@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
 #include <new>
 #include <string>
 #include <utility>
@@ -170,7 +169,7 @@ bool StepParts::close() {
   readers_.clear();
   // Nothing reads the files after the last block.
   if (last_) {
-    for (const std::string& path : paths_) std::remove(path.c_str());
+    for (const std::string& path : paths_) remove_written_file(path);
   }
   return closed;
 }

@@ -302,6 +302,8 @@ TEST(ElementTypeSplitConversion, TempDeleteRemovesEachPerTypeFileAfterItsStep) {
     EXPECT_EQ(list_dir(dir / "out"),
               kept ? sorted_union(type_file_names(kBinary), pass_file_names(kBinary)) : pass_file_names(kBinary))
         << temp_delete;
+    // The summary counts the files that stay.
+    EXPECT_EQ(summary_totals(run.out), folder_totals(dir / "out")) << temp_delete << "\n" << run.out;
   }
 }
 

@@ -364,9 +364,11 @@ TEST(Plot3dConversion, TwoBlocksThreeStepsShareTheSubVolumes) {
   EXPECT_TRUE(holds_in_order(result.run_log, {" Converting block 1 of 2 =>\n", " Converting block 2 of 2 =>\n"}));
   // Every value file of the last block is joined from its parts.
   EXPECT_EQ(count_of(result.run_log, " Concatenating multi grid components...\n"), 8 * 3);
-  // Standard output holds the summary alone.
+  // Standard output holds the summary alone, which counts the files that
+  // stay (not the steps' parts of the blocks' values, removed at the end).
   EXPECT_EQ(result.out.rfind("converted 3 steps of 8 sub-volumes: ", 0), 0u) << result.out;
   EXPECT_EQ(count_of(result.out, "\n"), 1) << result.out;
+  EXPECT_EQ(summary_totals(result.out), folder_totals(dir / "out"));
 }
 
 TEST(Plot3dConversion, TheSameFilesForAnyThreadCount) {
