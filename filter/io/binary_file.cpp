@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -19,6 +20,12 @@ namespace {
 
 std::atomic<int64_t> files_written{0};
 std::atomic<int64_t> bytes_written{0};
+
+// "can not open <file>: <reason>." or "can not write ...": `action` and the
+// system's reason for `error` (an errno value).
+void report_file_error(const char* action, const std::string& path, int error) {
+  filter_message(kErrorLog, "can not %s %s: %s.\n", action, path.c_str(), std::strerror(error));
+}
 
 }  // namespace
 
@@ -165,7 +172,7 @@ bool BinaryWriter::open(const std::string& path, bool append) {
   failed_ = false;
   file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
   if (file_ == nullptr) {
-    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+    report_file_error("open", path, errno);
     return false;
   }
   if (!append) ++files_written;
@@ -180,7 +187,7 @@ bool BinaryWriter::write(const void* data, size_t bytes) {
     return true;
   }
   failed_ = true;
-  filter_message(kErrorLog, "can not write %s.\n", path_.c_str());
+  report_file_error("write", path_, errno);
   return false;
 }
 
@@ -188,7 +195,7 @@ bool BinaryWriter::close() {
   if (file_ == nullptr) return !failed_;
   bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!closed && !failed_) filter_message(kErrorLog, "can not write %s.\n", path_.c_str());
+  if (!closed && !failed_) report_file_error("write", path_, errno);
   return closed && !failed_;
 }
 
@@ -214,7 +221,7 @@ bool PositionedWriter::open_with(const std::string& path, int flags) {
   failed_ = false;
   fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0644);
   if (fd_ >= 0) return true;
-  filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+  report_file_error("open", path, errno);
   return false;
 }
 
@@ -227,8 +234,9 @@ bool PositionedWriter::write_at(int64_t offset, const void* data, size_t bytes) 
     const ssize_t n = pwrite(fd_, at, left, static_cast<off_t>(offset));
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
-      // One line for the file, whichever thread sees the failure first.
-      if (!failed_.exchange(true)) filter_message(kErrorLog, "can not write %s.\n", path_.c_str());
+      // One line for the file, whichever thread sees the failure first. (A
+      // write that takes nothing without an error is taken for an I/O error.)
+      if (!failed_.exchange(true)) report_file_error("write", path_, n < 0 ? errno : EIO);
       return false;
     }
     at += n;
@@ -243,7 +251,7 @@ bool PositionedWriter::close() {
   if (fd_ < 0) return !failed_;
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
-  if (!closed && !failed_) filter_message(kErrorLog, "can not write %s.\n", path_.c_str());
+  if (!closed && !failed_) report_file_error("write", path_, errno);
   return closed && !failed_;
 }
 
@@ -254,7 +262,7 @@ bool PositionedReader::open(const std::string& path) {
   path_ = path;
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ >= 0) return true;
-  filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+  report_file_error("open", path, errno);
   return false;
 }
 
@@ -270,3 +278,10 @@ void PositionedReader::close() {
 }
 
 WrittenTotals written_totals() { return {files_written.load(), bytes_written.load()}; }
+
+void remove_written_file(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || unlink(path.c_str()) != 0) return;
+  --files_written;
+  bytes_written -= info.st_size;
+}

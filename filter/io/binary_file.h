@@ -74,11 +74,11 @@ class BinaryWriter {
   BinaryWriter& operator=(const BinaryWriter&) = delete;
   ~BinaryWriter();
 
-  // Creates (or, with append, extends) the file; logs "can not open %s.\n"
-  // and returns false when that fails.
+  // Creates (or, with append, extends) the file; logs "can not open %s: %s.\n"
+  // (the file, the system's reason) and returns false when that fails.
   [[nodiscard]] bool open(const std::string& path, bool append = false);
-  // Writes all bytes; logs "can not write %s.\n" and returns false when the
-  // file does not take them (disk full, I/O error).
+  // Writes all bytes; logs "can not write %s: %s.\n" and returns false when
+  // the file does not take them (disk full, I/O error).
   [[nodiscard]] bool write(const void* data, size_t bytes);
   template <class T>
   bool write_value(const T& value) {
@@ -106,8 +106,8 @@ class PositionedWriter {
   PositionedWriter& operator=(const PositionedWriter&) = delete;
   ~PositionedWriter();
 
-  // Creates the file, empty; logs "can not open %s.\n" and returns false
-  // when that fails.
+  // Creates the file, empty; logs "can not open %s: %s.\n" (the file, the
+  // system's reason) and returns false when that fails.
   [[nodiscard]] bool open(const std::string& path);
   // Gives a file just created the disk blocks of its first `bytes` bytes
   // (its length then), so that writing them later only fills them: the
@@ -117,8 +117,8 @@ class PositionedWriter {
   void reserve(int64_t bytes);
   // Opens a file that is there, keeping its bytes; fails like open.
   [[nodiscard]] bool open_existing(const std::string& path);
-  // Writes all bytes at `offset`; logs "can not write %s.\n" and returns
-  // false when the file does not take them.
+  // Writes all bytes at `offset`; logs "can not write %s: %s.\n" and
+  // returns false when the file does not take them.
   [[nodiscard]] bool write_at(int64_t offset, const void* data, size_t bytes);
   // Closes the file; false when a write failed or the close did.
   [[nodiscard]] bool close();
@@ -141,8 +141,8 @@ class PositionedReader {
   PositionedReader& operator=(const PositionedReader&) = delete;
   ~PositionedReader();
 
-  // Opens the file for reading; logs "can not open %s.\n" and returns
-  // false when that fails.
+  // Opens the file for reading; logs "can not open %s: %s.\n" (the file,
+  // the system's reason) and returns false when that fails.
   [[nodiscard]] bool open(const std::string& path);
   // Reads exactly `bytes` bytes at `offset`. A file that ends first logs
   // "can not read <file>: the file ends before <what>." and returns false.
@@ -155,9 +155,15 @@ class PositionedReader {
 };
 
 // Files created (not those opened for appending) and bytes written through
-// BinaryWriter and PositionedWriter since the process started.
+// BinaryWriter and PositionedWriter since the process started, less those
+// of the files removed by remove_written_file: what stays on disk.
 struct WrittenTotals {
   int64_t files;
   int64_t bytes;
 };
 WrittenTotals written_totals();
+
+// Removes a file that this process created and wrote (a temporary file), so
+// that the written totals no longer count it or its bytes. A file that
+// cannot be removed stays, and stays counted.
+void remove_written_file(const std::string& path);

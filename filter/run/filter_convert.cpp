@@ -49,9 +49,13 @@ bool fail(const char* line) {
 void log_driver_start(const ProcessGroup& group) {
   filter_message(kRunLog, "\n\n");
   filter_message(kRunLog, "#### numpe   : %3d, mype   : %3d\n", group.size(), group.rank());
+  // One line per thread of a parallel region, in thread order so that the
+  // log is the same from run to run.
+  int threads = 1;
 #pragma omp parallel
-  filter_message(kRunLog, "#### Thread parallel : %d / %d\n", omp_get_thread_num(),
-                 omp_get_num_threads());
+#pragma omp single
+  threads = omp_get_num_threads();
+  for (int k = 0; k < threads; ++k) filter_message(kRunLog, "#### Thread parallel : %d / %d\n", k, threads);
 }
 
 void log_counts(const Variables& v, int32_t nvolumes) {
@@ -292,13 +296,12 @@ bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefi
 }
 
 // The passes of a split mesh, one per element type present in ascending
-// order, each over the per-type files of its type. The console is process
-// 0's.
+// order, each over the per-type files of its type.
 bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>& types, Progress& progress,
                          const ProcessGroup& group) {
   for (int32_t t = 0; t < static_cast<int32_t>(types.size()); ++t) {
     if (types[t] == 0) {
-      if (group.rank() == 0) std::printf(" m_types[%d]:%lld\n", t, static_cast<long long>(types[t]));
+      filter_message(kRunLog, "m_types[%d]:%lld\n", t, static_cast<long long>(types[t]));
       continue;
     }
     const FilterParam pass = type_pass_param(param, t);

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-
 Progress::Progress(bool quiet)
     : quiet_(quiet),
       terminal_(!quiet && isatty(STDERR_FILENO) != 0),
@@ -44,6 +43,15 @@ void Progress::index_file(const std::string& path, int64_t steps, int64_t subvol
   subvolumes_ += subvolumes;
 }
 
+namespace {
+
+// "1 step", "2 steps".
+std::string count_of(int64_t count, const char* thing) {
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
 void Progress::summary(const WrittenTotals& written) {
   if (drawn_) std::fputs("\r\033[K", stderr);
   drawn_ = false;
@@ -52,8 +60,8 @@ void Progress::summary(const WrittenTotals& written) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   std::string files;
   for (const std::string& path : index_files_) files += (files.empty() ? "" : ", ") + path;
-  std::printf("converted %lld steps of %lld sub-volumes: %lld files, %lld bytes in %.2f s; index file %s\n",
-              static_cast<long long>(steps_), static_cast<long long>(subvolumes_),
+  std::printf("converted %s of %s: %lld files, %lld bytes in %.2f s; index file %s\n",
+              count_of(steps_, "step").c_str(), count_of(subvolumes_, "sub-volume").c_str(),
               static_cast<long long>(written.files), static_cast<long long>(written.bytes), seconds,
               files.c_str());
   std::fflush(stdout);

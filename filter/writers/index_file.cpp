@@ -192,7 +192,7 @@ int write_qvi_multi(const PassOutput& out, const float min[3], const float max[3
   if (write_mesh_part(out, blocks.mesh) != 0) return 255;
   // The descriptors still need the counts.
   blocks.mesh.boxes = {};
-  filter_message(kErrorLog, "write_qvi_multi ONE TIME FREE\n");
+  filter_message(kRunLog, "write_qvi_multi ONE TIME FREE\n");
   return 0;
 }
 
@@ -212,11 +212,11 @@ int write_qvi_value_multi(const PassOutput& out) {
       widen(blocks.value_min[i], blocks.value_max[i], v.m_value_min[i], v.m_value_max[i]);
   }
   if (!blocks.last_block()) return 0;
-  filter_message(kErrorLog, "Write_qvi_value %s.\n", out.names.path(out.names.index_name()).c_str());
+  filter_message(kRunLog, "Write_qvi_value %s.\n", out.names.path(out.names.index_name()).c_str());
   if (write_ranges(out, blocks.value_min, blocks.value_max) != 0) return 255;
   blocks.value_min = {};
   blocks.value_max = {};
-  filter_message(kErrorLog, "write_qvi_value_multi ONE TIME FREE\n");
+  filter_message(kRunLog, "write_qvi_value_multi ONE TIME FREE\n");
   return 0;
 }
 

@@ -78,5 +78,5 @@ void end_kvsml_xmls_multi(const PassOutput& out, int32_t step) {
   if (!blocks.last_block() || step != out.end_step) return;
   blocks.mesh.nodes = {};
   blocks.mesh.elems = {};
-  filter_message(kErrorLog, "write_kvsml_xmls_multi ONE TIME FREE\n");
+  filter_message(kRunLog, "write_kvsml_xmls_multi ONE TIME FREE\n");
 }

@@ -18,7 +18,7 @@ std::string kvsml_descriptor(const OutputNames& names, int element_type, int32_t
                              int32_t nvolumes, int64_t ncells, int64_t nnodes, int64_t veclen);
 
 // Writes the descriptor of sub-volume `number` (from 1) of `nvolumes` at
-// `step`. 0, or 255 after "can not open %s.\n".
+// `step`. 0, or 255 after "can not open %s: %s.\n".
 [[nodiscard]] int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
                      int64_t ncells, int64_t nnodes);
 

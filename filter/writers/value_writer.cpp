@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
 #include <new>
 #include <string>
 #include <utility>
@@ -63,7 +62,7 @@ int write_value_components(const PassOutput& out, int32_t step, int32_t number, 
     }
     return 0;
   }
-  std::fputs("\nConcatenating multi grid components...\n", stdout);
+  filter_message(kRunLog, "Concatenating multi grid components...\n");
   BinaryWriter file;
   if (!file.open(out.names.path(out.names.value_name(step, number, nvolumes)))) return 255;
   for (int32_t k = 0; k < nkinds; ++k) {
@@ -170,7 +169,7 @@ bool StepParts::close() {
   readers_.clear();
   // Nothing reads the files after the last block.
   if (last_) {
-    for (const std::string& path : paths_) std::remove(path.c_str());
+    for (const std::string& path : paths_) remove_written_file(path);
   }
   return closed;
 }

@@ -261,8 +261,8 @@ std::vector<std::string> sorted_union(std::vector<std::string> a, const std::vec
   return a;
 }
 
-// The standard output of a run whose types are 4 and 7: every other index
-// listed as empty, before the summary line.
+// The " m_types[" lines of the run log of a run whose types are 4 and 7:
+// every other index listed as empty.
 const char* kEmptyTypeIndices =
     " m_types[0]:0\n m_types[1]:0\n m_types[2]:0\n m_types[3]:0\n m_types[5]:0\n m_types[6]:0\n"
     " m_types[8]:0\n m_types[9]:0\n m_types[10]:0\n m_types[11]:0\n m_types[12]:0\n m_types[13]:0\n"
@@ -274,7 +274,10 @@ TEST(ElementTypeSplitConversion, TwoPassesOverThePerTypeFiles) {
     RunResult run = convert(dir, form, {"multi_element_type=1", "temp_delete=0"});
     ASSERT_EQ(run.status, 0) << form.name << "\n" << run.error_log;
     ASSERT_EQ(run.error_log, "") << form.name;
-    EXPECT_EQ(run.out.rfind(kEmptyTypeIndices, 0), 0u) << form.name << "\n" << run.out;
+    EXPECT_EQ(lines_starting(run.run_log, " m_types["), kEmptyTypeIndices) << form.name;
+    // Standard output holds the summary alone.
+    EXPECT_EQ(run.out.rfind("converted ", 0), 0u) << form.name << "\n" << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << form.name << "\n" << run.out;
     const std::string out = dir / "out";
     EXPECT_EQ(list_dir(out), sorted_union(type_file_names(form), pass_file_names(form))) << form.name;
     const std::vector<UcdFixture> steps = form_steps(form);
@@ -299,6 +302,8 @@ TEST(ElementTypeSplitConversion, TempDeleteRemovesEachPerTypeFileAfterItsStep) {
     EXPECT_EQ(list_dir(dir / "out"),
               kept ? sorted_union(type_file_names(kBinary), pass_file_names(kBinary)) : pass_file_names(kBinary))
         << temp_delete;
+    // The summary counts the files that stay.
+    EXPECT_EQ(summary_totals(run.out), folder_totals(dir / "out")) << temp_delete << "\n" << run.out;
   }
 }
 
@@ -358,7 +363,7 @@ TEST(ElementTypeSplitConversion, FailedSplitRunsNoPass) {
       {"a per-type file that can not be written",
        [](const TempDir& dir) { ASSERT_EQ(symlink("/dev/full", (dir / "out/07-run00001.inp").c_str()), 0); },
        {},
-       " can not write out/07-run00001.inp.\n write_ucdbin error.\n"},
+       " can not write out/07-run00001.inp: No space left on device.\n write_ucdbin error.\n"},
       {"a step file that ends early",
        [](const TempDir& dir) { truncate((dir / "data_00001.inp").c_str(), 120); },
        {},

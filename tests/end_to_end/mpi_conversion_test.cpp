@@ -117,24 +117,6 @@ std::vector<std::pair<std::string, std::string>> folder_bytes(const std::string&
   return files;
 }
 
-// The threads of the driver's start report in an order of their own: the
-// log with those lines sorted where they stand.
-std::string thread_lines_sorted(const std::string& log) {
-  std::vector<std::string> lines;
-  std::istringstream in(log);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  const auto is_thread_line = [](const std::string& line) {
-    return line.find("#### Thread parallel") != std::string::npos;
-  };
-  std::vector<std::string> thread_lines;
-  std::copy_if(lines.begin(), lines.end(), std::back_inserter(thread_lines), is_thread_line);
-  std::sort(thread_lines.begin(), thread_lines.end());
-  std::string sorted;
-  size_t next = 0;
-  for (const std::string& line : lines) sorted += (is_thread_line(line) ? thread_lines[next++] : line) + "\n";
-  return sorted;
-}
-
 // The summary line without its seconds.
 std::string without_seconds(const std::string& summary) {
   return std::regex_replace(summary, std::regex(" in [0-9.]+ s;"), " in T s;");
@@ -215,7 +197,7 @@ TEST_P(MpiConversion, EveryProcessCountWritesTheBytesOfOneProcess) {
   const FinishedRun one = run_in_work(dir, "one", lines, mpirun(1));
   ASSERT_EQ(one.result.status, 0) << one.result.err;
   EXPECT_EQ(folder_bytes(one.dir + "/out"), expected);
-  EXPECT_EQ(thread_lines_sorted(one.result.run_log), thread_lines_sorted(plain.result.run_log));
+  EXPECT_EQ(one.result.run_log, plain.result.run_log);
   EXPECT_FALSE(file_exists(one.dir + "/err.log.0000"));
   EXPECT_EQ(without_seconds(one.result.out), without_seconds(plain.result.out));
 

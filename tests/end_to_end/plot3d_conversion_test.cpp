@@ -324,13 +324,26 @@ std::vector<SubvolumeFiles> expected_by_octant(const Blocks& blocks,
   return expected;
 }
 
-// The error-log lines of a successful conversion of blocks that share the
-// sub-volumes, in layout 0.
-const char kMultiLines[] =
-    " write_qvi_multi ONE TIME FREE\n"
-    " write_kvsml_xmls_multi ONE TIME FREE\n"
-    " Write_qvi_value out/p.qvi.\n"
-    " write_qvi_value_multi ONE TIME FREE\n";
+// The run-log records of the last block of blocks that share the
+// sub-volumes, in layout 0, in this order.
+const std::vector<std::string> kMultiRecords = {
+    " write_qvi_multi ONE TIME FREE\n",
+    " write_kvsml_xmls_multi ONE TIME FREE\n",
+    " Write_qvi_value out/p.qvi.\n",
+    " write_qvi_value_multi ONE TIME FREE\n",
+};
+
+// Whether `log` holds the `records` one after another (other records may
+// come between them).
+bool holds_in_order(const std::string& log, const std::vector<std::string>& records) {
+  size_t at = 0;
+  for (const std::string& record : records) {
+    at = log.find(record, at);
+    if (at == std::string::npos) return false;
+    at += record.size();
+  }
+  return true;
+}
 
 TEST(Plot3dConversion, TwoBlocksThreeStepsShareTheSubVolumes) {
   TempDir dir;
@@ -338,7 +351,9 @@ TEST(Plot3dConversion, TwoBlocksThreeStepsShareTheSubVolumes) {
   run.end_step = 2;
   const RunResult result = convert(dir, run);
   ASSERT_EQ(result.status, 0) << result.error_log;
-  EXPECT_EQ(result.error_log, kMultiLines);
+  // A success leaves the error log empty: the stages are in the run log.
+  EXPECT_EQ(result.error_log, "");
+  EXPECT_TRUE(holds_in_order(result.run_log, kMultiRecords)) << result.run_log;
   const Blocks blocks = plot3d_blocks(run.files.dims, 0, 0);
   // In index space all of block 0 and the two lower cell layers of block 1
   // fall into one sub-volume, block 1's top layer into another.
@@ -346,10 +361,14 @@ TEST(Plot3dConversion, TwoBlocksThreeStepsShareTheSubVolumes) {
   ASSERT_EQ(octants.size(), 2u);
   EXPECT_EQ(octants[0], (std::vector<std::vector<int64_t>>{{0, 1}, {0, 1, 2, 3}}));
   expect_layout_zero(dir, run, expected_by_octant(blocks, octants, run));
-  EXPECT_NE(result.out.find("Converting block 1 of 2 => "), std::string::npos);
-  EXPECT_NE(result.out.find("Converting block 2 of 2 => "), std::string::npos);
+  EXPECT_TRUE(holds_in_order(result.run_log, {" Converting block 1 of 2 =>\n", " Converting block 2 of 2 =>\n"}));
   // Every value file of the last block is joined from its parts.
-  EXPECT_EQ(count_of(result.out, "\nConcatenating multi grid components...\n"), 8 * 3);
+  EXPECT_EQ(count_of(result.run_log, " Concatenating multi grid components...\n"), 8 * 3);
+  // Standard output holds the summary alone, which counts the files that
+  // stay (not the steps' parts of the blocks' values, removed at the end).
+  EXPECT_EQ(result.out.rfind("converted 3 steps of 8 sub-volumes: ", 0), 0u) << result.out;
+  EXPECT_EQ(count_of(result.out, "\n"), 1) << result.out;
+  EXPECT_EQ(summary_totals(result.out), folder_totals(dir / "out"));
 }
 
 TEST(Plot3dConversion, TheSameFilesForAnyThreadCount) {
@@ -425,7 +444,7 @@ TEST(Plot3dConversion, ASelectedComponentAppendsEachBlocksNodeMajorRecord) {
     EXPECT_EQ(read_array<float>(dir / "out/" + step_name("p_%05d_%07d_%07d_value.dat", step, 1, 1)),
               expected.values[step]);
   EXPECT_EQ(read_array<uint32_t>(dir / "out/p_0000001_0000001_connect.dat"), expected.connect);
-  EXPECT_EQ(result.out.find("Concatenating"), std::string::npos);
+  EXPECT_EQ(result.run_log.find("Concatenating"), std::string::npos);
   EXPECT_EQ(list_dir(dir / "out").size(), 2u + 2 * 2 + 1);
 }
 
@@ -482,10 +501,11 @@ TEST(Plot3dConversion, OneBlockInEveryLayout) {
     ASSERT_TRUE(index.whole);
     EXPECT_EQ(header_counts(index), (std::vector<int32_t>{12, 2, 7, file_type, file_type == 1 ? 1 : 0, kKinds, 0, 1, 1}));
     // Only layout 0 has descriptors.
-    const std::string descriptor_line = " write_kvsml_xmls_multi ONE TIME FREE\n";
-    std::string lines = kMultiLines;
-    if (file_type != 0) lines.erase(lines.find(descriptor_line), descriptor_line.size());
-    EXPECT_EQ(result.error_log, lines);
+    std::vector<std::string> records = kMultiRecords;
+    if (file_type != 0) records.erase(records.begin() + 1);
+    EXPECT_TRUE(holds_in_order(result.run_log, records)) << result.run_log;
+    EXPECT_EQ(result.run_log.find(kMultiRecords[1]) == std::string::npos, file_type != 0);
+    EXPECT_EQ(result.error_log, "");
     if (file_type == 0) {
       EXPECT_EQ(read_array<float>(dir / "out/p_0000001_0000001_coord.dat"), expected.coords);
       EXPECT_EQ(read_array<uint32_t>(dir / "out/p_0000001_0000001_connect.dat"), expected.connect);
@@ -577,9 +597,13 @@ TEST(Plot3dConversion, PublicSamples) {
     }
     write_file(dir / "plot3d.cfg", config);
     mkdir((dir / "out").c_str(), 0755);
-    const RunResult result =
-        run_with_params(dir.path(), {"plot3d_config_file=plot3d.cfg", "out_dir=out", "out_prefix=p", "n_layer=1"});
+    write_file(dir / "param.txt", "plot3d_config_file=plot3d.cfg\nout_dir=out\nout_prefix=p\nn_layer=1\n");
+    // A success is silent under --quiet, and its error log empty.
+    const RunResult result = run_filter(dir.path(), {"--quiet", "param.txt"});
     ASSERT_EQ(result.status, 0) << result.error_log;
+    EXPECT_EQ(result.error_log, "");
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
     const IndexFile index = decode_index_file(dir / "out/p.qvi");
     ASSERT_TRUE(index.whole);
     int64_t nodes = 0, elements = 0;

@@ -289,6 +289,18 @@ TEST(Conversion, SameBytesForOneThreadAndAll) {
   }
 }
 
+// The run log names the threads in their order, so that two runs' logs are
+// the same.
+TEST(Conversion, ThreadLinesInThreadOrder) {
+  TempDir dir;
+  save_steps(dir, 0, 1);
+  const RunResult run = convert(dir, {"file_type=2"}, 7);
+  ASSERT_EQ(run.status, 0) << run.error_log;
+  std::string lines;
+  for (int k = 0; k < 7; ++k) lines += " #### Thread parallel : " + std::to_string(k) + " / 7\n";
+  EXPECT_EQ(lines_starting(run.run_log, " #### Thread parallel"), lines);
+}
+
 TEST(Conversion, MissingOutputFolderIsMade) {
   TempDir dir;
   save_steps(dir, 0, 0);
@@ -321,11 +333,32 @@ TEST(Conversion, FullDiskStopsTheRun) {
     ASSERT_EQ(symlink("/dev/full", (dir / "out/" + c.full_file).c_str()), 0);
     RunResult run = run_with_params(dir.path(), params({c.layout, "end_step=0", "file_number=3"}));
     EXPECT_EQ(run.status, 1) << c.full_file;
-    EXPECT_EQ(run.error_log, " can not write out/" + std::string(c.full_file) + ".\n" + c.failure)
+    EXPECT_EQ(run.error_log, " can not write out/" + std::string(c.full_file) + ": No space left on device.\n" + c.failure)
         << c.full_file;
     EXPECT_FALSE(file_exists(dir / "out/run.qvi")) << c.full_file;
     EXPECT_EQ(run.run_log.find(":::: time_step 0 end."), std::string::npos) << c.full_file;
   }
+}
+
+// A file that cannot be made names the system's reason. Root writes into a
+// read-only folder unless it runs without the capability to override
+// permissions.
+TEST(Conversion, ReadOnlyOutputFolderNamesTheReason) {
+  TempDir dir;
+  save_steps(dir, 0, 0);
+  mkdir((dir / "out").c_str(), 0555);
+  const std::vector<std::string> unprivileged =
+      geteuid() == 0 ? std::vector<std::string>{"setpriv", "--bounding-set=-dac_override"} : std::vector<std::string>{};
+  write_file(dir / "param.txt", joined_lines(params({"file_type=2", "end_step=0"})));
+  const RunResult run = run_filter(dir.path(), {"param.txt"}, {}, 0, unprivileged);
+  EXPECT_EQ(run.status, 1);
+  // The first file the run makes, whichever it is.
+  const std::string first_line = run.error_log.substr(0, run.error_log.find('\n') + 1);
+  const std::string reason = ": Permission denied.\n";
+  EXPECT_EQ(first_line.rfind(" can not open out/run", 0), 0u) << run.error_log;
+  ASSERT_GT(first_line.size(), reason.size()) << run.error_log;
+  EXPECT_EQ(first_line.substr(first_line.size() - reason.size()), reason) << run.error_log;
+  EXPECT_TRUE(list_dir(dir / "out").empty());
 }
 
 }  // namespace

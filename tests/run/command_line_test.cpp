@@ -91,21 +91,34 @@ TEST(CommandLine, WaitingThreadsSleepUnlessTheUserChose) {
   EXPECT_NE(users.err.find("OMP_WAIT_POLICY = 'ACTIVE'"), std::string::npos) << users.err;
 }
 
-// A conversion tells what it wrote on standard output; --quiet silences it.
+// A conversion tells what it wrote on standard output, the files and bytes
+// that are in out_dir; --quiet silences it.
 TEST(CommandLine, SummaryLineUnlessQuiet) {
-  TempDir dir;
-  write_file(dir / "s.stl", kOneFacet);
-  write_file(dir / "param.txt", "stl_ascii_file=s.stl\nout_dir=out\nout_prefix=s\nfile_type=2\nend_step=1\n");
-  RunResult run = run_filter(dir.path(), {"param.txt"});
-  ASSERT_EQ(run.status, 0) << run.error_log;
-  // Two steps' value files, coordinates, connectivity and the index file.
-  const std::string start = "converted 2 steps of 1 sub-volumes: 5 files, ";
-  EXPECT_EQ(run.out.find(start), 0u) << run.out;
-  EXPECT_NE(run.out.find("; index file out/s.qvi\n"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err, "");  // no terminal: no progress line
-  RunResult quiet = run_filter(dir.path(), {"--quiet", "param.txt"});
-  EXPECT_EQ(quiet.status, 0);
-  EXPECT_EQ(quiet.out, "");
+  const struct {
+    const char* settings;
+    const char* start;  // of the summary: each step's value file, coordinates, connectivity, index file
+  } cases[] = {
+      {"end_step=0\n", "converted 1 step of 1 sub-volume: 4 files, "},
+      {"end_step=1\n", "converted 2 steps of 1 sub-volume: 5 files, "},
+      {"end_step=1\nn_layer=1\n", "converted 2 steps of 8 sub-volumes: 5 files, "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    TempDir dir;
+    write_file(dir / "s.stl", kOneFacet);
+    write_file(dir / "param.txt", std::string("stl_ascii_file=s.stl\nout_dir=out\nout_prefix=s\nfile_type=2\n") +
+                                      c.settings);
+    RunResult run = run_filter(dir.path(), {"param.txt"});
+    ASSERT_EQ(run.status, 0) << run.error_log;
+    EXPECT_EQ(run.out.find(c.start), 0u) << run.out;
+    EXPECT_NE(run.out.find("; index file out/s.qvi\n"), std::string::npos) << run.out;
+    EXPECT_EQ(summary_totals(run.out), folder_totals(dir / "out")) << run.out;
+    EXPECT_EQ(run.err, "");  // no terminal: no progress line
+    RunResult quiet = run_filter(dir.path(), {"--quiet", "param.txt"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
+  }
 }
 
 // A failure shows its error-log lines on standard error as well.

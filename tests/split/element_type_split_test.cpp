@@ -153,7 +153,7 @@ TEST_F(ElementTypeSplit, NodeIdsSearchedOnce) {
 TEST_F(ElementTypeSplit, FailureLeavesNothingInMemory) {
   ASSERT_EQ(symlink("/dev/full", (out() + "/07-out00001.bin").c_str()), 0);
   EXPECT_FALSE(split());
-  EXPECT_EQ(error_log_with_dir(), " can not write DIR/out/07-out00001.bin.\n write_ucdbin error.\n");
+  EXPECT_EQ(error_log_with_dir(), " can not write DIR/out/07-out00001.bin: No space left on device.\n write_ucdbin error.\n");
   EXPECT_EQ(ctx.mesh.m_nnodes, 0);
   EXPECT_TRUE(ctx.variables.m_values.empty());
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -188,4 +189,33 @@ std::string joined_lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;
+}
+
+FileTotals folder_totals(const std::string& dir) {
+  FileTotals totals{0, 0};
+  for (const std::string& name : list_dir(dir)) {
+    struct stat info;
+    if (lstat((dir + "/" + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    ++totals.first;
+    totals.second += info.st_size;
+  }
+  return totals;
+}
+
+FileTotals summary_totals(const std::string& summary) {
+  long long files = -1;
+  long long bytes = -1;
+  const size_t at = summary.find(": ");
+  if (at == std::string::npos ||
+      std::sscanf(summary.c_str() + at, ": %lld files, %lld bytes in", &files, &bytes) != 2)
+    return {-1, -1};
+  return {files, bytes};
+}
+
+std::string lines_starting(const std::string& text, const std::string& start) {
+  std::string lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, start.size(), start) == 0) lines += line + "\n";
+  return lines;
 }

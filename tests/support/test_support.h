@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Caller mistakes are asserts: death tests of them run only where asserts
@@ -105,6 +106,16 @@ Conversion convert_file(const std::string& name, const std::string& bytes, std::
 
 // Each line followed by a line feed.
 std::string joined_lines(const std::vector<std::string>& lines);
+// The lines of `text` that start with `start`, in order, each followed by a
+// line feed.
+std::string lines_starting(const std::string& text, const std::string& start);
+
+// Files and bytes: those in a folder (its regular files), or those that a
+// summary line names ("converted …: 33 files, 182412 bytes in …"; -1, -1
+// when it names none).
+using FileTotals = std::pair<int64_t, int64_t>;
+FileTotals folder_totals(const std::string& dir);
+FileTotals summary_totals(const std::string& summary);
 
 // Sets FILTER_LOGFILE and FILTER_ERRFILE of this process to files in `dir`
 // for in-process tests; restores them at the end.

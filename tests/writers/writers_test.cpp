@@ -175,7 +175,7 @@ TEST(WriteKvsmlXmls, MissingDirectoryFails) {
   PassRecords ctx;
   ctx.param.out_dir = dir / "absent";
   EXPECT_EQ(write_kvsml_xmls(ctx.output(), 0, 1, 1, 0, 0), 255);
-  EXPECT_EQ(logs.error_log(), " can not open " + (dir / "absent") + "/_00000_0000001_0000001.kvsml.\n");
+  EXPECT_EQ(logs.error_log(), " can not open " + (dir / "absent") + "/_00000_0000001_0000001.kvsml: No such file or directory.\n");
 }
 
 // Writes the geometry files of sub-volume v, its nodes numbered as the

@@ -1,26 +1,15 @@
 #include "readers/plot3d/plot3d_reader.h"
 
 #include <cassert>
-#include <cstdio>
 #include <string>
 
 #include "io/filter_message.h"
 
-namespace {
-
-void console(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
-}  // namespace
-
 bool Plot3dReader::prepare() {
-  console("Initializing\n");
+  filter_message(kRunLog, "Initializing\n");
   config_ = read_plot3d_config(param_);
-  console("Reading Grid Coordinates\n");
+  filter_message(kRunLog, "Reading Grid Coordinates\n");
   plot3d_read_grid(param_, config_, data_);
-  std::fflush(stdout);
   // The packed layouts hold one block's sub-volumes; only layout 0 appends
   // every block to the same sub-volume files.
   if (data_.nblocks > 1 && param_.file_type != 0) {
@@ -43,9 +32,7 @@ bool Plot3dReader::prepare() {
 void Plot3dReader::select_block(int32_t block) {
   assert(block >= 0 && block < data_.nblocks);
   m_block = block;
-  std::printf("\r%80s\r", " ");
-  std::printf("Converting block %i of %i => ", block + 1, data_.nblocks);
-  std::fflush(stdout);
+  filter_message(kRunLog, "Converting block %i of %i =>\n", block + 1, data_.nblocks);
 }
 
 int32_t Plot3dReader::solution_kinds() const { return config_.solution.file_given ? 5 : 0; }
@@ -88,7 +75,6 @@ bool Plot3dReader::read_grid_coordinates(Mesh& mesh) {
   plot3d_block& block = data_.blocks[m_block];
   assert(static_cast<int64_t>(mesh.m_coords.size()) == 3 * block.npoints);
   filter_message(kRunLog, "|||| read geom data start.\n");
-  console("c");
   p3d_varset_interleave(block.coords, mesh.m_coords.data(), 0, 0);
   mesh.m_min[0] = data_.min_x;
   mesh.m_min[1] = data_.min_y;
@@ -96,7 +82,6 @@ bool Plot3dReader::read_grid_coordinates(Mesh& mesh) {
   mesh.m_max[0] = data_.max_x;
   mesh.m_max[1] = data_.max_y;
   mesh.m_max[2] = data_.max_z;
-  console("..");
   filter_message(kRunLog, "|||| read geom data end.\n");
   return true;
 }
@@ -113,7 +98,6 @@ bool Plot3dReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
   assert(static_cast<int64_t>(variables.m_value_min.size()) >= (s + 1) * nkinds);
   assert(static_cast<int64_t>(variables.m_value_max.size()) >= (s + 1) * nkinds);
   filter_message(kRunLog, "## plot3d_getBlockValuesForTstep for block: %06d, step:%06d\n", m_block, step);
-  console("v");
   if (config_.function.file_given) {
     plot3d_read_function_block(param_, config_.function, data_, m_block, s, function_values_);
     p3d_varset_interleave(function_values_, variables.m_values.data(), S, 0);
@@ -124,7 +108,6 @@ bool Plot3dReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
     p3d_varset_interleave(solution_values_, variables.m_values.data(), 0, F);
     p3d_varset_ranges(solution_values_, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s);
   }
-  console("..");
   return true;
 }
 

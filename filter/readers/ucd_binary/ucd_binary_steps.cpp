@@ -3,12 +3,12 @@
 // data) or a data file (header, then the data sections).
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
 
+#include "io/binary_file.h"
 #include "io/filter_message.h"
 #include "mesh/node_box.h"
 #include "mesh/node_id_lookup.h"
@@ -434,5 +434,5 @@ std::vector<std::string> UcdBinaryReader::step_files(int32_t step) const {
 
 void UcdBinaryReader::step_done(int32_t step) {
   if (param_.temporary_input == 1 && param_.temp_delete == 1)
-    std::remove(ucd_step_file_name(files_, param_, step).c_str());
+    remove_written_file(ucd_step_file_name(files_, param_, step));
 }

@@ -265,16 +265,22 @@ TEST_F(Plot3dReaderTest, OneBlockConvertsInEveryLayout) {
   EXPECT_EQ(reader->block_count(), 1);
 }
 
-TEST_F(Plot3dReaderTest, ConsoleMarks) {
+// The stages of the read are marked in the run log; standard output stays
+// the summary's.
+TEST_F(Plot3dReaderTest, StageMarksGoToTheRunLogOnly) {
   Plot3dFiles files;
   write_data_set(files);
   testing::internal::CaptureStdout();
   std::unique_ptr<Reader> reader = prepared();
   convert_block(*reader, 1);
   ASSERT_TRUE(reader->read_step(0, mesh_, variables_));
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "Initializing\nReading Grid Coordinates\n\r" + std::string(80, ' ') +
-                     "\rConverting block 2 of 2 => c..v..");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const std::string log = run_log();
+  size_t at = 0;
+  for (const char* mark : {" Initializing\n", " Reading Grid Coordinates\n", " Converting block 2 of 2 =>\n"}) {
+    at = log.find(mark, at);
+    ASSERT_NE(at, std::string::npos) << mark << " in order in\n" << log;
+  }
 }
 
 TEST_F(Plot3dReaderTest, AStepFileThatEndsEarly) {
