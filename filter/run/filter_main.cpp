@@ -9,6 +9,7 @@
 
 #include "io/binary_file.h"
 #include "io/filter_message.h"
+#include "io/notice.h"
 #include "io/text_format.h"
 #include "run/filter_convert.h"
 #include "run/parameter_file.h"
@@ -131,6 +132,7 @@ int filter_main(int argc, char** argv) {
   const ProcessGroup everyone = ProcessGroup::everyone();
   set_log_process(everyone.rank());
   set_error_echo(true);
+  set_notice_echo(!quiet && everyone.rank() == 0);
   FilterParam param;
   if (read_filter_param(param_file, param) != 0) {
     filter_message(kErrorLog, "read_filter_param error.\n");

@@ -1,0 +1,97 @@
+// The lines a user acts on, through the real binary: notices go to
+// standard error (unless --quiet) and to the run log, never to the error
+// log; errors go to the error log and standard error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+// A flat square of 8 x 8 cells of two triangles each in z = 0, every
+// triangle's first corner at its cell's lower corner: at depth 2 the
+// surface fills the 16 sub-volumes of the lowest z layer.
+std::string flat_ascii_stl() {
+  std::string text = "solid flat\n";
+  for (int j = 0; j < 8; ++j) {
+    for (int i = 0; i < 8; ++i) {
+      const std::string x0 = std::to_string(i), x1 = std::to_string(i + 1);
+      const std::string y0 = std::to_string(j), y1 = std::to_string(j + 1);
+      for (const std::string& other : {x1 + " " + y0, x0 + " " + y1}) {
+        text += "facet normal 0 0 1\nouter loop\nvertex " + x0 + " " + y0 + " 0\nvertex " + x1 + " " + y1 +
+                " 0\nvertex " + other + " 0\nendloop\nendfacet\n";
+      }
+    }
+  }
+  return text + "endsolid flat\n";
+}
+
+enum Where { kNotice, kQuietNotice, kError, kNowhere };
+
+struct MessageCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+  std::vector<std::string> params;                         // out_dir=out is added
+  Where where;
+  int status;
+  std::string line;  // the whole line, or for kNowhere a part of it
+};
+
+const char kFlatEmpty[] =
+    "48 of the 64 sub-volumes are empty; n_layer = 1 is the deepest octree at which at most half of the "
+    "sub-volumes would be empty.\n";
+
+const std::vector<MessageCase>& message_cases() {
+  static const std::vector<MessageCase> cases = {
+      {"MostSubVolumesEmpty", {{"s.stl", flat_ascii_stl()}}, {"stl_ascii_file=s.stl", "n_layer=2"}, kNotice, 0,
+       kFlatEmpty},
+      {"MostSubVolumesEmptyQuiet", {{"s.stl", flat_ascii_stl()}}, {"stl_ascii_file=s.stl", "n_layer=2"},
+       kQuietNotice, 0, kFlatEmpty},
+      // Half of them empty is not more than half.
+      {"HalfTheSubVolumesEmpty", {{"s.stl", flat_ascii_stl()}}, {"stl_ascii_file=s.stl", "n_layer=1"}, kNowhere, 0,
+       "sub-volumes are empty"},
+  };
+  return cases;
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class Messages : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(Messages, ReachTheirStreams) {
+  const MessageCase& c = message_cases()[GetParam()];
+  TempDir dir;
+  for (const auto& file : c.files) write_file(dir / file.first, file.second);
+  std::vector<std::string> params = c.params;
+  params.push_back("out_dir=out");
+  write_file(dir / "param.txt", joined_lines(params));
+  const RunResult run =
+      run_filter(dir.path(), c.where == kQuietNotice ? std::vector<std::string>{"--quiet", "param.txt"}
+                                                     : std::vector<std::string>{"param.txt"});
+  EXPECT_EQ(run.status, c.status) << run.error_log;
+  switch (c.where) {
+    case kNotice:
+    case kQuietNotice:
+      EXPECT_EQ(has(run.err, c.line), c.where == kNotice) << run.err;
+      EXPECT_TRUE(has(run.run_log, " " + c.line));
+      EXPECT_EQ(run.error_log, "");
+      break;
+    case kError:
+      EXPECT_TRUE(has(run.error_log, " " + c.line)) << run.error_log;
+      EXPECT_TRUE(has(run.err, c.line)) << run.err;
+      break;
+    case kNowhere:
+      EXPECT_FALSE(has(run.err + run.run_log, c.line)) << run.err;
+      EXPECT_EQ(run.error_log, "");
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Messages, ::testing::Range<size_t>(0, message_cases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(message_cases()[info.param].name);
+                         });
+
+}  // namespace
