@@ -28,6 +28,20 @@ std::string flat_ascii_stl() {
   return text + "endsolid flat\n";
 }
 
+// Two facets, then `after` more bytes.
+std::string binary_stl(size_t after) {
+  std::string bytes = "binary test surface";
+  bytes.resize(80, '\0');
+  put(bytes, int32_t{2});
+  const float corners[2][9] = {{0, 0, 0, 1, 0, 0, 0, 1, 0}, {1, 0, 0, 1, 1, 0, 0, 1, 1}};
+  for (const auto& facet : corners) {
+    for (int a = 0; a < 3; ++a) put(bytes, 0.0f);
+    for (float v : facet) put(bytes, v);
+    put(bytes, uint16_t{0});
+  }
+  return bytes + std::string(after, '\0');
+}
+
 enum Where { kNotice, kQuietNotice, kError, kNowhere };
 
 struct MessageCase {
@@ -52,6 +66,12 @@ const std::vector<MessageCase>& message_cases() {
       // Half of them empty is not more than half.
       {"HalfTheSubVolumesEmpty", {{"s.stl", flat_ascii_stl()}}, {"stl_ascii_file=s.stl", "n_layer=1"}, kNowhere, 0,
        "sub-volumes are empty"},
+      {"BinaryStlLongerThanItsFacets", {{"s.stl", binary_stl(60)}}, {"stl_bin_file=s.stl"}, kNotice, 0,
+       "./s.stl: its header counts 2 facets, which end at byte 184; the 60 bytes after them are ignored.\n"},
+      {"BinaryStlOfItsFacets", {{"s.stl", binary_stl(0)}}, {"stl_bin_file=s.stl"}, kNowhere, 0, "ignored"},
+      {"BinaryStlGivenAsAscii", {{"s.stl", binary_stl(1)}}, {"stl_ascii_file=s.stl"}, kError, 1,
+       "can not read ./s.stl: it has 84 + 50 bytes for each of the 2 facets its header counts and bytes that are "
+       "not text, so it is a binary STL file: give it as stl_bin_file.\n"},
   };
   return cases;
 }
