@@ -42,6 +42,18 @@ std::string binary_stl(size_t after) {
   return bytes + std::string(after, '\0');
 }
 
+// The start of a binary UCD file as AVS/Express writes it: the byte 7,
+// then the counts (4 nodes, 1 cell, 1 node and 0 cell components) in
+// either byte order. Big-endian counts below 256 make the first four bytes
+// read as the marker 7 of the keyword layout.
+std::string express_ucd(bool big_endian) {
+  std::string bytes(1, '\7');
+  for (int32_t count : {4, 1, 1, 0, 0, 4}) {
+    for (int b = 0; b < 4; ++b) bytes += static_cast<char>(count >> 8 * (big_endian ? 3 - b : b) & 0xff);
+  }
+  return bytes + std::string(100, '\0');
+}
+
 enum Where { kNotice, kQuietNotice, kError, kNowhere };
 
 struct MessageCase {
@@ -56,6 +68,9 @@ struct MessageCase {
 const char kFlatEmpty[] =
     "48 of the 64 sub-volumes are empty; n_layer = 1 is the deepest octree at which at most half of the "
     "sub-volumes would be empty.\n";
+const char kExpress[] =
+    "can not read ./e_00000.inp: it is an AVS/Express binary UCD file, not the keyword layout that morv_filter "
+    "reads.\n";
 
 const std::vector<MessageCase>& message_cases() {
   static const std::vector<MessageCase> cases = {
@@ -72,6 +87,10 @@ const std::vector<MessageCase>& message_cases() {
       {"BinaryStlGivenAsAscii", {{"s.stl", binary_stl(1)}}, {"stl_ascii_file=s.stl"}, kError, 1,
        "can not read ./s.stl: it has 84 + 50 bytes for each of the 2 facets its header counts and bytes that are "
        "not text, so it is a binary STL file: give it as stl_bin_file.\n"},
+      {"ExpressUcdLittleEndian", {{"e_00000.inp", express_ucd(false)}}, {"in_prefix=e_", "in_suffix=.inp"}, kError,
+       1, kExpress},
+      {"ExpressUcdBigEndian", {{"e_00000.inp", express_ucd(true)}}, {"in_prefix=e_", "in_suffix=.inp"}, kError, 1,
+       kExpress},
   };
   return cases;
 }
