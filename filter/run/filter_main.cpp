@@ -28,7 +28,7 @@ void print_help() {
       "Cuts a mesh and its time steps into the sub-volumes of an octree and writes\n"
       "their geometry, their values per step, KVSML descriptors and a .qvi index file.\n"
       "\n"
-      "  --quiet    no progress line and no summary line\n"
+      "  --quiet    no progress line, no summary line; notices go to the run log only\n"
       "  --help     this text\n"
       "  --version  the version\n"
       "\n"
