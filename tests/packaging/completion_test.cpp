@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,18 +38,19 @@ std::set<std::string> completions(const std::string& dir, const std::vector<std:
   return offered;
 }
 
-// The words of the help text's lines "  WORD" that match `word`.
-std::set<std::string> listed(const std::string& help, const std::string& word) {
+// The first words of the help text's lines "  WORD  ...": the options
+// (words that start with "-", a value name may follow them) or the
+// commands (lowercase words).
+std::set<std::string> listed(const std::string& help, bool options) {
   std::set<std::string> words;
-  const std::regex line("^  (" + word + ")(  | [A-Z])");
-  for (const std::string& text : lines_of(help)) {
-    std::smatch match;
-    if (std::regex_search(text, match, line)) words.insert(match[1]);
+  for (const std::string& line : lines_of(help)) {
+    if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ') continue;
+    const std::string word = line.substr(2, line.find(' ', 2) - 2);
+    const bool lowercase = std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    if (options ? word[0] == '-' : lowercase && line.compare(2 + word.size(), 2, "  ") == 0) words.insert(word);
   }
   return words;
 }
-
-const char kOption[] = "--?[a-z][a-z-]*";
 
 std::string help_of(const std::string& program, const std::vector<std::string>& args) {
   TempDir dir;
@@ -61,20 +61,20 @@ std::string help_of(const std::string& program, const std::vector<std::string>& 
 
 TEST(Completion, OffersTheOptionsOfMorvFilter) {
   TempDir dir;
-  const std::set<std::string> options = listed(help_of(MORV_FILTER_BIN, {"--help"}), kOption);
+  const std::set<std::string> options = listed(help_of(MORV_FILTER_BIN, {"--help"}), true);
   EXPECT_EQ(options, (std::set<std::string>{"--quiet", "--help", "--version"}));
   EXPECT_EQ(completions(dir.path(), {"morv_filter", "-"}), options);
 }
 
 TEST(Completion, OffersTheCommandsOfMorvInspectAndTheirOptions) {
   TempDir dir;
-  std::set<std::string> commands = listed(help_of(MORV_INSPECT_BIN, {"--help"}), "[a-z]+");
+  std::set<std::string> commands = listed(help_of(MORV_INSPECT_BIN, {"--help"}), false);
   ASSERT_EQ(commands.size(), 4u);
   std::set<std::string> first = commands;
   first.insert({"--help", "--version"});
   EXPECT_EQ(completions(dir.path(), {"morv_inspect", ""}), first);
   for (const std::string& command : commands) {
-    std::set<std::string> options = listed(help_of(MORV_INSPECT_BIN, {command, "--help"}), kOption);
+    std::set<std::string> options = listed(help_of(MORV_INSPECT_BIN, {command, "--help"}), true);
     options.insert("--help");
     EXPECT_EQ(completions(dir.path(), {"morv_inspect", command, "-"}), options) << command;
   }
