@@ -15,6 +15,7 @@
 #include "decompose/decomposition.h"
 #include "decompose/depth.h"
 #include "decompose/distribution.h"
+#include "decompose/empty_subvolumes.h"
 #include "decompose/leaf_boxes.h"
 #include "decompose/node_sets.h"
 #include "decompose/octree.h"
@@ -253,7 +254,11 @@ bool set_up_pass(const FilterParam& param, Reader& reader, BlockTotals* blocks, 
   if (create_tree_struct(dec.n_layer, mesh.m_min, mesh.m_max, dec.m_octree_nodes, dec.m_octree) != 0)
     return fail("create_tree_struct error.\n");
   layout = make_output_layout(param.file_type, param.out_num, dec.m_nvolumes);
-  return layout != nullptr && decompose(reader, mesh, dec);
+  if (layout == nullptr || !decompose(reader, mesh, dec)) return false;
+  // Blocks that share the sub-volumes fill them together: judged at the last.
+  if (blocks == nullptr || blocks->last_block())
+    report_empty_subvolumes(dec, blocks != nullptr ? &blocks->mesh.elems : nullptr);
+  return true;
 }
 
 // One conversion pass over the mesh read: decompose, write the geometry,

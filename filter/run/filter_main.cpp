@@ -9,6 +9,7 @@
 
 #include "io/binary_file.h"
 #include "io/filter_message.h"
+#include "io/notice.h"
 #include "io/text_format.h"
 #include "run/filter_convert.h"
 #include "run/parameter_file.h"
@@ -27,7 +28,7 @@ void print_help() {
       "Cuts a mesh and its time steps into the sub-volumes of an octree and writes\n"
       "their geometry, their values per step, KVSML descriptors and a .qvi index file.\n"
       "\n"
-      "  --quiet    no progress line and no summary line\n"
+      "  --quiet    no progress line, no summary line; notices go to the run log only\n"
       "  --help     this text (-h as well)\n"
       "  --version  the version\n"
       "\n"
@@ -131,6 +132,7 @@ int filter_main(int argc, char** argv) {
   const ProcessGroup everyone = ProcessGroup::everyone();
   set_log_process(everyone.rank());
   set_error_echo(true);
+  set_notice_echo(!quiet && everyone.rank() == 0);
   FilterParam param;
   const ParamFileStatus read = read_filter_param(param_file, param);
   if (read == ParamFileStatus::kCannotOpen) return kUsageError;

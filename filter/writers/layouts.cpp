@@ -14,6 +14,7 @@
 #include "io/allocation.h"
 #include "io/binary_file.h"
 #include "io/filter_message.h"
+#include "io/notice.h"
 #include "writers/geometry_writer.h"
 #include "writers/kvsml_writer.h"
 #include "writers/subvolume_ranges.h"
@@ -262,6 +263,13 @@ class GroupedLayout : public OutputLayout {
 
   bool build_groups(int32_t nvolumes) {
     if (out_num_ == 0) out_num_ = nvolumes;
+    // A group file without a sub-volume would hold nothing but its range.
+    if (out_num_ > nvolumes) {
+      filter_notice("file_number = %lld is more than the %d sub-volumes: %d group files are written, one per "
+                    "sub-volume.\n",
+                    static_cast<long long>(out_num_), nvolumes, nvolumes);
+      out_num_ = nvolumes;
+    }
     const int64_t out_num = out_num_;
     const char* failure = "m_vol_num";
     if (!allocate_array(first_, out_num, failure) || !allocate_array(last_, out_num, failure)) return false;
@@ -277,8 +285,7 @@ class GroupedLayout : public OutputLayout {
     return true;
   }
 
-  // Each group file opens with its range; groups that hold no sub-volume
-  // (more groups than sub-volumes) hold only that.
+  // Each group file opens with its range.
   bool write_geometry(const PassOutput& out) override {
     filter_message(kRunLog, "|||| output (file_type=1) start.\n");
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);

@@ -416,6 +416,30 @@ TEST(Plot3dConversion, FieldTypesDivideIndexSpaceOrTheExtent) {
   }
 }
 
+// Blocks fill the sub-volumes together, so they are judged together once,
+// at the last block. In index space a block of 3 points a side has all its
+// cells in sub-volume 1 (their first corners lie on or below the
+// midpoints); one of 4 points a side has cells in all eight.
+TEST(Plot3dConversion, BlocksAreJudgedTogetherForEmptySubVolumes) {
+  const std::string line =
+      "7 of the 8 sub-volumes are empty; n_layer = 0 is the deepest octree at which at most half of the "
+      "sub-volumes would be empty.\n";
+  const struct {
+    std::vector<std::array<int32_t, 3>> dims;
+    int lines;
+  } cases[] = {{{{3, 3, 3}, {3, 3, 3}}, 1}, {{{3, 3, 3}, {4, 4, 4}}, 0}, {{{4, 4, 4}, {3, 3, 3}}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    TempDir dir;
+    Conversion run;
+    run.files.dims = c.dims;
+    const RunResult result = convert(dir, run);
+    ASSERT_EQ(result.status, 0) << result.error_log;
+    EXPECT_EQ(count_of(result.err, "sub-volumes are empty"), c.lines) << result.err;
+    EXPECT_EQ(count_of(result.err, line), c.lines);
+  }
+}
+
 TEST(Plot3dConversion, StepsThreeToFiveReadTheirNumberedFiles) {
   TempDir dir;
   Conversion run;

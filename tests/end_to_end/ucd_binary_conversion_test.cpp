@@ -257,13 +257,21 @@ TEST(Conversion, GroupTableDealsSubVolumesLikeCards) {
   }
 }
 
-TEST(Conversion, MoreGroupsThanSubVolumesGiveHeaderOnlyFiles) {
+// More group files than sub-volumes would leave files with nothing but
+// their range: as many as there are sub-volumes are written, and said so.
+TEST(Conversion, FileNumberAboveTheSubVolumesIsClampedToThem) {
   TempDir dir;
   save_steps(dir, 0, 0);
-  RunResult run = convert(dir, {"file_type=1", "n_layer=0", "end_step=0", "file_number=3"});
+  RunResult run = convert(dir, {"file_type=1", "end_step=0", "file_number=9"});
   ASSERT_EQ(run.error_log, "");
-  EXPECT_EQ(read_array<int32_t>(dir / "out/run_0000002_0000003.dat"), (std::vector<int32_t>{1, 0}));
-  EXPECT_EQ(read_array<int32_t>(dir / "out/run_0000003_0000003.dat"), (std::vector<int32_t>{1, 0}));
+  const std::string line =
+      "file_number = 9 is more than the 8 sub-volumes: 8 group files are written, one per sub-volume.\n";
+  EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+  EXPECT_NE(run.run_log.find(" " + line), std::string::npos);
+  EXPECT_EQ(decode_index_file(dir / "out/run.qvi").out_num, 8);
+  std::vector<std::string> names = {"run.qvi"};
+  for (int g = 1; g <= 8; ++g) names.push_back("run_000000" + std::to_string(g) + "_0000008.dat");
+  EXPECT_EQ(list_dir(dir / "out"), names);
 }
 
 TEST(Conversion, ElementAverageChoosesTheDepth) {

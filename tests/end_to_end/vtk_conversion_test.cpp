@@ -737,16 +737,20 @@ TEST(VtkConversion, PointAndCellArraysBecomeKindsInTheFilesOrder) {
 
 // A series of one file per step, "%06d" between the prefix and a dot and
 // the suffix: the geometry from the file of step 0, each step's values
-// from its own file, written under the step's number.
+// from its own file, written under the step's number. A suffix given with
+// its dot does not get a second one.
 TEST(VtkConversion, APrefixSeriesReadsEachStepFromItsOwnFile) {
-  TempDir dir;
-  std::vector<MeshFixture> files;
-  for (int step = 0; step < 3; ++step) {
-    files.push_back(tetrahedra(100.0 * step, 10.0 * step));
-    write_unstructured(files.back(), dir / name_of("%s%06d.vtk", "case", step), step == 1);
+  for (const char* suffix : {"vtk_in_suffix=vtk", "vtk_in_suffix=.vtk"}) {
+    SCOPED_TRACE(suffix);
+    TempDir dir;
+    std::vector<MeshFixture> files;
+    for (int step = 0; step < 3; ++step) {
+      files.push_back(tetrahedra(100.0 * step, 10.0 * step));
+      write_unstructured(files.back(), dir / name_of("%s%06d.vtk", "case", step), step == 1);
+    }
+    const Pass pass = mesh_pass(files[0], {&files[1], &files[2]}, 4, 1, "t");
+    expect_conversion(dir, {"vtk_in_prefix=case", suffix}, 1, {pass}, 1, 2);
   }
-  const Pass pass = mesh_pass(files[0], {&files[1], &files[2]}, 4, 1, "t");
-  expect_conversion(dir, {"vtk_in_prefix=case", "vtk_in_suffix=vtk"}, 1, {pass}, 1, 2);
 }
 
 TEST(VtkConversion, StructuredPointsOfOneLayerAreAGridOfQuadrilaterals) {

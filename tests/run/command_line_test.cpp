@@ -97,10 +97,13 @@ TEST(CommandLine, SummaryLineUnlessQuiet) {
   const struct {
     const char* settings;
     const char* start;  // of the summary: each step's value file, coordinates, connectivity, index file
+    const char* err;    // no terminal: no progress line, only a notice
   } cases[] = {
-      {"end_step=0\n", "converted 1 step of 1 sub-volume: 4 files, "},
-      {"end_step=1\n", "converted 2 steps of 1 sub-volume: 5 files, "},
-      {"end_step=1\nn_layer=1\n", "converted 2 steps of 8 sub-volumes: 5 files, "},
+      {"end_step=0\n", "converted 1 step of 1 sub-volume: 4 files, ", ""},
+      {"end_step=1\n", "converted 2 steps of 1 sub-volume: 5 files, ", ""},
+      {"end_step=1\nn_layer=1\n", "converted 2 steps of 8 sub-volumes: 5 files, ",
+       "7 of the 8 sub-volumes are empty; n_layer = 0 is the deepest octree at which at most half of the "
+       "sub-volumes would be empty.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.settings);
@@ -113,7 +116,7 @@ TEST(CommandLine, SummaryLineUnlessQuiet) {
     EXPECT_EQ(run.out.find(c.start), 0u) << run.out;
     EXPECT_NE(run.out.find("; index file out/s.qvi\n"), std::string::npos) << run.out;
     EXPECT_EQ(summary_totals(run.out), folder_totals(dir / "out")) << run.out;
-    EXPECT_EQ(run.err, "");  // no terminal: no progress line
+    EXPECT_EQ(run.err, c.err);
     RunResult quiet = run_filter(dir.path(), {"--quiet", "param.txt"});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.out, "");

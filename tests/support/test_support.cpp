@@ -147,6 +147,11 @@ RunResult run_inspect(const std::string& dir, const std::vector<std::string>& ar
   return run_in(dir, with_words("cd " + quoted(dir) + " &&", wrapper) + " " + quoted(MORV_INSPECT_BIN), args);
 }
 
+RunResult run_program(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env) {
+  return run_in(dir, with_words("cd " + quoted(dir) + " && env", env) + " " + quoted(program), args);
+}
+
 RunResult run_with_params(const std::string& dir, const std::vector<std::string>& lines,
                           int threads) {
   std::string text;

@@ -89,6 +89,11 @@ RunResult run_filter(const std::string& dir, const std::vector<std::string>& arg
 RunResult run_inspect(const std::string& dir, const std::vector<std::string>& args,
                       const std::vector<std::string>& wrapper = {});
 
+// Runs `program` with the given arguments in `dir`, with the NAME=value
+// settings of `env` added to its environment.
+RunResult run_program(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env = {});
+
 // Writes dir/param.txt from the lines and runs morv_filter on it.
 RunResult run_with_params(const std::string& dir, const std::vector<std::string>& lines,
                           int threads = 0);

@@ -15,6 +15,7 @@
 #include "io/allocation.h"
 #include "io/line_block.h"
 #include "io/line_reader.h"
+#include "io/notice.h"
 #include "io/text_format.h"
 #include "io/text_numbers.h"
 
@@ -246,6 +247,21 @@ int read_facets(Mesh& mesh, int32_t& nfacets, LineReader& lines, const std::stri
   return 0;
 }
 
+// A binary STL file given as ASCII: it has room for 84 bytes and 50 per
+// facet of the count in its header, and its first 134 bytes hold a control
+// character, which an ASCII STL file has none of (its header and first
+// facet are text; the count read from text would need gigabytes).
+bool is_binary_stl(const std::string& name, int32_t& count) {
+  BinaryReader file;
+  unsigned char head[kBinaryHeader + kBinaryFacet];
+  if (!file.open(name) || file.read_up_to(head, sizeof head) != sizeof head) return false;
+  std::memcpy(&count, head + 80, sizeof count);
+  if (count < 1 || file.size() < kBinaryHeader + kBinaryFacet * int64_t{count}) return false;
+  return std::any_of(head, head + sizeof head, [](unsigned char c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f;
+  });
+}
+
 int ascii_failure(int64_t stored) {
   filter_message(kErrorLog, "ERROR: The stl_ascii_read function did not execute correctly:%lld   .\n",
                  static_cast<long long>(stored));
@@ -256,6 +272,14 @@ int ascii_failure(int64_t stored) {
 
 int StlReader::stl_ascii_read_geom(Mesh& mesh) {
   const std::string name = stl_name(param_);
+  int32_t binary_facets = 0;
+  if (is_binary_stl(name, binary_facets)) {
+    filter_message(kErrorLog,
+                   "can not read %s: it has 84 + 50 bytes for each of the %d facets its header counts and "
+                   "bytes that are not text, so it is a binary STL file: give it as stl_bin_file.\n",
+                   name.c_str(), binary_facets);
+    return ascii_failure(0);
+  }
   LineReader lines;
   if (!lines.open(name)) {
     filter_message(kErrorLog, "ERROR: Can't open the STL ASCII input file: %s\n", name.c_str());
@@ -312,6 +336,13 @@ int StlReader::stl_bin_read_geom(Mesh& mesh) {
                    name.c_str(), count, static_cast<long long>(needed),
                    static_cast<long long>(file.size()));
     return 255;
+  }
+  if (file.size() > needed) {
+    const int64_t after = file.size() - needed;
+    filter_notice("%s: its header counts %d facets, which end at byte %lld; the %lld byte%s after them %s "
+                  "ignored.\n",
+                  name.c_str(), count, static_cast<long long>(needed), static_cast<long long>(after),
+                  after == 1 ? "" : "s", after == 1 ? "is" : "are");
   }
   m_nfacets = count;
   try {

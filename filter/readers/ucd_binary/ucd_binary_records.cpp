@@ -43,8 +43,32 @@ std::string ucd_step_file_name(const UcdStepFiles& files, const FilterParam& par
                      step_text(param, step).c_str(), files.suffix.c_str());
 }
 
+namespace {
+
+// AVS/Express writes binary UCD files that begin with the byte 7 and go on
+// with the counts. The layout read here begins with the keyword record:
+// without markers its text, with markers the marker 7 before it and the
+// marker 7 after it (bytes 0 and 11). A file too short to show the second
+// marker is left to the reads, which report where it ends.
+bool is_express_binary(UcdFile& file, int32_t first) {
+  unsigned char head[15];
+  const size_t bytes = file.in.read_up_to(head, sizeof head);
+  if (head[0] != 7) return false;
+  const unsigned char marker[4] = {7, 0, 0, 0};
+  return first != 7 || (bytes == sizeof head && std::memcmp(head + 11, marker, sizeof marker) != 0);
+}
+
+}  // namespace
+
 bool ucd_read_first_integer(UcdFile& file, int32_t& first) {
-  if (!file.in.read_value(first, "the first record")) return false;
+  if (!file.in.read_value(first, "the first record") || !file.in.seek(0)) return false;
+  if (is_express_binary(file, first)) {
+    filter_message(kErrorLog,
+                   "can not read %s: it is an AVS/Express binary UCD file, not the keyword layout that "
+                   "morv_filter reads.\n",
+                   file.in.path().c_str());
+    return false;
+  }
   return file.in.seek(0);
 }
 

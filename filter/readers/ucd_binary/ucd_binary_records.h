@@ -38,7 +38,8 @@ struct UcdStepFiles {
 std::string ucd_step_file_name(const UcdStepFiles& files, const FilterParam& param, int64_t step);
 
 // Reads the first integer and rewinds. 7, the length of the keyword
-// record, means the file has record markers.
+// record, means the file has record markers. A file in the binary UCD
+// layout of AVS/Express is refused with its line.
 [[nodiscard]] bool ucd_read_first_integer(UcdFile& file, int32_t& first);
 
 // Reads records 1 to 5 (keyword, version, title, step_no, step_time), keeps the title and the

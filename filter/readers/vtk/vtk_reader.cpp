@@ -169,8 +169,12 @@ class VtkReader final : public Reader {
 std::string VtkReader::step_file(int64_t step) const {
   if (!param_.field_file.empty()) return text_format("%s/%s", in_dir_.c_str(), param_.field_file.c_str());
   if (param_.in_prefix.empty()) return std::string();
+  // The name has its dot before the suffix: a suffix given with its own
+  // (".vtk") does not make it two.
+  const char* suffix = param_.in_suffix.c_str();
+  if (*suffix == '.') ++suffix;
   return text_format("%s/%s%06lld.%s", in_dir_.c_str(), param_.in_prefix.c_str(), static_cast<long long>(step),
-                     param_.in_suffix.c_str());
+                     suffix);
 }
 
 bool VtkReader::vtk_file_name(int64_t step, std::string& name) const {

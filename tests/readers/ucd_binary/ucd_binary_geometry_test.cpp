@@ -505,8 +505,8 @@ TEST_F(GeomBadFiles, FileNameFollowsTheStepFormat) {
   EXPECT_EQ(ctx.read_geom(), 0) << error_log();
 }
 
-// AVS/Express binary files are another format: the reader must refuse
-// them cleanly, whatever their bytes make of the counts.
+// Other formats must be refused cleanly, whatever their bytes make of the
+// counts; AVS/Express binary files are named as such.
 class GeomOtherFormats : public Geom, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(GeomOtherFormats, AreRefused) {
@@ -515,7 +515,12 @@ TEST_P(GeomOtherFormats, AreRefused) {
   if (folder.empty()) GTEST_SKIP() << missing_sample("ucd", name);
   write_file(first_file(), read_file(folder + "/" + name));
   EXPECT_EQ(ctx.read_geom(), 255);
-  EXPECT_NE(error_log(), "");
+  const bool express = name.find("expressbin") != std::string::npos;
+  EXPECT_EQ(error_log().find(" can not read " + first_file() +
+                             ": it is an AVS/Express binary UCD file, not the keyword layout that morv_filter "
+                             "reads.\n") == 0,
+            express)
+      << error_log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, GeomOtherFormats,
