@@ -26,7 +26,6 @@
 #include "mesh/structured_grid.h"
 #include "mesh/variables.h"
 #include "run/index_file_guard.h"
-#include "run/output_space.h"
 #include "run/process_group.h"
 #include "run/reader_table.h"
 #include "split/element_type_split.h"
@@ -35,6 +34,7 @@
 #include "writers/index_file.h"
 #include "writers/layouts.h"
 #include "writers/output_names.h"
+#include "writers/output_space.h"
 #include "writers/pass_output.h"
 
 namespace {

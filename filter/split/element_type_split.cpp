@@ -14,6 +14,7 @@
 #include "mesh/step_values.h"
 #include "split/input_guard.h"
 #include "split/ucd_binary_writer.h"
+#include "writers/output_space.h"
 
 namespace {
 
@@ -120,13 +121,27 @@ bool split_step(const FilterParam& param, Reader& reader, Mesh& mesh, Variables&
   return true;
 }
 
+// Room in out_dir for the files of every type present and step.
+bool type_files_fit(const FilterParam& param, const Variables& variables, const std::array<int64_t, 16>& types,
+                    const std::array<UcdSubsetElements, kTypeIndices>& elements) {
+  const int64_t steps = param.end_step - param.start_step + 1;
+  OutputPlan plan;
+  for (int32_t t = 0; t < kTypeIndices; ++t) {
+    if (types[t] == 0) continue;
+    plan.files += steps;
+    plan.bytes += steps * ucdbin_file_bytes(elements[t], variables);
+  }
+  return output_fits(param.out_dir, plan);
+}
+
 bool split_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
                 const std::array<int64_t, 16>& types, int process, int processes) {
   if (!type_files_spare_inputs(param, reader, types)) return false;
   if (mesh.nodesearch == 1 && !node_search(mesh)) return fail("connect_sort error.\n");
   Decomposition dec;
   std::array<UcdSubsetElements, kTypeIndices> elements;
-  if (!count_types(mesh, dec) || !gather_types(mesh, dec, elements) || !prepare_steps(param, mesh, variables)) {
+  if (!count_types(mesh, dec) || !gather_types(mesh, dec, elements) || !prepare_steps(param, mesh, variables) ||
+      !type_files_fit(param, variables, types, elements)) {
     return false;
   }
   for (int64_t s = param.start_step + process; s <= param.end_step; s += processes) {

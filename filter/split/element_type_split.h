@@ -23,8 +23,8 @@
 // Splits the mesh that `reader` has read (the driver has checked that every
 // step's input is there), reading each step it writes through `reader`
 // once: the node search when the connectivity still holds node ids, the
-// node set of every type index, then per step its values and one file per
-// type present. The steps are those dealt to process `process` of
+// node set of every type index, the room in out_dir for the files of every
+// step, then per step its values and one file per type present. The steps are those dealt to process `process` of
 // `processes` of a run: step index i (from start_step) with
 // i mod processes = process. `types` receives the elements per type index, the passes
 // to run. The mesh and the variables are released at the end, whether the
