@@ -261,7 +261,7 @@ class GroupedLayout : public OutputLayout {
   using OutputLayout::OutputLayout;
 
   bool build_groups(int32_t nvolumes) {
-    if (out_num_ == 0) out_num_ = nvolumes;
+    out_num_ = group_count(out_num_, nvolumes);
     const int64_t out_num = out_num_;
     const char* failure = "m_vol_num";
     if (!allocate_array(first_, out_num, failure) || !allocate_array(last_, out_num, failure)) return false;
@@ -442,6 +442,29 @@ class NoLayout : public OutputLayout {
   OutputPlan plan(const PassOutput& out) const override { return plan_of(1, output_totals(out).index_bytes); }
 };
 
+// Every number that a field of `name` may hold: each run of digits, read
+// as it is and negated (a negative step is written "-0001"). A field holds
+// a 32-bit number, so longer runs are none.
+std::vector<int64_t> spelled_numbers(const std::string& name) {
+  std::vector<int64_t> numbers;
+  size_t at = 0;
+  while (at < name.size()) {
+    if (name[at] < '0' || name[at] > '9') {
+      ++at;
+      continue;
+    }
+    int64_t value = 0;
+    const size_t first = at;
+    for (; at < name.size() && name[at] >= '0' && name[at] <= '9'; ++at) {
+      if (at - first < 10) value = 10 * value + (name[at] - '0');
+    }
+    if (at - first > 10) continue;
+    numbers.push_back(value);
+    numbers.push_back(-value);
+  }
+  return numbers;
+}
+
 }  // namespace
 
 std::unique_ptr<OutputLayout> make_output_layout(int8_t file_type, int64_t out_num, int32_t nvolumes) {
@@ -462,4 +485,51 @@ std::unique_ptr<OutputLayout> make_output_layout(int8_t file_type, int64_t out_n
     default:
       return std::make_unique<NoLayout>(out_num);
   }
+}
+
+int64_t group_count(int64_t out_num, int32_t nvolumes) { return out_num == 0 ? nvolumes : out_num; }
+
+bool PassNames::holds(const std::string& name) const {
+  if (name == names.index_name() || name == names.index_part_name()) return true;
+  const std::vector<int64_t> numbers = spelled_numbers(name);
+  const auto is = [&name](const std::string& made) { return made == name; };
+  const auto in = [](int64_t n, int64_t first, int64_t last) { return n >= first && n <= last; };
+  switch (file_type) {
+    case 0:
+      for (int64_t step : numbers) {
+        if (!in(step, start_step, end_step)) continue;
+        const int32_t s = static_cast<int32_t>(step);
+        for (int64_t n : numbers) {
+          const int32_t k = static_cast<int32_t>(n);
+          if ((in(n, 1, nvolumes) && (is(names.kvsml_name(s, k, nvolumes)) || is(names.value_name(s, k, nvolumes)))) ||
+              (in(n, 0, step_part_kinds - 1) && is(names.step_part_name(s, k))))
+            return true;
+        }
+      }
+      for (int64_t n : numbers) {
+        const int32_t number = static_cast<int32_t>(n);
+        if (in(n, 1, nvolumes) && (is(names.coord_name(number, nvolumes)) || is(names.connect_name(number, nvolumes))))
+          return true;
+      }
+      return false;
+    case 1:
+      for (int64_t group : numbers) {
+        if (in(group, 1, out_num) && is(names.group_name(group, out_num))) return true;
+      }
+      return false;
+    case 2:
+      if (is(names.joined_coord_name()) || is(names.joined_connect_name())) return true;
+      for (int64_t step : numbers) {
+        if (in(step, start_step, end_step) && is(names.step_value_name(static_cast<int32_t>(step)))) return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+PassNames pass_names(const PassOutput& out) {
+  return {out.names,         out.file_type, out.out_num,
+          out.dec.m_nvolumes, out.start_step, out.end_step,
+          writes_step_parts(out) ? out.variables.m_nkinds : 0};
 }
