@@ -12,7 +12,6 @@
 #include "mesh/incidence.h"
 #include "mesh/node_search.h"
 #include "mesh/step_values.h"
-#include "split/input_guard.h"
 #include "split/ucd_binary_writer.h"
 #include "writers/output_space.h"
 
@@ -136,7 +135,6 @@ bool type_files_fit(const FilterParam& param, const Variables& variables, const 
 
 bool split_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
                 const std::array<int64_t, 16>& types, int process, int processes) {
-  if (!type_files_spare_inputs(param, reader, types)) return false;
   if (mesh.nodesearch == 1 && !node_search(mesh)) return fail("connect_sort error.\n");
   Decomposition dec;
   std::array<UcdSubsetElements, kTypeIndices> elements;

@@ -21,15 +21,17 @@
 [[nodiscard]] bool read_mesh_to_split(Reader& reader, Mesh& mesh, Variables& variables);
 
 // Splits the mesh that `reader` has read (the driver has checked that every
-// step's input is there), reading each step it writes through `reader`
-// once: the node search when the connectivity still holds node ids, the
-// node set of every type index, the room in out_dir for the files of every
-// step, then per step its values and one file per type present. The steps are those dealt to process `process` of
-// `processes` of a run: step index i (from start_step) with
-// i mod processes = process. `types` receives the elements per type index, the passes
-// to run. The mesh and the variables are released at the end, whether the
-// split succeeds or not. False after the failure's lines; the files
-// written up to the failure stay.
+// step's input is there and that no per-type file takes the place of an
+// input), reading each step it writes through `reader` once: the node
+// search when the connectivity still holds node ids, the node set of every
+// type index, the room in out_dir for the files of every step, then per
+// step its values and one file per type present. The steps are those dealt
+// to process `process` of `processes` of a run: step index i (from
+// start_step) with i mod processes = process. `types` receives the
+// elements per type index, the passes to run. The mesh and the variables
+// are released at the end, whether the split succeeds or not. False after
+// the failure's lines; the driver removes the files written up to the
+// failure.
 [[nodiscard]] bool split_element_types(const FilterParam& param, Reader& reader, Mesh& mesh,
                                        Variables& variables, std::array<int64_t, 16>& types, int process,
                                        int processes);

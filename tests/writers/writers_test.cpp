@@ -1,6 +1,8 @@
 // The writers on hand-built sub-volumes: descriptor text, value orders,
 // geometry encodings, index file layout.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -245,7 +247,9 @@ TEST(WriteGeom, SubVolumeWithoutNodesGetsEmptyFiles) {
 }
 
 // An index file of 8 sub-volumes, sub-volume s in leaf s + 1 of the tree,
-// and 3 steps of 2 kinds, as dir/run.qvi.
+// and 3 steps of 2 kinds, as dir/run.qvi.part, written through a
+// descriptor of it as the run holds it: the longer part file of an earlier
+// run there is emptied first.
 class WriteQvi : public ReaderTest<PassRecords> {
  protected:
   WriteQvi() {
@@ -279,10 +283,15 @@ class WriteQvi : public ReaderTest<PassRecords> {
   void write_index() {
     const float min[3] = {-1, -2, -3};
     const float max[3] = {1, 2, 3};
-    ASSERT_EQ(write_qvi(ctx.output(), min, max), 0);
-    ASSERT_EQ(write_qvi_value(ctx.output()), 0);
+    write_file(index_path(), std::string(1000, 'x'));
+    PassOutput out = ctx.output();
+    out.index_part_fd = open(index_path().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(out.index_part_fd, 0);
+    EXPECT_EQ(write_qvi(out, min, max), 0);
+    EXPECT_EQ(write_qvi_value(out), 0);
+    close(out.index_part_fd);
   }
-  std::string index_path() const { return in_dir("run.qvi"); }
+  std::string index_path() const { return in_dir("run.qvi.part"); }
 };
 
 TEST_F(WriteQvi, LayoutOfTheIndexFile) {
