@@ -7,7 +7,6 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,17 +260,25 @@ PassNames planned_pass(const FilterParam& param, const std::string& prefix, int6
   return pass;
 }
 
+// The output set, taken by the first pass of the run: that of `run_passes`,
+// the passes of a run of several, or of this pass alone.
+bool take_output_set(const FilterParam& param, const Reader& reader, const PassOutput& out,
+                     const std::vector<PassNames>& run_passes, OutputSet& set) {
+  if (set.formed()) return true;
+  return set.form(param, reader, run_passes.empty() ? std::vector<PassNames>{pass_names(out)} : run_passes, {});
+}
+
 // One conversion pass over the mesh read: decompose, write the geometry,
 // convert the steps, all under the output prefix `prefix`. `blocks`: the
 // totals over the blocks when the data set's blocks share the sub-volumes,
 // else null. Every process of the group has read the mesh and builds the
 // same decomposition; process 0 alone writes the geometry, and the
 // processes go on to the steps only when all are ready (the group files of
-// layout 1 then have their geometry). A run of one pass takes its output
-// set here.
+// layout 1 then have their geometry). The first pass of a run takes its
+// output set (take_output_set) once the room and the inputs are there.
 bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
                   const std::string& prefix, BlockTotals* blocks, Progress& progress, const ProcessGroup& group,
-                  OutputSet& set) {
+                  OutputSet& set, const std::vector<PassNames>& run_passes) {
   Decomposition dec;
   std::unique_ptr<OutputLayout> layout;
   if (!group.all_ok(set_up_pass(param, reader, blocks, mesh, variables, dec, layout))) return false;
@@ -284,7 +291,7 @@ bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variable
   // The room first: a step range of billions is refused by its count of
   // files before every step's input is looked for.
   if (!group.all_ok(output_fits(param.out_dir, layout->plan(out)) && step_inputs_exist(param, reader)) ||
-      (!set.formed() && !set.form(param, reader, {pass_names(out)}, {})))
+      !take_output_set(param, reader, out, run_passes, set))
     return false;
   out.index_part_fd = set.index_part_fd(prefix);
   const bool ready = write_geometry(*layout, out, dec, group) && prepare_steps(mesh, variables);
@@ -296,32 +303,24 @@ bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variable
 }
 
 bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix, BlockTotals* blocks,
-              Progress& progress, const ProcessGroup& group, OutputSet& set) {
+              Progress& progress, const ProcessGroup& group, OutputSet& set,
+              const std::vector<PassNames>& run_passes) {
   Mesh mesh;
   Variables variables;
   return group.all_ok(reader.read_mesh(mesh, variables)) &&
-         convert_mesh(param, reader, mesh, variables, prefix, blocks, progress, group, set);
+         convert_mesh(param, reader, mesh, variables, prefix, blocks, progress, group, set, run_passes);
 }
 
-// The output set of a mesh that the reader converts type by type, taken
-// before the first pass.
-bool hold_type_passes(const FilterParam& param, const Reader& reader, const std::vector<int32_t>& codes,
-                      OutputSet& set) {
-  std::vector<PassNames> passes;
-  for (int32_t code : codes)
-    passes.push_back(planned_pass(param, element_type_prefix(code, param.out_prefix), reader.element_count(code)));
-  return set.form(param, reader, passes, {});
-}
-
-// The output set of a split mesh, taken before the split: the per-type
-// files of every type present and step, and the passes over them.
-bool hold_split(const FilterParam& param, const Reader& reader, const Mesh& mesh, OutputSet& set) {
+// The output set of a split mesh, taken before the split writes: the
+// per-type files of every type present and step, and the passes over them.
+bool hold_split(const FilterParam& param, const Reader& reader, const std::array<int64_t, 16>& types,
+                OutputSet& set) {
   std::vector<PassNames> passes;
   std::vector<std::string> type_files;
-  for (int32_t t = 0; t < static_cast<int32_t>(std::size(mesh.m_types)); ++t) {
-    if (mesh.m_types[t] == 0) continue;
+  for (int32_t t = 0; t < static_cast<int32_t>(types.size()); ++t) {
+    if (types[t] == 0) continue;
     const FilterParam pass = type_pass_param(param, t);
-    passes.push_back(planned_pass(pass, pass.out_prefix, mesh.m_types[t]));
+    passes.push_back(planned_pass(pass, pass.out_prefix, types[t]));
     for (int64_t s = param.start_step; s <= param.end_step; ++s) type_files.push_back(type_file_path(param, t, s));
   }
   return set.form(param, reader, passes, type_files);
@@ -340,7 +339,7 @@ bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>
     const FilterParam pass = type_pass_param(param, t);
     std::unique_ptr<Reader> reader = make_reader(pass);
     assert(reader != nullptr);  // AVS UCD binary input always has its reader
-    if (!group.all_ok(reader->open()) || !run_pass(pass, *reader, pass.out_prefix, nullptr, progress, group, set))
+    if (!group.all_ok(reader->open()) || !run_pass(pass, *reader, pass.out_prefix, nullptr, progress, group, set, {}))
       return false;
   }
   return true;
@@ -354,10 +353,15 @@ bool convert_block(const FilterParam& param, Reader& reader, BlockTotals* blocks
   log_driver_start(group);
   if (!group.all_ok(reader.open())) return false;
   const std::vector<int32_t> types = reader.element_types();
-  if (!types.empty() && !hold_type_passes(param, reader, types, set)) return false;
+  std::vector<PassNames> type_passes;
+  for (int32_t code : types) {
+    type_passes.push_back(
+        planned_pass(param, element_type_prefix(code, param.out_prefix), reader.element_count(code)));
+  }
   for (int32_t code : types) {
     reader.select_element_type(code);
-    if (!run_pass(param, reader, element_type_prefix(code, param.out_prefix), blocks, progress, group, set))
+    if (!run_pass(param, reader, element_type_prefix(code, param.out_prefix), blocks, progress, group, set,
+                  type_passes))
       return false;
   }
   if (!types.empty()) return true;
@@ -371,15 +375,15 @@ bool convert_block(const FilterParam& param, Reader& reader, BlockTotals* blocks
   if (!group.all_ok(split_asked ? read_mesh_to_split(reader, mesh, variables) : reader.read_mesh(mesh, variables)))
     return false;
   if (!split_asked && !split_is_needed(param, mesh))
-    return convert_mesh(param, reader, mesh, variables, param.out_prefix, blocks, progress, group, set);
+    return convert_mesh(param, reader, mesh, variables, param.out_prefix, blocks, progress, group, set, {});
   // Each process splits the steps it is dealt, which are those its passes
   // convert; the passes start when every process has split its steps.
-  std::array<int64_t, 16> split_types;
-  return group.all_ok(reader.check_inputs(mesh) && step_inputs_exist(param, reader)) &&
-         hold_split(param, reader, mesh, set) &&
-         group.all_ok(
-             split_element_types(param, reader, mesh, variables, split_types, group.rank(), group.size())) &&
-         convert_split_types(param, split_types, progress, group, set);
+  TypeSubsets subsets;
+  return group.all_ok(reader.check_inputs(mesh) && step_inputs_exist(param, reader) &&
+                      prepare_split(param, mesh, variables, subsets)) &&
+         hold_split(param, reader, subsets.types, set) &&
+         group.all_ok(split_steps(param, reader, mesh, variables, subsets, group.rank(), group.size())) &&
+         convert_split_types(param, subsets.types, progress, group, set);
 }
 
 }  // namespace

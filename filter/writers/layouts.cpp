@@ -150,12 +150,6 @@ struct OutputTotals {
   double index_bytes;
 };
 
-OutputPlan plan_of(double files, double bytes) {
-  const double most = static_cast<double>(INT64_MAX);
-  return {files >= most ? INT64_MAX : static_cast<int64_t>(files),
-          bytes >= most ? INT64_MAX : static_cast<int64_t>(bytes)};
-}
-
 OutputTotals output_totals(const PassOutput& out) {
   OutputTotals t;
   const Decomposition& dec = out.dec;
@@ -485,6 +479,12 @@ std::unique_ptr<OutputLayout> make_output_layout(int8_t file_type, int64_t out_n
     default:
       return std::make_unique<NoLayout>(out_num);
   }
+}
+
+OutputPlan plan_of(double files, double bytes) {
+  const double most = static_cast<double>(INT64_MAX);
+  return {files >= most ? INT64_MAX : static_cast<int64_t>(files),
+          bytes >= most ? INT64_MAX : static_cast<int64_t>(bytes)};
 }
 
 int64_t group_count(int64_t out_num, int32_t nvolumes) { return out_num == 0 ? nvolumes : out_num; }

@@ -21,6 +21,10 @@ struct OutputPlan {
   int64_t bytes = 0;
 };
 
+// The plan of figures worked out in double: a step range of billions gives
+// a figure too large for any disk, not one that wrapped around.
+OutputPlan plan_of(double files, double bytes);
+
 class OutputLayout {
  public:
   explicit OutputLayout(int64_t out_num) : out_num_(out_num) {}

@@ -54,11 +54,12 @@ class ElementTypeSplit : public UcdReaderTest {
   // `process` of `processes`.
   bool split(Reader& reader, int process = 0, int processes = 1) {
     return read_mesh_to_split(reader, ctx.mesh, ctx.variables) &&
-           split_element_types(ctx.param, reader, ctx.mesh, ctx.variables, types, process, processes);
+           prepare_split(ctx.param, ctx.mesh, ctx.variables, subsets) &&
+           split_steps(ctx.param, reader, ctx.mesh, ctx.variables, subsets, process, processes);
   }
   bool split() { return split(*make_ucd_binary_reader(ctx.param)); }
 
-  std::array<int64_t, 16> types{};
+  TypeSubsets subsets;
 };
 
 TEST_F(ElementTypeSplit, OneFilePerTypeAndStep) {
@@ -75,7 +76,7 @@ TEST_F(ElementTypeSplit, OneFilePerTypeAndStep) {
   std::array<int64_t, 16> expected{};
   expected[4] = 2;
   expected[7] = 1;
-  EXPECT_EQ(types, expected);
+  EXPECT_EQ(subsets.types, expected);
   // Nothing stays in memory for the passes.
   EXPECT_EQ(ctx.mesh.m_nnodes, 0);
   EXPECT_TRUE(ctx.mesh.m_connections.empty());
