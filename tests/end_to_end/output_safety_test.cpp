@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -410,16 +409,23 @@ TEST(OutputSafety, TheRoomRefusalSaysWhatItCompares) {
   const RunResult run = run_with_params(
       dir.path(), {"stl_bin_file=s.stl", "in_dir=in", "out_dir=out", "out_prefix=s", "n_layer=8", "file_type=0"});
   EXPECT_EQ(run.status, 1);
-  std::smatch figures;
-  ASSERT_TRUE(std::regex_match(run.error_log, figures,
-                               std::regex(" the output needs 67108865 files and ([0-9]+) bytes of ([0-9]+)-byte "
-                                          "blocks \\(([0-9]+) bytes, rounded up per file\\), but out has room for "
-                                          "[0-9]+ files and [0-9]+ bytes of free blocks\\.\n")))
+  const char* line =
+      " the output needs %llu files and %llu bytes of %llu-byte blocks (%llu bytes, rounded up per file), but out "
+      "has room for %llu files and %llu bytes of free blocks.\n";
+  unsigned long long figures[6] = {};
+  ASSERT_EQ(std::sscanf(run.error_log.c_str(), line, &figures[0], &figures[1], &figures[2], &figures[3],
+                        &figures[4], &figures[5]),
+            6)
       << run.error_log;
-  const unsigned long long needed = std::stoull(figures[1]);
-  const unsigned long long block = std::stoull(figures[2]);
-  const unsigned long long bytes = std::stoull(figures[3]);
-  EXPECT_EQ(needed, ((bytes + block - 1) / block + 67108865ull) * block);
+  char expected[512];
+  std::snprintf(expected, sizeof expected, line, figures[0], figures[1], figures[2], figures[3], figures[4],
+                figures[5]);
+  EXPECT_EQ(run.error_log, expected);
+  const unsigned long long files = figures[0];
+  const unsigned long long block = figures[2];
+  EXPECT_EQ(files, 67108865u);
+  // The blocks of the bytes and one more per file.
+  EXPECT_EQ(figures[1], ((figures[3] + block - 1) / block + files) * block);
 }
 
 }  // namespace
