@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -116,17 +117,27 @@ extern "C" void remove_at_exit() { remove_armed(); }
 
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// Whether the handler was installed for each signal: one that the run was
+// started to ignore (nohup) stays ignored.
+bool caught[std::size(kStopSignals)];
+
 void arm(std::vector<Removal> table) {
   assert(!armed.load());
   static const bool at_exit = std::atexit(remove_at_exit) == 0;
   (void)at_exit;
   removals = std::move(table);
   armed = true;
-  for (int signal_number : kStopSignals) ::signal(signal_number, remove_and_stop);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+    struct sigaction current;
+    caught[i] = sigaction(kStopSignals[i], nullptr, &current) == 0 && current.sa_handler != SIG_IGN;
+    if (caught[i]) ::signal(kStopSignals[i], remove_and_stop);
+  }
 }
 
 void disarm() {
-  for (int signal_number : kStopSignals) ::signal(signal_number, SIG_DFL);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) {
+    if (caught[i]) ::signal(kStopSignals[i], SIG_DFL);
+  }
   armed = false;
   removals.clear();
 }
@@ -167,20 +178,28 @@ bool OutputSet::lock_parts(const std::vector<PassNames>& passes) {
   for (const PassNames& pass : passes) {
     const OutputNames& names = pass.names;
     HeldPart part{names.prefix, names.path(names.index_part_name()), names.path(names.index_name()), -1, false};
-    // Not blocking, so that a FIFO of that name cannot hang the run.
+    // Not blocking while it opens, so that a FIFO of that name cannot hang
+    // the run; the mode is that of the files fopen makes.
     const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC;
-    part.fd = open(part.path.c_str(), flags | O_EXCL, 0644);
+    part.fd = open(part.path.c_str(), flags | O_EXCL, 0666);
     part.created = part.fd >= 0;
-    if (part.fd < 0 && errno == EEXIST) part.fd = open(part.path.c_str(), flags, 0644);
+    if (part.fd < 0 && errno == EEXIST) part.fd = open(part.path.c_str(), flags, 0666);
     if (part.fd < 0) {
       filter_message(kErrorLog, "can not open %s: %s.\n", part.path.c_str(), std::strerror(errno));
       return false;
     }
-    const bool locked = fcntl(part.fd, F_SETFL, fcntl(part.fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
-                        flock(part.fd, LOCK_EX | LOCK_NB) == 0;
+    fcntl(part.fd, F_SETFL, fcntl(part.fd, F_GETFL) & ~O_NONBLOCK);
+    const bool locked = flock(part.fd, LOCK_EX | LOCK_NB) == 0;
     const int error = errno;
+    // A file system mounted without locks (Lustre without flock) must not stop
+    // every run: the run goes on unguarded, and says so in the run log.
+    const bool no_locks = !locked && (error == ENOSYS || error == ENOLCK || error == EOPNOTSUPP);
+    if (no_locks) {
+      filter_message(kRunLog, "|||| %s can not be locked (%s): another run into this set is not refused.\n",
+                     part.path.c_str(), std::strerror(error));
+    }
     // A run that has just finished may have renamed the file it locked.
-    if (!locked || !names_file(part.path.c_str(), part.fd)) {
+    if ((!locked && !no_locks) || !names_file(part.path.c_str(), part.fd)) {
       close(part.fd);
       if (!locked && error != EWOULDBLOCK) {
         filter_message(kErrorLog, "can not lock %s: %s.\n", part.path.c_str(), std::strerror(error));
