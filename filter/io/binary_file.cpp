@@ -215,6 +215,20 @@ void PositionedWriter::reserve(int64_t bytes) {
 
 bool PositionedWriter::open_existing(const std::string& path) { return open_with(path, 0); }
 
+bool PositionedWriter::open_held(int fd, const std::string& path, bool truncate) {
+  if (fd_ >= 0) ::close(fd_);
+  path_ = path;
+  failed_ = false;
+  fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  struct stat info;
+  if (fd_ < 0 || (truncate && (fstat(fd_, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd_, 0) != 0)))) {
+    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+    return false;
+  }
+  if (truncate) ++files_written;
+  return true;
+}
+
 bool PositionedWriter::open_with(const std::string& path, int flags) {
   if (fd_ >= 0) ::close(fd_);
   path_ = path;

@@ -117,6 +117,10 @@ class PositionedWriter {
   void reserve(int64_t bytes);
   // Opens a file that is there, keeping its bytes; fails like open.
   [[nodiscard]] bool open_existing(const std::string& path);
+  // Writes through a duplicate of `fd`, a descriptor of the file `path`
+  // that its owner keeps open (and locked) after close(). With `truncate`
+  // a regular file is emptied first, and counts as a file created.
+  [[nodiscard]] bool open_held(int fd, const std::string& path, bool truncate);
   // Writes all bytes at `offset`; logs "can not write %s: %s.\n" and
   // returns false when the file does not take them.
   [[nodiscard]] bool write_at(int64_t offset, const void* data, size_t bytes);

@@ -157,6 +157,12 @@ void set_log_process(int number) {
   process_number = number;
 }
 
+std::string log_file_name(int kind, int number) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, ".%04d", number);
+  return std::string(log_base(kind == kErrorLog)) + digits;
+}
+
 void set_error_echo(bool on) {
   std::lock_guard<std::mutex> lock(log_mutex);
   echo_errors = on;

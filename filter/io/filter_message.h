@@ -25,6 +25,10 @@ void flush_logs();
 // The process number of the log names, from the first record on.
 void set_log_process(int number);
 
+// The name of the error log (kErrorLog) or the run log (kRunLog) of
+// process `number`, as the records of that process go to it now.
+std::string log_file_name(int kind, int number);
+
 // Every error-log record goes to standard error as well (the command line's
 // console view of a failure); off by default.
 void set_error_echo(bool on);

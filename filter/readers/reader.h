@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mesh/mesh.h"
@@ -55,6 +56,11 @@ class Reader {
   // one pass over every element.
   virtual std::vector<int32_t> element_types() const { return {}; }
   virtual void select_element_type(int32_t code) { (void)code; }
+  // The elements the pass of type `code` converts, one of element_types().
+  virtual int64_t element_count(int32_t code) const {
+    (void)code;
+    return 0;
+  }
 
   // The mesh of the pass, and the layout of its variables (component
   // tables, kind counts). A structured grid's mesh gives its shape in
@@ -92,6 +98,18 @@ class Reader {
   virtual std::vector<std::string> step_files(int32_t step) const {
     (void)step;
     return {};
+  }
+
+  // Every file that the steps first_step to last_step are read from, the
+  // files of the mesh included (a step list, a description and the files
+  // it names, a configuration and its grid), so that the driver can see
+  // that no output takes the place of one. Called after read_mesh.
+  virtual std::vector<std::string> input_files(int64_t first_step, int64_t last_step) const {
+    std::vector<std::string> files;
+    for (int64_t s = first_step; s <= last_step; ++s) {
+      for (std::string& path : step_files(static_cast<int32_t>(s))) files.push_back(std::move(path));
+    }
+    return files;
   }
 
   // The step's files are written: a reader of temporary inputs may remove

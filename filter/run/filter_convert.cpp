@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,16 +25,17 @@
 #include "mesh/step_values.h"
 #include "mesh/structured_grid.h"
 #include "mesh/variables.h"
-#include "run/index_file_guard.h"
-#include "run/output_space.h"
+#include "run/output_set.h"
 #include "run/process_group.h"
 #include "run/reader_table.h"
 #include "split/element_type_split.h"
 #include "split/type_passes.h"
+#include "split/ucd_binary_writer.h"
 #include "writers/block_totals.h"
 #include "writers/index_file.h"
 #include "writers/layouts.h"
 #include "writers/output_names.h"
+#include "writers/output_space.h"
 #include "writers/pass_output.h"
 
 namespace {
@@ -159,17 +159,11 @@ bool component_fits(const Variables& variables, int64_t component) {
 }
 
 // Process 0 writes the geometry and the first part of the index file, under
-// its part name, which `index_part` then guards. An index file of an
-// earlier run must not vouch for this one's files: this run's index file is
+// its part name, which the output set holds: this run's index file is
 // complete only at the end (of the last block).
-bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& dec, const ProcessGroup& group,
-                    std::optional<IndexFileGuard>& index_part) {
+bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& dec, const ProcessGroup& group) {
   const bool writes = group.rank() == 0;
-  if (writes) {
-    std::remove(out.names.path(out.names.index_name()).c_str());
-    index_part.emplace(out.names.path(out.names.index_part_name()));
-    if (!layout.write_geometry(out)) return false;
-  }
+  if (writes && !layout.write_geometry(out)) return false;
   // The values need the node lists only.
   dec.m_subvolume_trans = {};
   dec.m_subvolume_elems = {};
@@ -261,15 +255,39 @@ bool set_up_pass(const FilterParam& param, Reader& reader, BlockTotals* blocks, 
   return true;
 }
 
+// The names of the pass under `prefix` of a run of several passes, before
+// its mesh is read: over `nelements` elements, at the depth it will choose.
+PassNames planned_pass(const FilterParam& param, const std::string& prefix, int64_t nelements) {
+  const int32_t nvolumes = subvolume_count(choose_depth(param, nelements));
+  PassNames pass;
+  pass.names = OutputNames{param.out_dir, prefix};
+  pass.file_type = param.file_type;
+  pass.out_num = param.file_type == 1 ? group_count(param.out_num, nvolumes) : param.out_num;
+  pass.nvolumes = nvolumes;
+  pass.start_step = param.start_step;
+  pass.end_step = param.end_step;
+  return pass;
+}
+
+// The output set, taken by the first pass of the run: that of `run_passes`,
+// the passes of a run of several, or of this pass alone.
+bool take_output_set(const FilterParam& param, const Reader& reader, const PassOutput& out,
+                     const std::vector<PassNames>& run_passes, OutputSet& set) {
+  if (set.formed()) return true;
+  return set.form(param, reader, run_passes.empty() ? std::vector<PassNames>{pass_names(out)} : run_passes, {});
+}
+
 // One conversion pass over the mesh read: decompose, write the geometry,
 // convert the steps, all under the output prefix `prefix`. `blocks`: the
 // totals over the blocks when the data set's blocks share the sub-volumes,
 // else null. Every process of the group has read the mesh and builds the
 // same decomposition; process 0 alone writes the geometry, and the
 // processes go on to the steps only when all are ready (the group files of
-// layout 1 then have their geometry).
+// layout 1 then have their geometry). The first pass of a run takes its
+// output set (take_output_set) once the room and the inputs are there.
 bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
-                  const std::string& prefix, BlockTotals* blocks, Progress& progress, const ProcessGroup& group) {
+                  const std::string& prefix, BlockTotals* blocks, Progress& progress, const ProcessGroup& group,
+                  OutputSet& set, const std::vector<PassNames>& run_passes) {
   Decomposition dec;
   std::unique_ptr<OutputLayout> layout;
   if (!group.all_ok(set_up_pass(param, reader, blocks, mesh, variables, dec, layout))) return false;
@@ -281,29 +299,46 @@ bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variable
   out.blocks = blocks;
   // The room first: a step range of billions is refused by its count of
   // files before every step's input is looked for.
-  std::optional<IndexFileGuard> index_part;
-  const bool ready = output_fits(param.out_dir, layout->plan(out)) && step_inputs_exist(param, reader) &&
-                     write_geometry(*layout, out, dec, group, index_part) && prepare_steps(mesh, variables);
+  if (!group.all_ok(output_fits(param.out_dir, layout->plan(out)) && step_inputs_exist(param, reader)) ||
+      !take_output_set(param, reader, out, run_passes, set))
+    return false;
+  out.index_part_fd = set.index_part_fd(prefix);
+  const bool ready = write_geometry(*layout, out, dec, group) && prepare_steps(mesh, variables);
   if (!group.all_ok(ready) || !convert_steps(param, reader, *layout, mesh, variables, out, progress, group))
     return false;
   if (blocks != nullptr && !blocks->last_block()) return true;
-  if (index_part) index_part->release();
   progress.index_file(out.names.path(out.names.index_name()), variables.m_nsteps, dec.m_nvolumes);
   return true;
 }
 
 bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix, BlockTotals* blocks,
-              Progress& progress, const ProcessGroup& group) {
+              Progress& progress, const ProcessGroup& group, OutputSet& set,
+              const std::vector<PassNames>& run_passes) {
   Mesh mesh;
   Variables variables;
   return group.all_ok(reader.read_mesh(mesh, variables)) &&
-         convert_mesh(param, reader, mesh, variables, prefix, blocks, progress, group);
+         convert_mesh(param, reader, mesh, variables, prefix, blocks, progress, group, set, run_passes);
+}
+
+// The output set of a split mesh, taken before the split writes: the
+// per-type files of every type present and step, and the passes over them.
+bool hold_split(const FilterParam& param, const Reader& reader, const std::array<int64_t, 16>& types,
+                OutputSet& set) {
+  std::vector<PassNames> passes;
+  std::vector<std::string> type_files;
+  for (int32_t t = 0; t < static_cast<int32_t>(types.size()); ++t) {
+    if (types[t] == 0) continue;
+    const FilterParam pass = type_pass_param(param, t);
+    passes.push_back(planned_pass(pass, pass.out_prefix, types[t]));
+    for (int64_t s = param.start_step; s <= param.end_step; ++s) type_files.push_back(type_file_path(param, t, s));
+  }
+  return set.form(param, reader, passes, type_files);
 }
 
 // The passes of a split mesh, one per element type present in ascending
 // order, each over the per-type files of its type.
 bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>& types, Progress& progress,
-                         const ProcessGroup& group) {
+                         const ProcessGroup& group, OutputSet& set) {
   for (int32_t t = 0; t < static_cast<int32_t>(types.size()); ++t) {
     if (types[t] == 0) {
       filter_message(kRunLog, "m_types[%d]:%lld\n", t, static_cast<long long>(types[t]));
@@ -312,7 +347,7 @@ bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>
     const FilterParam pass = type_pass_param(param, t);
     std::unique_ptr<Reader> reader = make_reader(pass);
     assert(reader != nullptr);  // AVS UCD binary input always has its reader
-    if (!group.all_ok(reader->open()) || !run_pass(pass, *reader, pass.out_prefix, nullptr, progress, group))
+    if (!group.all_ok(reader->open()) || !run_pass(pass, *reader, pass.out_prefix, nullptr, progress, group, set, {}))
       return false;
   }
   return true;
@@ -322,13 +357,19 @@ bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>
 // of a mesh its reader converts type by type, or the split of a mixed mesh
 // and its passes.
 bool convert_block(const FilterParam& param, Reader& reader, BlockTotals* blocks, Progress& progress,
-                   const ProcessGroup& group) {
+                   const ProcessGroup& group, OutputSet& set) {
   log_driver_start(group);
   if (!group.all_ok(reader.open())) return false;
   const std::vector<int32_t> types = reader.element_types();
+  std::vector<PassNames> type_passes;
+  for (int32_t code : types) {
+    type_passes.push_back(
+        planned_pass(param, element_type_prefix(code, param.out_prefix), reader.element_count(code)));
+  }
   for (int32_t code : types) {
     reader.select_element_type(code);
-    if (!run_pass(param, reader, element_type_prefix(code, param.out_prefix), blocks, progress, group))
+    if (!run_pass(param, reader, element_type_prefix(code, param.out_prefix), blocks, progress, group, set,
+                  type_passes))
       return false;
   }
   if (!types.empty()) return true;
@@ -342,13 +383,15 @@ bool convert_block(const FilterParam& param, Reader& reader, BlockTotals* blocks
   if (!group.all_ok(split_asked ? read_mesh_to_split(reader, mesh, variables) : reader.read_mesh(mesh, variables)))
     return false;
   if (!split_asked && !split_is_needed(param, mesh))
-    return convert_mesh(param, reader, mesh, variables, param.out_prefix, blocks, progress, group);
+    return convert_mesh(param, reader, mesh, variables, param.out_prefix, blocks, progress, group, set, {});
   // Each process splits the steps it is dealt, which are those its passes
   // convert; the passes start when every process has split its steps.
-  std::array<int64_t, 16> split_types;
+  TypeSubsets subsets;
   return group.all_ok(reader.check_inputs(mesh) && step_inputs_exist(param, reader) &&
-                      split_element_types(param, reader, mesh, variables, split_types, group.rank(), group.size())) &&
-         convert_split_types(param, split_types, progress, group);
+                      prepare_split(param, mesh, variables, subsets)) &&
+         hold_split(param, reader, subsets.types, set) &&
+         group.all_ok(split_steps(param, reader, mesh, variables, subsets, group.rank(), group.size())) &&
+         convert_split_types(param, subsets.types, progress, group, set);
 }
 
 }  // namespace
@@ -361,14 +404,16 @@ bool prepare_steps(Mesh& mesh, Variables& variables) {
   return true;
 }
 
-bool filter_convert(const FilterParam& param, Reader& reader, const ProcessGroup& group, Progress& progress) {
+bool filter_convert(const FilterParam& param, const std::string& param_file, Reader& reader,
+                    const ProcessGroup& group, Progress& progress) {
+  OutputSet set(param_file, group);
   BlockTotals totals;
   totals.nblocks = reader.block_count();
   BlockTotals* blocks = reader.blocks_share_subvolumes() ? &totals : nullptr;
   for (int32_t b = 0; b < totals.nblocks; ++b) {
     reader.select_block(b);
     totals.block = b;
-    if (!convert_block(param, reader, blocks, progress, group)) return false;
+    if (!convert_block(param, reader, blocks, progress, group, set)) return false;
   }
-  return true;
+  return set.finish();
 }

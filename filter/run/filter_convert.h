@@ -2,6 +2,8 @@
 // into sub-volumes, writes the geometry and converts every time step.
 #pragma once
 
+#include <string>
+
 #include "mesh/mesh.h"
 #include "mesh/parameters.h"
 #include "mesh/variables.h"
@@ -11,10 +13,12 @@
 
 // The driver's run over the data set of `reader`, block after block for a
 // multi-block data set, by the processes of `group`, which share out the
-// steps. False on every process of the group after the failure's lines in
-// the error log of the process that failed.
-[[nodiscard]] bool filter_convert(const FilterParam& param, Reader& reader, const ProcessGroup& group,
-                                  Progress& progress);
+// steps, into the output set it holds from its first output to its end
+// (run/output_set.h; `param_file` is the run's parameter file). False on
+// every process of the group after the failure's lines in the error log of
+// the process that failed.
+[[nodiscard]] bool filter_convert(const FilterParam& param, const std::string& param_file, Reader& reader,
+                                  const ProcessGroup& group, Progress& progress);
 
 // What a pass sets up before its first step: the value ranges of every step
 // and kind, the values of one step and, when there are element components,

@@ -89,12 +89,13 @@ bool stays_idle(const Reader& reader, const ProcessGroup& everyone) {
   return false;
 }
 
-int convert(const FilterParam& param, const ProcessGroup& everyone, Progress& progress) {
+int convert(const FilterParam& param, const std::string& param_file, const ProcessGroup& everyone,
+            Progress& progress) {
   std::unique_ptr<Reader> reader = make_input_reader(param);
   if (!everyone.all_ok(reader != nullptr)) return kConversionFailed;
   if (stays_idle(*reader, everyone)) return 0;
   const ProcessGroup group = reader->blocks_share_subvolumes() ? ProcessGroup::alone() : everyone;
-  if (!group.all_ok(reader->prepare()) || !filter_convert(param, *reader, group, progress))
+  if (!group.all_ok(reader->prepare()) || !filter_convert(param, param_file, *reader, group, progress))
     return kConversionFailed;
   const WrittenTotals written = written_totals();
   progress.summary({group.total(written.files), group.total(written.bytes)});
@@ -150,5 +151,5 @@ int filter_main(int argc, char** argv) {
   }
   filter_message(kRunLog, "#### %s endian\n", "Little");
   Progress progress(quiet || everyone.rank() != 0);
-  return convert(param, everyone, progress);
+  return convert(param, param_file, everyone, progress);
 }

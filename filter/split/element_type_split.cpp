@@ -5,15 +5,15 @@
 #include <cassert>
 #include <vector>
 
-#include "decompose/decomposition.h"
 #include "decompose/node_sets.h"
 #include "io/allocation.h"
 #include "io/filter_message.h"
 #include "mesh/incidence.h"
 #include "mesh/node_search.h"
 #include "mesh/step_values.h"
-#include "split/input_guard.h"
 #include "split/ucd_binary_writer.h"
+#include "writers/layouts.h"
+#include "writers/output_space.h"
 
 namespace {
 
@@ -120,19 +120,17 @@ bool split_step(const FilterParam& param, Reader& reader, Mesh& mesh, Variables&
   return true;
 }
 
-bool split_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
-                const std::array<int64_t, 16>& types, int process, int processes) {
-  if (!type_files_spare_inputs(param, reader, types)) return false;
-  if (mesh.nodesearch == 1 && !node_search(mesh)) return fail("connect_sort error.\n");
-  Decomposition dec;
-  std::array<UcdSubsetElements, kTypeIndices> elements;
-  if (!count_types(mesh, dec) || !gather_types(mesh, dec, elements) || !prepare_steps(param, mesh, variables)) {
-    return false;
+// Room in out_dir for the files of every type present and step.
+bool type_files_fit(const FilterParam& param, const Variables& variables, const TypeSubsets& subsets) {
+  const double steps = static_cast<double>(param.end_step - param.start_step + 1);
+  double files = 0;
+  double bytes = 0;
+  for (int32_t t = 0; t < kTypeIndices; ++t) {
+    if (subsets.types[t] == 0) continue;
+    files += steps;
+    bytes += steps * static_cast<double>(ucdbin_file_bytes(subsets.elements[t], variables));
   }
-  for (int64_t s = param.start_step + process; s <= param.end_step; s += processes) {
-    if (!split_step(param, reader, mesh, variables, dec, elements, static_cast<int32_t>(s))) return false;
-  }
-  return true;
+  return output_fits(param.out_dir, plan_of(files, bytes));
 }
 
 }  // namespace
@@ -144,11 +142,20 @@ bool read_mesh_to_split(Reader& reader, Mesh& mesh, Variables& variables) {
   return true;
 }
 
-bool split_element_types(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
-                         std::array<int64_t, 16>& types, int process, int processes) {
+bool prepare_split(const FilterParam& param, Mesh& mesh, Variables& variables, TypeSubsets& subsets) {
+  std::copy(std::begin(mesh.m_types), std::end(mesh.m_types), subsets.types.begin());
+  if (mesh.nodesearch == 1 && !node_search(mesh)) return fail("connect_sort error.\n");
+  // The room before the arrays of every step.
+  return count_types(mesh, subsets.dec) && gather_types(mesh, subsets.dec, subsets.elements) &&
+         type_files_fit(param, variables, subsets) && prepare_steps(param, mesh, variables);
+}
+
+bool split_steps(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
+                 const TypeSubsets& subsets, int process, int processes) {
   assert(process >= 0 && process < processes);
-  std::copy(std::begin(mesh.m_types), std::end(mesh.m_types), types.begin());
-  const bool split = split_mesh(param, reader, mesh, variables, types, process, processes);
+  bool split = true;
+  for (int64_t s = param.start_step + process; split && s <= param.end_step; s += processes)
+    split = split_step(param, reader, mesh, variables, subsets.dec, subsets.elements, static_cast<int32_t>(s));
   // The passes start afresh and read only the files written here.
   mesh = Mesh();
   variables = Variables();

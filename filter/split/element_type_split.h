@@ -11,25 +11,39 @@
 #include <array>
 #include <cstdint>
 
+#include "decompose/decomposition.h"
 #include "mesh/mesh.h"
 #include "mesh/parameters.h"
 #include "mesh/variables.h"
 #include "readers/reader.h"
+#include "split/ucd_binary_writer.h"
 
 // The mesh to split, read through `reader` between the split's run-log
 // lines. False after "read_ucd_ascii_geom error.\n".
 [[nodiscard]] bool read_mesh_to_split(Reader& reader, Mesh& mesh, Variables& variables);
 
-// Splits the mesh that `reader` has read (the driver has checked that every
-// step's input is there), reading each step it writes through `reader`
-// once: the node search when the connectivity still holds node ids, the
-// node set of every type index, then per step its values and one file per
-// type present. The steps are those dealt to process `process` of
-// `processes` of a run: step index i (from start_step) with
-// i mod processes = process. `types` receives the elements per type index, the passes
-// to run. The mesh and the variables are released at the end, whether the
-// split succeeds or not. False after the failure's lines; the files
-// written up to the failure stay.
-[[nodiscard]] bool split_element_types(const FilterParam& param, Reader& reader, Mesh& mesh,
-                                       Variables& variables, std::array<int64_t, 16>& types, int process,
-                                       int processes);
+// What the split prepares before it writes: the elements per type index
+// (the passes to run), the node set of every type index, laid out like the
+// node sets of sub-volumes, and the element records of every type present.
+struct TypeSubsets {
+  std::array<int64_t, 16> types{};
+  Decomposition dec;
+  std::array<UcdSubsetElements, 16> elements;
+};
+
+// Prepares the split of the mesh read by read_mesh_to_split (the driver has
+// checked that every step's input is there): the node search when the
+// connectivity still holds node ids, the node sets and element records of
+// the types, the room in out_dir for the files of every type and step, and
+// the step arrays. False after the failure's lines; nothing is written.
+[[nodiscard]] bool prepare_split(const FilterParam& param, Mesh& mesh, Variables& variables, TypeSubsets& subsets);
+
+// Writes, once the driver holds their names, the files of the steps dealt
+// to process `process` of `processes` of a run (step index i from
+// start_step with i mod processes = process), reading each step through
+// `reader` once: its values, then one file per type present. The mesh and
+// the variables are released at the end, whether the split succeeds or
+// not. False after the failure's lines; the driver removes the files
+// written up to the failure.
+[[nodiscard]] bool split_steps(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
+                               const TypeSubsets& subsets, int process, int processes);

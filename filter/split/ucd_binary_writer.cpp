@@ -195,6 +195,18 @@ std::string type_file_path(const FilterParam& param, int32_t type, int64_t step)
          param.in_suffix;
 }
 
+int64_t ucdbin_file_bytes(const UcdSubsetElements& elements, const Variables& variables) {
+  // The header: keyword, version, title, step, time, node count, node layout.
+  const int64_t header = 7 + 4 + sizeof(UcdTitle::m_title) + 4 * 4;
+  int64_t node_data = 4;
+  if (variables.m_ncomponents > 0) {
+    const int64_t per_component = sizeof(Text16) * 2 + 3 * 4;
+    node_data += 4 + per_component * variables.m_ncomponents + 4 * variables.m_nkinds * elements.nnodes;
+  }
+  const int64_t no_element_data = 4;
+  return header + 16 * elements.nnodes + static_cast<int64_t>(elements.bytes) + node_data + no_element_data;
+}
+
 int write_ucdbin(const UcdSubsetSource& source, const UcdSubsetElements& elements, const UcdTitle& title,
                  const FilterParam& param, int32_t step, int64_t node_offset) {
   const std::string path = type_file_path(param, elements.type, step);

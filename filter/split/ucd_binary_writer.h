@@ -43,6 +43,10 @@ struct UcdSubsetElements {
 // "out_dir/TT-out_prefix<step><in_suffix>", the step written with `format`.
 std::string type_file_path(const FilterParam& param, int32_t type, int64_t step);
 
+// The bytes of every file of the subset of `elements` that write_ucdbin
+// writes with the kinds of `variables`.
+int64_t ucdbin_file_bytes(const UcdSubsetElements& elements, const Variables& variables);
+
 // Writes the file of the subset of `elements` for `step` to its
 // type_file_path: the header with `title` and `step`, the subset's nodes
 // (elements.nnodes of them from node_offset of subset_nodes) with ids 1..n

@@ -16,6 +16,12 @@
 
 namespace {
 
+// The header: nine counts, the bounding box.
+const int64_t kHeaderBytes = 60;
+
+// The header and the counts and box of every sub-volume.
+int64_t mesh_part_bytes(int32_t nvolumes) { return kHeaderBytes + 32 * static_cast<int64_t>(nvolumes); }
+
 // The run-log line "%20.8f,%20.8f,%20.8f\n" of a point.
 void log_point(const float p[3]) {
   char line[3 * 64 + 1];
@@ -90,10 +96,11 @@ void add_block(IndexMeshPart& totals, const IndexMeshPart& block) {
 
 // Creates the index file under its part name with the mesh part `t`.
 int write_mesh_part(const PassOutput& out, const IndexMeshPart& t) {
+  assert(out.index_part_fd >= 0);
   const int32_t nvolumes = out.dec.m_nvolumes;
   const int8_t file_type = out.file_type;
   std::string bytes;
-  bytes.reserve(60 + 32 * static_cast<size_t>(nvolumes));
+  bytes.reserve(static_cast<size_t>(mesh_part_bytes(nvolumes)));
   append<int32_t>(bytes, static_cast<int32_t>(t.nnodes));
   append<int32_t>(bytes, static_cast<int32_t>(t.nelements));
   append<int32_t>(bytes, qvi_element_type(out.mesh));
@@ -132,16 +139,16 @@ int write_mesh_part(const PassOutput& out, const IndexMeshPart& t) {
       [](const SubVolumeRange&) {});
   if (!logged) return 255;
 
-  BinaryWriter file;
-  if (!file.open(out.names.path(out.names.index_part_name())) ||
-      !file.write(bytes.data(), bytes.size()) || !file.close())
+  PositionedWriter file;
+  if (!file.open_held(out.index_part_fd, out.names.path(out.names.index_part_name()), true) ||
+      !file.write_at(0, bytes.data(), bytes.size()) || !file.close())
     return 255;
   return 0;
 }
 
-// Appends the minimum and maximum of every kind in every step, then gives
-// the file its final name.
+// Appends the minimum and maximum of every kind in every step.
 int write_ranges(const PassOutput& out, const std::vector<float>& value_min, const std::vector<float>& value_max) {
+  assert(out.index_part_fd >= 0);
   const Variables& v = out.variables;
   const int64_t nkinds = v.m_nkinds;
   std::vector<float> ranges;
@@ -158,18 +165,12 @@ int write_ranges(const PassOutput& out, const std::vector<float>& value_min, con
       ranges.push_back(value_max[i]);
     }
   }
-  BinaryWriter file;
-  const std::string part = out.names.path(out.names.index_part_name());
-  if (!file.open(part, true) || !file.write(ranges.data(), ranges.size() * sizeof(float)) ||
-      !file.close())
-    return 255;
-  // Only a complete index file carries the final name.
-  const std::string name = out.names.path(out.names.index_name());
-  if (std::rename(part.c_str(), name.c_str()) != 0) {
-    filter_message(kErrorLog, "can not rename %s to %s.\n", part.c_str(), name.c_str());
-    return 255;
-  }
-  return 0;
+  PositionedWriter file;
+  const bool appended =
+      file.open_held(out.index_part_fd, out.names.path(out.names.index_part_name()), false) &&
+      file.write_at(mesh_part_bytes(out.dec.m_nvolumes), ranges.data(), ranges.size() * sizeof(float)) &&
+      file.close();
+  return appended ? 0 : 255;
 }
 
 }  // namespace
@@ -222,7 +223,6 @@ int write_qvi_value_multi(const PassOutput& out) {
 
 namespace {
 
-const int64_t kHeaderBytes = 60;
 // Sub-volumes an index file may count: the leaves of the deepest octree.
 const int64_t kMaxVolumes = int64_t{1} << 24;
 
@@ -259,8 +259,7 @@ bool read_index_file(const std::string& path, IndexFileContents& c) {
     return bad_index_file(path, "its layout or group count is out of range");
   if (c.element_type < kPoint || c.element_type > kHexahedron2)
     return bad_index_file(path, "its element type is out of range");
-  const int64_t volume_bytes = 32 * static_cast<int64_t>(c.nvolumes);
-  if (in.size() < kHeaderBytes + volume_bytes) return bad_index_file(path, "it ends inside its sub-volume part");
+  if (in.size() < mesh_part_bytes(c.nvolumes)) return bad_index_file(path, "it ends inside its sub-volume part");
   std::vector<int32_t> nodes(static_cast<size_t>(c.nvolumes));
   std::vector<int32_t> elems(static_cast<size_t>(c.nvolumes));
   c.mesh.boxes.resize(6 * static_cast<size_t>(c.nvolumes));
@@ -274,7 +273,7 @@ bool read_index_file(const std::string& path, IndexFileContents& c) {
     if (c.mesh.nodes[s] < 0 || c.mesh.elems[s] < 0) return bad_index_file(path, "a sub-volume count is negative");
   }
   const int64_t steps = static_cast<int64_t>(c.end_step) - c.start_step + 1;
-  const int64_t rest = in.size() - kHeaderBytes - volume_bytes;
+  const int64_t rest = in.size() - mesh_part_bytes(c.nvolumes);
   c.ranges.clear();
   if (rest == 0) return true;
   // The rest holds one minimum and maximum per step and kind; divided, not

@@ -8,13 +8,14 @@
 #include "writers/index_mesh_part.h"
 #include "writers/pass_output.h"
 
-// Creates the index file under its part name and writes the mesh totals,
-// the layout, the step range and the counts and box of every sub-volume.
-// 0, or 255 after its message.
+// Writes the index file under its part name, through out.index_part_fd,
+// emptied first: the mesh totals, the layout, the step range and the
+// counts and box of every sub-volume. 0, or 255 after its message.
 [[nodiscard]] int write_qvi(const PassOutput& out, const float min[3], const float max[3]);
 
-// Appends the minimum and maximum of every kind in every step, then gives
-// the file its final name. 0 or 255.
+// Appends the minimum and maximum of every kind in every step through the
+// same descriptor. The file keeps its part name: the run gives it the
+// final name when every pass is done. 0 or 255.
 [[nodiscard]] int write_qvi_value(const PassOutput& out);
 
 // The forms for a block of a data set whose blocks share the sub-volumes

@@ -151,12 +151,6 @@ struct OutputTotals {
   double index_bytes;
 };
 
-OutputPlan plan_of(double files, double bytes) {
-  const double most = static_cast<double>(INT64_MAX);
-  return {files >= most ? INT64_MAX : static_cast<int64_t>(files),
-          bytes >= most ? INT64_MAX : static_cast<int64_t>(bytes)};
-}
-
 OutputTotals output_totals(const PassOutput& out) {
   OutputTotals t;
   const Decomposition& dec = out.dec;
@@ -262,14 +256,12 @@ class GroupedLayout : public OutputLayout {
   using OutputLayout::OutputLayout;
 
   bool build_groups(int32_t nvolumes) {
-    if (out_num_ == 0) out_num_ = nvolumes;
     // A group file without a sub-volume would hold nothing but its range.
-    if (out_num_ > nvolumes) {
+    if (out_num_ > nvolumes)
       filter_notice("file_number = %lld is more than the %d sub-volumes: %d group files are written, one per "
                     "sub-volume.\n",
                     static_cast<long long>(out_num_), nvolumes, nvolumes);
-      out_num_ = nvolumes;
-    }
+    out_num_ = group_count(out_num_, nvolumes);
     const int64_t out_num = out_num_;
     const char* failure = "m_vol_num";
     if (!allocate_array(first_, out_num, failure) || !allocate_array(last_, out_num, failure)) return false;
@@ -449,6 +441,29 @@ class NoLayout : public OutputLayout {
   OutputPlan plan(const PassOutput& out) const override { return plan_of(1, output_totals(out).index_bytes); }
 };
 
+// Every number that a field of `name` may hold: each run of digits, read
+// as it is and negated (a negative step is written "-0001"). A field holds
+// a 32-bit number, so longer runs are none.
+std::vector<int64_t> spelled_numbers(const std::string& name) {
+  std::vector<int64_t> numbers;
+  size_t at = 0;
+  while (at < name.size()) {
+    if (name[at] < '0' || name[at] > '9') {
+      ++at;
+      continue;
+    }
+    int64_t value = 0;
+    const size_t first = at;
+    for (; at < name.size() && name[at] >= '0' && name[at] <= '9'; ++at) {
+      if (at - first < 10) value = 10 * value + (name[at] - '0');
+    }
+    if (at - first > 10) continue;
+    numbers.push_back(value);
+    numbers.push_back(-value);
+  }
+  return numbers;
+}
+
 }  // namespace
 
 std::unique_ptr<OutputLayout> make_output_layout(int8_t file_type, int64_t out_num, int32_t nvolumes) {
@@ -469,4 +484,59 @@ std::unique_ptr<OutputLayout> make_output_layout(int8_t file_type, int64_t out_n
     default:
       return std::make_unique<NoLayout>(out_num);
   }
+}
+
+OutputPlan plan_of(double files, double bytes) {
+  const double most = static_cast<double>(INT64_MAX);
+  return {files >= most ? INT64_MAX : static_cast<int64_t>(files),
+          bytes >= most ? INT64_MAX : static_cast<int64_t>(bytes)};
+}
+
+int64_t group_count(int64_t out_num, int32_t nvolumes) {
+  return out_num == 0 || out_num > nvolumes ? nvolumes : out_num;
+}
+
+bool PassNames::holds(const std::string& name) const {
+  if (name == names.index_name() || name == names.index_part_name()) return true;
+  const std::vector<int64_t> numbers = spelled_numbers(name);
+  const auto is = [&name](const std::string& made) { return made == name; };
+  const auto in = [](int64_t n, int64_t first, int64_t last) { return n >= first && n <= last; };
+  switch (file_type) {
+    case 0:
+      for (int64_t step : numbers) {
+        if (!in(step, start_step, end_step)) continue;
+        const int32_t s = static_cast<int32_t>(step);
+        for (int64_t n : numbers) {
+          const int32_t k = static_cast<int32_t>(n);
+          if ((in(n, 1, nvolumes) && (is(names.kvsml_name(s, k, nvolumes)) || is(names.value_name(s, k, nvolumes)))) ||
+              (in(n, 0, step_part_kinds - 1) && is(names.step_part_name(s, k))))
+            return true;
+        }
+      }
+      for (int64_t n : numbers) {
+        const int32_t number = static_cast<int32_t>(n);
+        if (in(n, 1, nvolumes) && (is(names.coord_name(number, nvolumes)) || is(names.connect_name(number, nvolumes))))
+          return true;
+      }
+      return false;
+    case 1:
+      for (int64_t group : numbers) {
+        if (in(group, 1, out_num) && is(names.group_name(group, out_num))) return true;
+      }
+      return false;
+    case 2:
+      if (is(names.joined_coord_name()) || is(names.joined_connect_name())) return true;
+      for (int64_t step : numbers) {
+        if (in(step, start_step, end_step) && is(names.step_value_name(static_cast<int32_t>(step)))) return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+PassNames pass_names(const PassOutput& out) {
+  return {out.names,         out.file_type, out.out_num,
+          out.dec.m_nvolumes, out.start_step, out.end_step,
+          writes_step_parts(out) ? out.variables.m_nkinds : 0};
 }

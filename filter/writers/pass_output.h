@@ -27,4 +27,7 @@ struct PassOutput {
   // The totals over the blocks when the pass converts one block of a data
   // set whose blocks share the sub-volumes; null otherwise.
   BlockTotals* blocks = nullptr;
+  // Where the index file is written: a descriptor of its part name that
+  // the run holds open and locked (on the process that writes it).
+  int index_part_fd = -1;
 };

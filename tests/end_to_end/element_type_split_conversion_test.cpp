@@ -352,7 +352,8 @@ TEST(ElementTypeSplitConversion, SameBytesForOneThreadAndAll) {
 }
 
 // A split that fails stops the run: no pass runs on missing or partial
-// per-type files, and no index file claims a conversion.
+// per-type files, no index file claims a conversion, and the per-type files
+// written before the failure are removed.
 TEST(ElementTypeSplitConversion, FailedSplitRunsNoPass) {
   const struct {
     const char* name;
@@ -390,10 +391,9 @@ TEST(ElementTypeSplitConversion, FailedSplitRunsNoPass) {
     EXPECT_EQ(run.status, 1) << c.name;
     ASSERT_GE(run.error_log.size(), c.error_end.size()) << c.name;
     EXPECT_EQ(run.error_log.substr(run.error_log.size() - c.error_end.size()), c.error_end) << c.name;
-    for (const std::string& name : list_dir(dir / "out")) {
-      EXPECT_EQ(name.find("run_"), std::string::npos) << c.name << ": " << name;
-      EXPECT_EQ(name.find(".qvi"), std::string::npos) << c.name << ": " << name;
-    }
+    // Only the inputs that a case moved there stay.
+    const std::vector<std::string> inputs_there = {"04-run00000.inp", "04-run00001.inp"};
+    EXPECT_EQ(list_dir(dir / "out"), c.extra.empty() ? std::vector<std::string>() : inputs_there) << c.name;
     // No pass got as far as its counts.
     EXPECT_EQ(run.run_log.find("#### m_nsteps"), std::string::npos) << c.name;
     if (!c.extra.empty()) {

@@ -70,6 +70,12 @@ const std::vector<HostileCase>& hostile_cases() {
        {"in_dir=.", "ucd_inp=", "stl_ascii_file=s.stl", "end_step=2147483646"},
        1,
        "the output needs"},
+      {"MixedStepListOfBillionsOfSteps",
+       {{"list.inp", "1\ndata\nstep1\n5 2\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\n5 1 1 0\n1 1 tet 1 2 3 4\n"
+                     "2 1 tri 2 3 5\n1 0\n1 1\np, Pa\n1 1\n2 2\n3 3\n4 4\n5 5\n"}},
+       {"ucd_inp=list.inp", "start_step=1", "end_step=2000000000"},
+       1,
+       "the output needs 4000000000 files"},
       {"UnknownKey", {}, {"nlayer = 3"}, 255, "nlayer"},
       {"NumberOutOfRange", {}, {"n_layer=99999999999"}, 255, "n_layer"},
   };

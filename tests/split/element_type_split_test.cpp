@@ -1,6 +1,5 @@
 // The element-type split: the per-type AVS UCD binary data sets of a mixed
-// mesh, when the split runs, the inputs it must spare and the parameters of
-// the passes over its files.
+// mesh, when the split runs and the parameters of the passes over its files.
 #include "split/element_type_split.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,6 @@
 #include "readers/ucd_ascii/ucd_ascii.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
 #include "reader_test.h"
-#include "split/input_guard.h"
 #include "split/type_passes.h"
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
@@ -56,11 +54,12 @@ class ElementTypeSplit : public UcdReaderTest {
   // `process` of `processes`.
   bool split(Reader& reader, int process = 0, int processes = 1) {
     return read_mesh_to_split(reader, ctx.mesh, ctx.variables) &&
-           split_element_types(ctx.param, reader, ctx.mesh, ctx.variables, types, process, processes);
+           prepare_split(ctx.param, ctx.mesh, ctx.variables, subsets) &&
+           split_steps(ctx.param, reader, ctx.mesh, ctx.variables, subsets, process, processes);
   }
   bool split() { return split(*make_ucd_binary_reader(ctx.param)); }
 
-  std::array<int64_t, 16> types{};
+  TypeSubsets subsets;
 };
 
 TEST_F(ElementTypeSplit, OneFilePerTypeAndStep) {
@@ -77,7 +76,7 @@ TEST_F(ElementTypeSplit, OneFilePerTypeAndStep) {
   std::array<int64_t, 16> expected{};
   expected[4] = 2;
   expected[7] = 1;
-  EXPECT_EQ(types, expected);
+  EXPECT_EQ(subsets.types, expected);
   // Nothing stays in memory for the passes.
   EXPECT_EQ(ctx.mesh.m_nnodes, 0);
   EXPECT_TRUE(ctx.mesh.m_connections.empty());
@@ -208,59 +207,6 @@ TEST(TypePasses, WhenTheSplitRuns) {
                                        : "")
         << row;
   }
-}
-
-// The per-type file of the tetrahedra at step 0 is out/04-run00000.bin.
-class InputGuard : public UcdReaderTest {
- protected:
-  InputGuard() {
-    save_ucd_binary(step_file(0), ucd_tet_hex_mesh(0), UcdLayout());
-    mkdir(in_dir("out").c_str(), 0755);
-    ctx.param.out_dir = in_dir("out");
-    ctx.param.out_prefix = "run";
-    types[4] = 2;
-  }
-  bool spared() const { return type_files_spare_inputs(ctx.param, *make_ucd_binary_reader(ctx.param), types); }
-  std::array<int64_t, 16> types{};
-};
-
-TEST_F(InputGuard, NoPerTypeFileTakesThePlaceOfAnInput) {
-  const std::string type_file = in_dir("out/04-run00000.bin");
-  const std::string refusal =
-      " the element-type split would write DIR/out/04-run00000.bin over the input file "
-      "DIR/case00000.bin: give another out_dir or out_prefix.\n";
-  const struct {
-    const char* name;
-    int (*make)(const std::string& input, const std::string& type_file);
-    bool spared;
-  } cases[] = {
-      {"symbolic link", [](const std::string& i, const std::string& t) { return symlink(i.c_str(), t.c_str()); },
-       false},
-      {"hard link", [](const std::string& i, const std::string& t) { return link(i.c_str(), t.c_str()); }, false},
-      {"other file", [](const std::string&, const std::string& t) { return symlink("/dev/null", t.c_str()); },
-       true},
-  };
-  for (const auto& c : cases) {
-    std::remove(type_file.c_str());
-    ASSERT_EQ(c.make(step_file(0), type_file), 0) << c.name;
-    const size_t before = error_log_with_dir().size();
-    EXPECT_EQ(spared(), c.spared) << c.name;
-    EXPECT_EQ(error_log_with_dir().substr(before), c.spared ? "" : refusal) << c.name;
-  }
-}
-
-TEST_F(InputGuard, InputFolderIsTheOutputFolder) {
-  // The step files and the step-list file, each named like the per-type file.
-  ctx.param.in_dir = in_dir("out");
-  ctx.param.in_prefix = "04-run";
-  save_ucd_binary(in_dir("out/04-run00000.bin"), ucd_tet_hex_mesh(0), UcdLayout());
-  EXPECT_FALSE(spared());
-  ctx.param.in_prefix = "case";
-  ctx.param.ucd_inp = "04-run00000.bin";
-  EXPECT_FALSE(spared());
-  EXPECT_NE(error_log_with_dir().find("over the input file DIR/out/04-run00000.bin"), std::string::npos);
-  ctx.param.ucd_inp = "list.inp";
-  EXPECT_TRUE(spared());
 }
 
 }  // namespace

@@ -59,12 +59,18 @@ class WriteUcdbin : public UcdReaderTest {
     }
   }
 
-  // The hexahedron's file of step 0, written as the split writes it.
+  // The hexahedron's file of step 0, written as the split writes it, of
+  // the size that the split's room check counts for it.
   int write_hexahedron() {
     UcdSubsetElements elements;
     if (gather_subset_elements(ctx.mesh, ctx.nodes_trans, 7, 1, 8, elements) != 0) return 255;
     const UcdSubsetSource source{ctx.mesh, ctx.variables, ctx.dec.m_subvolume_nodes};
-    return write_ucdbin(source, elements, ctx.state(), ctx.param, 0, 0);
+    const int written = write_ucdbin(source, elements, ctx.state(), ctx.param, 0, 0);
+    if (written == 0) {
+      EXPECT_EQ(static_cast<int64_t>(read_file(in_dir("07-out00000.bin")).size()),
+                ucdbin_file_bytes(elements, ctx.variables));
+    }
+    return written;
   }
 
   // The file the subset must give, written by the test's own writer.

@@ -3,11 +3,13 @@
 #include "io/filter_message.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -115,18 +117,22 @@ std::string with_words(std::string command, const std::vector<std::string>& word
   return command;
 }
 
-// Runs `command` followed by the arguments in `dir`, with its output in
-// files there.
-RunResult run_in(const std::string& dir, std::string command, const std::vector<std::string>& args) {
-  command = with_words(command, args) + " >" + quoted(dir + "/stdout.txt") + " 2>" + quoted(dir + "/stderr.txt");
+// The result of a run in `dir` that ended with the wait status `raw`.
+RunResult result_in(const std::string& dir, int raw) {
   RunResult result;
-  int raw = std::system(command.c_str());
-  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
   result.out = read_file(dir + "/stdout.txt");
   result.err = read_file(dir + "/stderr.txt");
   result.run_log = read_file(dir + "/run.log.0000");
   result.error_log = read_file(dir + "/err.log.0000");
   return result;
+}
+
+// Runs `command` followed by the arguments in `dir`, with its output in
+// files there.
+RunResult run_in(const std::string& dir, std::string command, const std::vector<std::string>& args) {
+  command = with_words(command, args) + " >" + quoted(dir + "/stdout.txt") + " 2>" + quoted(dir + "/stderr.txt");
+  return result_in(dir, std::system(command.c_str()));
 }
 
 }  // namespace
@@ -140,6 +146,29 @@ RunResult run_filter(const std::string& dir, const std::vector<std::string>& arg
   command = with_words(with_words(command, env), launcher);
   if (timeout_seconds > 0) command += " timeout -k 5 " + std::to_string(timeout_seconds);
   return run_in(dir, command + " " + quoted(MORV_FILTER_BIN), args);
+}
+
+int start_filter(const std::string& dir, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The child: as run_filter's shell would run it.
+  const int out = open((dir + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (chdir(dir.c_str()) != 0 || out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+  setenv("FILTER_LOGFILE", (dir + "/run.log").c_str(), 1);
+  setenv("FILTER_ERRFILE", (dir + "/err.log").c_str(), 1);
+  std::vector<char*> argv = {const_cast<char*>(MORV_FILTER_BIN)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(MORV_FILTER_BIN, argv.data());
+  _exit(127);
+}
+
+RunResult wait_filter(const std::string& dir, int pid) {
+  int raw = 0;
+  while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  return result_in(dir, raw);
 }
 
 RunResult run_inspect(const std::string& dir, const std::vector<std::string>& args,

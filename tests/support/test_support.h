@@ -84,6 +84,13 @@ RunResult run_filter(const std::string& dir, const std::vector<std::string>& arg
                      const std::vector<std::string>& env = {}, int threads = 0,
                      const std::vector<std::string>& launcher = {}, int timeout_seconds = 0);
 
+// morv_filter started as run_filter starts it, without waiting for it to
+// end: its process id.
+int start_filter(const std::string& dir, const std::vector<std::string>& args);
+// Waits for the run that start_filter started in `dir`; a run that a signal
+// ended gets the status 128 + its number, as a shell reports it.
+RunResult wait_filter(const std::string& dir, int pid);
+
 // Runs morv_inspect with the given arguments in `dir`, after the words of
 // `wrapper` (a command such as xvfb-run -a that runs it).
 RunResult run_inspect(const std::string& dir, const std::vector<std::string>& args,

@@ -1,6 +1,8 @@
 // The writers on hand-built sub-volumes: descriptor text, value orders,
 // geometry encodings, index file layout.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "writers/local_numbers.h"
 #include "writers/kvsml_writer.h"
 #include "writers/index_file.h"
+#include "writers/layouts.h"
 #include "index_file_decoder.h"
 #include "pass_records.h"
 #include "reader_test.h"
@@ -245,7 +248,9 @@ TEST(WriteGeom, SubVolumeWithoutNodesGetsEmptyFiles) {
 }
 
 // An index file of 8 sub-volumes, sub-volume s in leaf s + 1 of the tree,
-// and 3 steps of 2 kinds, as dir/run.qvi.
+// and 3 steps of 2 kinds, as dir/run.qvi.part, written through a
+// descriptor of it as the run holds it: the longer part file of an earlier
+// run there is emptied first.
 class WriteQvi : public ReaderTest<PassRecords> {
  protected:
   WriteQvi() {
@@ -279,10 +284,15 @@ class WriteQvi : public ReaderTest<PassRecords> {
   void write_index() {
     const float min[3] = {-1, -2, -3};
     const float max[3] = {1, 2, 3};
-    ASSERT_EQ(write_qvi(ctx.output(), min, max), 0);
-    ASSERT_EQ(write_qvi_value(ctx.output()), 0);
+    write_file(index_path(), std::string(1000, 'x'));
+    PassOutput out = ctx.output();
+    out.index_part_fd = open(index_path().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(out.index_part_fd, 0);
+    EXPECT_EQ(write_qvi(out, min, max), 0);
+    EXPECT_EQ(write_qvi_value(out), 0);
+    close(out.index_part_fd);
   }
-  std::string index_path() const { return in_dir("run.qvi"); }
+  std::string index_path() const { return in_dir("run.qvi.part"); }
 };
 
 TEST_F(WriteQvi, LayoutOfTheIndexFile) {
@@ -332,6 +342,53 @@ TEST_F(WriteQvi, ReadIndexFileAgreesWithTheDecoderAndRefusesCutFiles) {
     const std::string error = error_log_since(before);
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
     EXPECT_NE(error.find(index_path()), std::string::npos) << error;
+  }
+}
+
+// Whether a name is one of a pass's: the sub-volume, group, step and kind
+// numbers in range, the sub-volume count of the pass, the layout's own
+// files; a step of -1 is written "-0001".
+TEST(PassNames, HoldTheNamesOfTheirLayout) {
+  PassNames pass;
+  pass.names = OutputNames{"out", "run"};
+  pass.nvolumes = 8;
+  pass.start_step = -1;
+  pass.end_step = 2;
+  pass.step_part_kinds = 2;
+  const struct {
+    int8_t file_type;
+    int64_t out_num;
+    const char* name;
+    bool held;
+  } cases[] = {
+      {0, 0, "run.qvi", true},
+      {0, 0, "run.qvi.part", true},
+      {0, 0, "box.qvi", false},
+      {0, 0, "run_0000001_0000008_coord.dat", true},
+      {0, 0, "run_0000008_0000008_connect.dat", true},
+      {0, 0, "run_0000009_0000008_coord.dat", false},
+      {0, 0, "run_0000001_0000064_coord.dat", false},
+      {0, 0, "run_-0001_0000003_0000008_value.dat", true},
+      {0, 0, "run_00002_0000003_0000008.kvsml", true},
+      {0, 0, "run_00003_0000003_0000008.kvsml", false},
+      {0, 0, "run_00001_value.001.tmp", true},
+      {0, 0, "run_00001_value.002.tmp", false},
+      {0, 0, "run_coord.dat", false},
+      {1, 3, "run_0000002_0000003.dat", true},
+      {1, 3, "run_0000004_0000003.dat", false},
+      {1, 3, "run_0000002_0000008.dat", false},
+      {2, 0, "run_coord.dat", true},
+      {2, 0, "run_connect.dat", true},
+      {2, 0, "run_00000_value.dat", true},
+      {2, 0, "run_00005_value.dat", false},
+      {2, 0, "run_0000001_0000008_coord.dat", false},
+      {7, 0, "run.qvi", true},
+      {7, 0, "run_coord.dat", false},
+  };
+  for (const auto& c : cases) {
+    pass.file_type = c.file_type;
+    pass.out_num = c.out_num;
+    EXPECT_EQ(pass.holds(c.name), c.held) << static_cast<int>(c.file_type) << " " << c.name;
   }
 }
 

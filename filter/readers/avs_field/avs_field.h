@@ -65,6 +65,9 @@ class AvsFieldReader : public Reader {
   bool read_grid_coordinates(Mesh& mesh) override;
   bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
   std::vector<std::string> step_files(int32_t step) const override;
+  // The description, the coordinate files of step 0 or the geometry file,
+  // and the value files of the steps.
+  std::vector<std::string> input_files(int64_t first_step, int64_t last_step) const override;
 
   // Reads in_dir/field_file into the description and its step table, and
   // sets the cell model of the grid (node and cell counts, element type,

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "readers/avs_field/avs_field.h"
@@ -336,6 +337,19 @@ std::vector<std::string> AvsFieldReader::step_files(int32_t step) const {
   for (const fld_file& entry : fld_.stepf[s].value) {
     if (!entry.fname.empty()) files.push_back(p.in_dir + "/" + entry.fname);
   }
+  return files;
+}
+
+std::vector<std::string> AvsFieldReader::input_files(int64_t first_step, int64_t last_step) const {
+  const FilterParam& p = param_;
+  std::vector<std::string> files = {p.in_dir + "/" + p.field_file};
+  if (!p.geom_file.empty()) files.push_back(p.in_dir + "/" + p.geom_file);
+  if (!fld_.stepf.empty()) {
+    for (const fld_file& entry : fld_.stepf[0].coord) {
+      if (!entry.fname.empty()) files.push_back(p.in_dir + "/" + entry.fname);
+    }
+  }
+  for (std::string& path : Reader::input_files(first_step, last_step)) files.push_back(std::move(path));
   return files;
 }
 

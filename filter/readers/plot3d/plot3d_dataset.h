@@ -68,6 +68,9 @@ struct plot3d_dataset {
 // function headers of the sections given. Every failure ends the run.
 void plot3d_read_grid(const FilterParam& param, const Plot3dConfiguration& config, plot3d_dataset& set);
 
+// The grid file of the coordinate section: in_dir/<prefix>.<suffix>.
+std::string plot3d_grid_file_name(const FilterParam& param, const plot3d_config& grid);
+
 // The step file of step offset s: in_dir/<prefix><start_step + s as %06lld>.<suffix>
 // when start_step + end_step > 0, else in_dir/<prefix>.<suffix>.
 std::string plot3d_step_file_name(const FilterParam& param, const plot3d_config& section, int64_t s);

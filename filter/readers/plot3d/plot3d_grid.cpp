@@ -104,6 +104,10 @@ void set_extents(plot3d_dataset& set) {
 
 }  // namespace
 
+std::string plot3d_grid_file_name(const FilterParam& param, const plot3d_config& grid) {
+  return param.in_dir + "/" + grid.file_prefix + "." + grid.file_suffix;
+}
+
 std::string plot3d_step_file_name(const FilterParam& param, const plot3d_config& section, int64_t s) {
   if (param.start_step + param.end_step > 0) {
     return text_format("%s/%s%06lld.%s", param.in_dir.c_str(), section.file_prefix.c_str(),
@@ -122,7 +126,7 @@ void plot3d_read_grid(const FilterParam& param, const Plot3dConfiguration& confi
   filter_message(kRunLog, "=====================================================\n");
 
   filter_io_reader in;
-  if (!filter_io_open(in, grid, param.in_dir + "/" + grid.file_prefix + "." + grid.file_suffix))
+  if (!filter_io_open(in, grid, plot3d_grid_file_name(param, grid)))
     plot3d_abort("Failed to open grid file", __LINE__, kGridSource);
   set.nblocks = read_block_count(in, grid);
   read_dimensions(in, set);

@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "io/filter_message.h"
 
@@ -116,6 +118,13 @@ std::vector<std::string> Plot3dReader::step_files(int32_t step) const {
   for (const plot3d_config* section : {&config_.solution, &config_.function}) {
     if (section->file_given) files.push_back(plot3d_step_file_name(param_, *section, step - param_.start_step));
   }
+  return files;
+}
+
+std::vector<std::string> Plot3dReader::input_files(int64_t first_step, int64_t last_step) const {
+  std::vector<std::string> files = {param_.in_dir + "/" + param_.plot3d_config_file,
+                                    plot3d_grid_file_name(param_, config_.coordinate)};
+  for (std::string& path : Reader::input_files(first_step, last_step)) files.push_back(std::move(path));
   return files;
 }
 

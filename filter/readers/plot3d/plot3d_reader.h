@@ -32,6 +32,8 @@ class Plot3dReader : public Reader {
   // Per node q1..q5, then the function variables.
   bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
   std::vector<std::string> step_files(int32_t step) const override;
+  // The configuration, the grid file and the step files.
+  std::vector<std::string> input_files(int64_t first_step, int64_t last_step) const override;
 
  private:
   int32_t solution_kinds() const;

@@ -452,6 +452,8 @@ bool StlReader::read_step(int32_t, Mesh&, Variables& variables) {
   return true;
 }
 
+std::vector<std::string> StlReader::input_files(int64_t, int64_t) const { return {stl_name(param_)}; }
+
 std::unique_ptr<Reader> make_stl_ascii_reader(const FilterParam& param) {
   return std::make_unique<StlReader>(param, true);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "mesh/parameters.h"
 #include "readers/reader.h"
@@ -14,6 +16,8 @@ class StlReader : public Reader {
 
   bool read_mesh(Mesh& mesh, Variables& variables) override;
   bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
+  // The one file, in_dir/geom_file.
+  std::vector<std::string> input_files(int64_t first_step, int64_t last_step) const override;
 
   // The facet corners of in_dir/geom_file into mesh.m_coords (9 per facet)
   // and the facet count. 0 or 255.

@@ -785,6 +785,8 @@ bool UcdAsciiReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
   return true;
 }
 
+std::vector<std::string> UcdAsciiReader::input_files(int64_t, int64_t) const { return {inp_name(param_)}; }
+
 std::unique_ptr<Reader> make_ucd_ascii_reader(const FilterParam& param) {
   return std::make_unique<UcdAsciiReader>(param);
 }

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "io/line_reader.h"
 #include "mesh/parameters.h"
@@ -25,6 +27,8 @@ class UcdAsciiReader : public Reader {
   bool open() override;
   bool read_mesh(Mesh& mesh, Variables& variables) override;
   bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
+  // The one file, in_dir/ucd_inp.
+  std::vector<std::string> input_files(int64_t first_step, int64_t last_step) const override;
 
   // Opens the file and reads the step count and the mode line (or
   // recognises the classic layout, which behaves as mode 2). Rejects step

@@ -126,6 +126,7 @@ class VtkReader final : public Reader {
   bool prepare() override { return vtk_dataset_type(); }
   bool open() override { return structured() || vtk_count_cell_types(); }
   std::vector<int32_t> element_types() const override;
+  int64_t element_count(int32_t code) const override { return census_[code]; }
   void select_element_type(int32_t code) override { code_ = code; }
   bool read_mesh(Mesh& mesh, Variables& variables) override;
   bool read_grid_coordinates(Mesh& mesh) override;

@@ -1,4 +1,4 @@
-#include "run/output_space.h"
+#include "writers/output_space.h"
 
 #include <sys/statvfs.h>
 
@@ -15,10 +15,13 @@ bool output_fits(const std::string& dir, const OutputPlan& plan) {
   // Some file systems keep no count of inodes and report none.
   const bool inodes_fit = fs.f_files == 0 || static_cast<unsigned long long>(plan.files) <= fs.f_favail;
   if (inodes_fit && blocks <= fs.f_bavail) return true;
+  // The bytes compared are those of whole blocks on both sides.
+  const unsigned long long most = ~0ull;
   filter_message(kErrorLog,
-                 "the output needs %lld files and %lld bytes, but %s has room for %llu files and %llu "
-                 "bytes.\n",
-                 static_cast<long long>(plan.files), static_cast<long long>(plan.bytes), dir.c_str(),
+                 "the output needs %lld files and %llu bytes of %llu-byte blocks (%lld bytes, rounded up per "
+                 "file), but %s has room for %llu files and %llu bytes of free blocks.\n",
+                 static_cast<long long>(plan.files), blocks > most / block ? most : blocks * block, block,
+                 static_cast<long long>(plan.bytes), dir.c_str(),
                  static_cast<unsigned long long>(fs.f_files == 0 ? plan.files : fs.f_favail),
                  static_cast<unsigned long long>(fs.f_bavail) * block);
   return false;
