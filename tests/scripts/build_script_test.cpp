@@ -47,7 +47,7 @@ const char kCmake[] =
     "grep -qx libvtk9-dev \"$STUB_DIR/installed\"\n";
 
 // What the script needs besides VTK.
-const char kOtherPackages[] = "build-essential\ncmake\nlibgtest-dev\nlibbenchmark-dev\ndpkg-dev\nfile\n";
+const char kOtherPackages[] = "build-essential\ncmake\nlibgtest-dev\nlibbenchmark-dev\ndpkg-dev\nfile\nxvfb\nxauth\n";
 
 enum class Lock { kFree, kFreedAfterAWhile, kHeld };
 
