@@ -35,6 +35,7 @@ const size_t kTextBuffer = 256;
 struct OpenLog {
   std::string name;
   int fd = -1;
+  bool named_on_stderr = false;  // that the run log can not be written
 };
 
 // The run-log records not written yet, in a buffer of its own: gathering a
@@ -61,13 +62,25 @@ thread_local ThreadPiece thread_piece;
 // cleared. False when standard error can not be written.
 bool clear_progress_line() { return !isatty(STDERR_FILENO) || write(STDERR_FILENO, "\r\033[K", 4) >= 0; }
 
+// Names the run log on standard error the first time that it can not be
+// opened or written, `error` saying why.
+void tell_unwritable(OpenLog& log, int error) {
+  if (log.named_on_stderr) return;
+  log.named_on_stderr = true;
+  clear_progress_line();
+  std::fprintf(stderr, "can not write the run log %s: %s.\n", log.name.c_str(), std::strerror(error));
+}
+
 // Writes bytes to the run log, which is open. False when the write failed.
 bool write_run_log(const char* bytes, size_t length) {
-  const int fd = open_logs[kRunLog].fd;
+  OpenLog& log = open_logs[kRunLog];
   while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
+    const ssize_t n = write(log.fd, bytes, length);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      tell_unwritable(log, n < 0 ? errno : EIO);
+      return false;
+    }
     bytes += n;
     length -= static_cast<size_t>(n);
   }
@@ -102,8 +115,10 @@ int log_descriptor(OpenLog& log, const char* base) {
       log.name.clear();
       return -1;
     }
+    log.named_on_stderr = false;
   }
   log.fd = open(log.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (log.fd < 0 && run_log) tell_unwritable(log, errno);
   return log.fd;
 }
 

@@ -19,7 +19,8 @@ enum { kErrorLog = 0, kRunLog = 1 };
 // the call returns; run-log records are gathered and written by flush_logs,
 // before every error record, when the buffer fills, and at exit. Calls from
 // several threads never mix their records. A record the error log cannot
-// take goes to standard error instead. Never throws: the logs gather their records
+// take goes to standard error instead; a run log that cannot be opened or
+// written is named there once. Never throws: the logs gather their records
 // in a buffer of fixed size, and a record of OrderedLogs that finds no
 // memory to be held waits for its turn instead.
 // Returns 0 when the record was written or the log cannot be opened, -1

@@ -302,6 +302,33 @@ TEST(Conversion, MissingOutputFolderIsMade) {
   EXPECT_EQ(run.error_log, " can not make the output folder plain/out: Not a directory.\n");
 }
 
+// A run log that can not be opened or written is named on standard error,
+// once, and the conversion goes on.
+TEST(Conversion, AnUnwritableRunLogIsNamedAndTheRunGoesOn) {
+  TempDir dir;
+  save_steps(dir, 0, 1);
+  mkdir((dir / "out").c_str(), 0755);
+  write_file(dir / "plain", "");
+  ASSERT_EQ(symlink("/dev/full", (dir / "full.0000").c_str()), 0);
+  mkdir((dir / "locked").c_str(), 0555);
+  struct Case {
+    std::string base;
+    const char* why;
+  };
+  std::vector<Case> cases = {{dir / "absent/run", "No such file or directory"},
+                             {dir / "plain/run", "Not a directory"},
+                             {dir / "full", "No space left on device"}};
+  if (geteuid() != 0) cases.push_back({dir / "locked/run", "Permission denied"});  // root writes anywhere
+  write_file(dir / "param.txt", joined_lines(params({"file_type=2", "n_layer=2"})));
+  for (const Case& c : cases) {
+    RunResult run = run_filter(dir.path(), {"param.txt"}, {"FILTER_LOGFILE=" + c.base});
+    EXPECT_EQ(run.status, 0) << c.base;
+    EXPECT_EQ(run.error_log, "") << c.base;
+    EXPECT_EQ(run.err, "can not write the run log " + c.base + ".0000: " + c.why + ".\n");
+    EXPECT_TRUE(file_exists(dir / "out/run.qvi")) << c.base;
+  }
+}
+
 TEST(Conversion, FullDiskStopsTheRun) {
   const struct {
     const char* layout;

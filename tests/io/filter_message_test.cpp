@@ -132,6 +132,32 @@ TEST(FilterMessage, ErrorLineGoesToStandardErrorWhenTheLogCannotBeOpened) {
 
 namespace {
 
+// An unwritable run log is named on standard error once, however many
+// records it loses: a missing folder, and a full disk (/dev/full).
+TEST(FilterMessage, AnUnwritableRunLogIsNamedOnStandardErrorOnce) {
+  TempDir dir;
+  ASSERT_EQ(symlink("/dev/full", (dir / "full.0000").c_str()), 0);
+  const struct {
+    std::string base;
+    const char* why;
+  } cases[] = {{dir / "absent/run", "No such file or directory"}, {dir / "full", "No space left on device"}};
+  for (const auto& c : cases) {
+    setenv("FILTER_LOGFILE", c.base.c_str(), 1);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+      filter_message(kRunLog, "record %d\n", i);
+      flush_logs();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "can not write the run log " + c.base + ".0000: " + c.why + ".\n");
+  }
+  unsetenv("FILTER_LOGFILE");
+}
+
+}  // namespace
+
+namespace {
+
 const int64_t kPieces = 1200;
 const int kPieceRecords = 100;
 const char kRecord[] = "piece %4lld record %3d, with words enough to make a record of about ninety bytes\n";
