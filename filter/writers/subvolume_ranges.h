@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "decompose/subvolumes.h"
+#include "io/allocation.h"
 #include "io/filter_message.h"
 #include "writers/pass_output.h"
 
@@ -46,9 +47,19 @@ std::vector<SubVolumeRange> even_ranges(int32_t count, int threads);
 // first range, in range order, whose work failed.
 template <class Work, class Done>
 bool run_ranges(const std::vector<SubVolumeRange>& ranges, int threads, Work work, Done done) {
+  // Nothing may leave a parallel region: work that runs out of memory
+  // fails with the allocation line.
+  auto attempt = [&](const SubVolumeRange& range, int thread) {
+    try {
+      return work(range, thread);
+    } catch (const std::exception&) {  // std::bad_alloc, or std::length_error
+      report_allocation_failure("sub-volume output");
+      return false;
+    }
+  };
   if (threads <= 1) {
     for (const SubVolumeRange& range : ranges) {
-      if (!work(range, 0)) return false;
+      if (!attempt(range, 0)) return false;
       done(range);
     }
     return true;
@@ -56,8 +67,7 @@ bool run_ranges(const std::vector<SubVolumeRange>& ranges, int threads, Work wor
   // The threads take the ranges in order; each range's records reach the
   // logs in range order (OrderedLogs), and its work is passed over after a
   // failure earlier in range order, whose records then are the last ones.
-  // A progress report that runs out of memory is left out: nothing may
-  // leave the parallel region.
+  // A progress report that runs out of memory is left out.
   const int64_t count = static_cast<int64_t>(ranges.size());
   OrderedLogs logs(count, [&](int64_t r) {
     try {
@@ -70,7 +80,7 @@ bool run_ranges(const std::vector<SubVolumeRange>& ranges, int threads, Work wor
 #pragma omp parallel num_threads(threads)
   for (int64_t r = next++; r < count; r = next++) {
     logs.begin_piece(r);
-    const bool ok = first_failed.load(std::memory_order_relaxed) > r && work(ranges[r], omp_get_thread_num());
+    const bool ok = first_failed.load(std::memory_order_relaxed) > r && attempt(ranges[r], omp_get_thread_num());
     int64_t seen = first_failed.load(std::memory_order_relaxed);
     while (!ok && r < seen && !first_failed.compare_exchange_weak(seen, r)) {
     }
