@@ -35,7 +35,7 @@ const size_t kTextBuffer = 256;
 struct OpenLog {
   std::string name;
   int fd = -1;
-  bool named_on_stderr = false;  // that the run log can not be written
+  bool named_on_stderr = false;  // standard error was told that this run log fails
 };
 
 // The run-log records not written yet, in a buffer of its own: gathering a

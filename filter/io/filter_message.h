@@ -22,7 +22,7 @@ enum { kErrorLog = 0, kRunLog = 1 };
 // take goes to standard error instead; a run log that cannot be opened or
 // written is named there once. Never throws: the logs gather their records
 // in a buffer of fixed size, and a record of OrderedLogs that finds no
-// memory to be held waits for its turn instead.
+// memory to be held waits for room or its turn instead.
 // Returns 0 when the record was written or the log cannot be opened, -1
 // when the write failed.
 int filter_message(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));

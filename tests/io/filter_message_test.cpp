@@ -170,10 +170,10 @@ struct OrderedRun {
   size_t most_held = 0;
 };
 
-// Pieces of work on `threads` threads whose records are more than the bound on
-// what the logs hold, piece `failing` failing. With several threads, piece
-// 0 waits until the others hold half the bound, so the later pieces run
-// well ahead of it.
+// Pieces of work on `threads` threads whose records are more than the
+// bound on what the logs hold, with an error line in every fiftieth and
+// piece `failing` failing. With several threads, piece 0 waits until the
+// others hold half the bound, so that the later pieces run well ahead.
 OrderedRun run_pieces(int threads, int64_t failing) {
   TempDir dir;
   OrderedRun result;
@@ -186,7 +186,7 @@ OrderedRun run_pieces(int threads, int64_t failing) {
     while (p == 0 && threads > 1 && ordered.most_held() < kMostHeldLogBytes / 2) std::this_thread::yield();
     for (int i = 0; i < kPieceRecords; ++i) {
       filter_message(kRunLog, kRecord, static_cast<long long>(p), i);
-      if (p % 50 == 20 && i == 7) filter_message(kErrorLog, "piece %lld failed at %d.\n", static_cast<long long>(p), i);
+      if (p % 50 == 20 && i == 7) filter_message(kErrorLog, "piece %lld error at %d.\n", static_cast<long long>(p), i);
     }
     ordered.end_piece(p != failing);
   }
@@ -214,9 +214,9 @@ TEST(OrderedLogs, RecordsInPieceOrderWithinTheBoundOnAnyNumberOfThreads) {
     EXPECT_EQ(one.run_log.substr(one.run_log.rfind(" piece")), std::string(" ") + last_record);
     EXPECT_TRUE(seven.run_log == one.run_log) << failing;
     EXPECT_EQ(seven.error_log, one.error_log);
-    const int64_t last_failing = last - (last - 20) % 50;  // the last piece with an error line
+    const int64_t last_error = last - (last - 20) % 50;  // the last piece with an error line
     EXPECT_EQ(one.error_log.substr(one.error_log.rfind(" piece")),
-              " piece " + std::to_string(last_failing) + " failed at 7.\n");
+              " piece " + std::to_string(last_error) + " error at 7.\n");
     std::vector<int64_t> handed_on(static_cast<size_t>(failing < 0 ? kPieces : failing));
     std::iota(handed_on.begin(), handed_on.end(), 0);
     EXPECT_EQ(one.handed_on, handed_on);
