@@ -4,12 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <exception>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -32,38 +35,65 @@ const size_t kTextBuffer = 256;
 struct OpenLog {
   std::string name;
   int fd = -1;
-  std::string pending;  // run-log records not written yet
+  bool named_on_stderr = false;  // standard error was told that this run log fails
 };
 
+// The run-log records not written yet, in a buffer of its own: gathering a
+// record never needs memory.
 const size_t kRunLogBuffer = 64 * 1024;
+char pending[kRunLogBuffer];
+size_t pending_size = 0;
 
 std::mutex log_mutex;
-OpenLog open_logs[2];
+OpenLog open_logs[2];  // by kind
 bool echo_errors = false;
 bool flush_at_exit = false;
-thread_local LogCapture* thread_capture = nullptr;
 bool errors_to_stderr = false;
 
-// Writes the records gathered for `log`. False when the write failed.
-bool write_pending(OpenLog& log) {
-  if (log.pending.empty()) return true;
-  bool written = log.fd < 0;  // a log that cannot be opened loses its records
-  if (log.fd >= 0) {
-    const char* at = log.pending.data();
-    size_t left = log.pending.size();
-    while (left > 0) {
-      const ssize_t n = write(log.fd, at, left);
-      if (n <= 0) break;
-      at += n;
-      left -= static_cast<size_t>(n);
-    }
-    written = left == 0;
-  }
-  log.pending.clear();
-  return written;
+// The piece of an OrderedLogs that the thread works on.
+struct ThreadPiece {
+  OrderedLogs* logs = nullptr;
+  int64_t piece = 0;
+  bool direct = false;  // the piece is the first: its records are written as they come
+};
+thread_local ThreadPiece thread_piece;
+
+// Before a line of its own on a terminal, a progress line drawn in place is
+// cleared. False when standard error can not be written.
+bool clear_progress_line() { return !isatty(STDERR_FILENO) || write(STDERR_FILENO, "\r\033[K", 4) >= 0; }
+
+// Names the run log on standard error the first time that it can not be
+// opened or written, `error` saying why.
+void tell_unwritable(OpenLog& log, int error) {
+  if (log.named_on_stderr) return;
+  log.named_on_stderr = true;
+  clear_progress_line();
+  std::fprintf(stderr, "can not write the run log %s: %s.\n", log.name.c_str(), std::strerror(error));
 }
 
-void flush_locked() { write_pending(open_logs[1]); }
+// Writes bytes to the run log, which is open. False when the write failed.
+bool write_run_log(const char* bytes, size_t length) {
+  OpenLog& log = open_logs[kRunLog];
+  while (length > 0) {
+    const ssize_t n = write(log.fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      tell_unwritable(log, n < 0 ? errno : EIO);
+      return false;
+    }
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes the records gathered for the run log. False when the write failed.
+bool write_pending() {
+  // A log that cannot be opened loses its records.
+  const bool written = pending_size == 0 || open_logs[kRunLog].fd < 0 || write_run_log(pending, pending_size);
+  pending_size = 0;
+  return written;
+}
 
 // The descriptor of the log whose name is `base` and the process number,
 // opened when the name changed; -1 when the file cannot be opened.
@@ -71,13 +101,24 @@ int log_descriptor(OpenLog& log, const char* base) {
   char number[16];
   const size_t digits = static_cast<size_t>(std::snprintf(number, sizeof number, ".%04d", process_number));
   const size_t length = std::strlen(base);
-  if (log.fd >= 0 && log.name.size() == length + digits && log.name.compare(0, length, base) == 0 &&
-      log.name.compare(length, digits, number) == 0)
-    return log.fd;
-  write_pending(log);
+  const bool same = log.name.size() == length + digits && log.name.compare(0, length, base) == 0 &&
+                    log.name.compare(length, digits, number) == 0;
+  if (same && log.fd >= 0) return log.fd;
+  const bool run_log = &log == &open_logs[kRunLog];
+  if (run_log) write_pending();
   if (log.fd >= 0) close(log.fd);
-  log.name = std::string(base) + number;
+  log.fd = -1;
+  if (!same) {
+    try {
+      log.name.assign(base, length).append(number, digits);
+    } catch (const std::exception&) {  // no memory for the name: as a log that cannot be opened
+      log.name.clear();
+      return -1;
+    }
+    log.named_on_stderr = false;
+  }
   log.fd = open(log.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (log.fd < 0 && run_log) tell_unwritable(log, errno);
   return log.fd;
 }
 
@@ -86,12 +127,11 @@ int log_descriptor(OpenLog& log, const char* base) {
 int write_error_record(const char* base, const char* record, int length) {
   if (errors_to_stderr) return write(STDERR_FILENO, record + 1, static_cast<size_t>(length - 1)) < 0 ? -1 : 0;
   // The run log up to this failure comes first.
-  flush_locked();
-  const int fd = log_descriptor(open_logs[0], base);
+  write_pending();
+  const int fd = log_descriptor(open_logs[kErrorLog], base);
   if (fd >= 0 && write(fd, record, static_cast<size_t>(length)) == length) {
-    // On a terminal the echo first clears a progress line drawn in place.
-    if (echo_errors && ((isatty(STDERR_FILENO) && write(STDERR_FILENO, "\r\033[K", 4) < 0) ||
-                        write(STDERR_FILENO, record + 1, static_cast<size_t>(length - 1)) < 0))
+    if (echo_errors &&
+        (!clear_progress_line() || write(STDERR_FILENO, record + 1, static_cast<size_t>(length - 1)) < 0))
       return -1;
     return 0;
   }
@@ -101,16 +141,24 @@ int write_error_record(const char* base, const char* record, int length) {
   return fd < 0 ? 0 : -1;
 }
 
-// Adds run-log records to the gathered ones; log_mutex is held.
+// Adds run-log records to the gathered ones (more than the buffer holds go
+// straight to the file); log_mutex is held.
 int append_run_records(const char* base, const char* records, size_t length) {
-  OpenLog& log = open_logs[1];
-  if (log_descriptor(log, base) < 0) return 0;
+  if (log_descriptor(open_logs[kRunLog], base) < 0) return 0;
   if (!flush_at_exit) {
     std::atexit(flush_logs);
     flush_at_exit = true;
   }
-  log.pending.append(records, length);
-  return log.pending.size() < kRunLogBuffer || write_pending(log) ? 0 : -1;
+  if (pending_size + length <= kRunLogBuffer) {
+    std::memcpy(pending + pending_size, records, length);
+    pending_size += length;
+    return 0;
+  }
+  const bool written = write_pending();
+  if (length >= kRunLogBuffer) return write_run_log(records, length) && written ? 0 : -1;
+  std::memcpy(pending, records, length);
+  pending_size = length;
+  return written ? 0 : -1;
 }
 
 const char* log_base(bool error_log) {
@@ -118,6 +166,15 @@ const char* log_base(bool error_log) {
   if (base != nullptr) return base;
   return error_log ? "./morv_filter.err" : "./morv_filter.log";
 }
+
+int write_record(bool error_log, const char* record, size_t length) {
+  std::lock_guard<std::mutex> lock(log_mutex);
+  if (!error_log) return append_run_records(log_base(false), record, length);
+  return write_error_record(log_base(true), record, static_cast<int>(length));
+}
+
+// A held error record: its length in two bytes, then its bytes.
+const size_t kErrorHead = 2;
 
 }  // namespace
 
@@ -132,24 +189,15 @@ int filter_message(int kind, const char* format, ...) {
   va_start(args, format);
   const int written = std::vsnprintf(message, kTextBuffer, format, args);
   va_end(args);
-  const int length = 1 + (written < 0 ? 0 : std::min(written, static_cast<int>(kTextBuffer) - 1));
+  const size_t length = 1 + static_cast<size_t>(written < 0 ? 0 : std::min(written, static_cast<int>(kTextBuffer) - 1));
 
-  if (thread_capture != nullptr) {
-    if (error_log) {
-      thread_capture->errors.emplace_back(record, static_cast<size_t>(length));
-    } else {
-      thread_capture->run_log.append(record, static_cast<size_t>(length));
-    }
-    return 0;
-  }
-  std::lock_guard<std::mutex> lock(log_mutex);
-  if (!error_log) return append_run_records(log_base(false), record, static_cast<size_t>(length));
-  return write_error_record(log_base(true), record, length);
+  if (thread_piece.logs != nullptr) return thread_piece.logs->take(error_log, record, length);
+  return write_record(error_log, record, length);
 }
 
 void flush_logs() {
   std::lock_guard<std::mutex> lock(log_mutex);
-  flush_locked();
+  write_pending();
 }
 
 void set_log_process(int number) {
@@ -168,16 +216,168 @@ void set_error_echo(bool on) {
   echo_errors = on;
 }
 
-void capture_logs(LogCapture* capture) { thread_capture = capture; }
-
-void replay_logs(const LogCapture& capture) {
-  std::lock_guard<std::mutex> lock(log_mutex);
-  if (!capture.run_log.empty()) append_run_records(log_base(false), capture.run_log.data(), capture.run_log.size());
-  for (const std::string& record : capture.errors)
-    write_error_record(log_base(true), record.data(), static_cast<int>(record.size()));
-}
-
 void set_errors_to_stderr(bool on) {
   std::lock_guard<std::mutex> lock(log_mutex);
   errors_to_stderr = on;
+}
+
+OrderedLogs::OrderedLogs(int64_t pieces, std::function<void(int64_t)> handed_on)
+    : pieces_(pieces), handed_on_(std::move(handed_on)), piece_(static_cast<size_t>(pieces)) {
+  if (pieces_ > 0) piece_[0].state = kTurn;
+}
+
+void OrderedLogs::begin_piece(int64_t piece) {
+  assert(thread_piece.logs == nullptr && piece >= 0 && piece < pieces_);
+  thread_piece = ThreadPiece{this, piece, false};
+}
+
+void OrderedLogs::end_piece(bool ok) {
+  assert(thread_piece.logs == this);
+  const int64_t piece = thread_piece.piece;
+  const bool first = thread_piece.direct;
+  thread_piece = ThreadPiece();
+  if (stopped_) {
+    release(piece);
+    return;
+  }
+  uint8_t under_way = kUnderWay;
+  if (!first && piece_[piece].state.compare_exchange_strong(under_way, ok ? kSucceeded : kFailed)) return;
+  // Its turn has come: what it holds is written, and the pieces after it
+  // are handed on to.
+  write_held(piece);
+  hand_on(piece, ok);
+}
+
+bool OrderedLogs::all_succeeded() { return next_ == pieces_; }
+
+size_t OrderedLogs::most_held() { return most_held_; }
+
+int OrderedLogs::take(bool error_log, const char* record, size_t length) {
+  const int64_t piece = thread_piece.piece;
+  while (!thread_piece.direct) {
+    if (stopped_) {
+      release(piece);
+      return 0;
+    }
+    const int64_t released = released_;
+    if (turn_of(piece)) break;
+    if (hold(piece, error_log, record, length)) return 0;
+    wait_for_room(piece, released);
+  }
+  return write_record(error_log, record, length);
+}
+
+// Whether it is the turn of `piece`: then it writes what it holds, and its
+// records from here on go straight to the logs.
+bool OrderedLogs::turn_of(int64_t piece) {
+  if (piece_[piece].state.load(std::memory_order_acquire) != kTurn) return false;
+  write_held(piece);
+  thread_piece.direct = true;
+  wake_waiting();
+  return true;
+}
+
+// Adds a record to what `piece` holds; false when that would pass the bound
+// or there is no memory for it.
+bool OrderedLogs::hold(int64_t piece, bool error_log, const char* record, size_t length) {
+  std::vector<char>& held = error_log ? piece_[piece].errors : piece_[piece].run_log;
+  const size_t head = error_log ? kErrorHead : 0;
+  const size_t needed = held.size() + head + length;
+  if (needed > held.capacity()) {
+    // Twice the room, or what is left under the bound; the bound holds
+    // whatever the other threads take meanwhile.
+    const size_t before = held.capacity();
+    const size_t left = kMostHeldLogBytes - std::min(kMostHeldLogBytes, held_bytes_.load());
+    const size_t grown = std::max(needed, std::min(2 * before, before + left));
+    const size_t more = grown - before;
+    const size_t now = held_bytes_.fetch_add(more) + more;
+    if (now > kMostHeldLogBytes) {
+      held_bytes_ -= more;
+      return false;
+    }
+    try {
+      held.reserve(grown);
+    } catch (const std::exception&) {
+      held_bytes_ -= more;
+      return false;
+    }
+    held_bytes_ += held.capacity() - grown;  // what the vector took, should it take more
+    size_t most = most_held_.load();
+    while (now > most && !most_held_.compare_exchange_weak(most, now)) {
+    }
+  }
+  // Within the capacity: nothing below allocates.
+  if (error_log) {
+    const uint16_t size = static_cast<uint16_t>(length);
+    held.insert(held.end(), reinterpret_cast<const char*>(&size), reinterpret_cast<const char*>(&size) + kErrorHead);
+  }
+  held.insert(held.end(), record, record + length);
+  return true;
+}
+
+// Waits until held memory was given back since the count of releases was
+// `released`, the turn of `piece` has come or nothing more is written.
+void OrderedLogs::wait_for_room(int64_t piece, int64_t released) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  ++waiting_;
+  turn_.wait(lock, [&] { return stopped_ || piece_[piece].state == kTurn || released_ != released; });
+  --waiting_;
+}
+
+// Wakes the waiting threads to look again (each checks and waits under
+// mutex_, so none misses a change made before).
+void OrderedLogs::wake_waiting() {
+  if (waiting_ == 0) return;
+  { std::lock_guard<std::mutex> lock(mutex_); }
+  turn_.notify_all();
+}
+
+// `piece`, the first not handed on, has ended with all its records
+// written: hands on to the pieces after it, writing what those that have
+// ended hold, up to one under way, whose turn it is then, or one that
+// failed. One thread at a time does this, the one whose turn it is.
+void OrderedLogs::hand_on(int64_t piece, bool ok) {
+  for (;;) {
+    if (!ok) {
+      stopped_ = true;
+      break;
+    }
+    handed_on_(piece);
+    next_ = ++piece;
+    if (piece == pieces_) break;
+    uint8_t under_way = kUnderWay;
+    if (piece_[piece].state.compare_exchange_strong(under_way, kTurn)) break;
+    ok = under_way == kSucceeded;
+    write_held(piece);
+  }
+  wake_waiting();
+}
+
+// Writes what `piece` holds and gives its memory back: its thread does when
+// its turn comes, the thread that hands on after it ended. Each log
+// receives the piece's records in their order.
+void OrderedLogs::write_held(int64_t piece) {
+  const Piece& held = piece_[piece];
+  if (held.run_log.empty() && held.errors.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(log_mutex);
+    if (!held.run_log.empty()) append_run_records(log_base(false), held.run_log.data(), held.run_log.size());
+    for (size_t at = 0; at < held.errors.size();) {
+      uint16_t length = 0;
+      std::memcpy(&length, held.errors.data() + at, kErrorHead);
+      write_error_record(log_base(true), held.errors.data() + at + kErrorHead, length);
+      at += kErrorHead + length;
+    }
+  }
+  release(piece);
+}
+
+void OrderedLogs::release(int64_t piece) {
+  Piece& held = piece_[piece];
+  const size_t bytes = held.run_log.capacity() + held.errors.capacity();
+  if (bytes == 0) return;
+  held_bytes_ -= bytes;
+  ++released_;
+  std::vector<char>().swap(held.run_log);
+  std::vector<char>().swap(held.errors);
 }

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "io/allocation.h"
 #include "io/line_reader.h"
 
 // Lines are handed to the threads in chunks of this many: small enough that
@@ -133,21 +135,31 @@ void for_each_chunk(int64_t n, Fn fn) {
 // problem)` checks the lines of chunk c in order and returns the first that
 // fails, with its message in `problem`, or `end`. Every line before the
 // first failure is checked, so the result is the one of checking them in
-// order, whatever the thread count.
+// order, whatever the thread count. A check that runs out of memory (for
+// its message) fails its chunk; when that is the first failure, the
+// allocation line is written and the failure is `reported`.
 struct LineFailure {
   int64_t index;  // n when nothing failed
   std::string problem;
+  bool reported = false;  // its line is in the error log already
 };
 
 template <class CheckChunk>
 LineFailure first_failure_in_chunks(int64_t n, CheckChunk check_chunk) {
   std::vector<LineFailure> found(static_cast<size_t>((n + kLinesPerChunk - 1) / kLinesPerChunk), LineFailure{n, {}});
   for_each_chunk(n, [&](int64_t c, int64_t begin, int64_t end) {
-    const int64_t failed = check_chunk(c, begin, end, found[c].problem);
-    if (failed < end) found[c].index = failed;
+    try {
+      const int64_t failed = check_chunk(c, begin, end, found[c].problem);
+      if (failed < end) found[c].index = failed;
+    } catch (const std::exception&) {  // no exception may leave the parallel loop
+      found[c].index = begin;
+      found[c].reported = true;
+    }
   });
   for (LineFailure& failure : found) {
-    if (failure.index < n) return std::move(failure);
+    if (failure.index >= n) continue;
+    if (failure.reported) report_allocation_failure("line check");
+    return std::move(failure);
   }
   return LineFailure{n, {}};
 }

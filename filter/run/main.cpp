@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <exception>
 
 #include "io/allocation.h"
 #include "run/filter_main.h"
@@ -36,12 +37,24 @@ void keep_freed_memory() {
   mallopt(M_ARENA_MAX, 1);
 }
 
+// The last resort for memory that runs out where no caller checks for it
+// (a library's arrays, a table of the sub-volumes): the allocation line and
+// a failed conversion, not an abort.
+int run_filter(int argc, char** argv) {
+  try {
+    return filter_main(argc, argv);
+  } catch (const std::exception&) {  // std::bad_alloc, or std::length_error
+    report_allocation_failure("working memory");
+    return kConversionFailed;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   keep_freed_memory();
   join_processes(&argc, &argv);
-  const int status = filter_main(argc, argv);
+  const int status = run_filter(argc, argv);
   leave_processes();
   give_back_free_memory();
   return status;

@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// A range's log records wait until the ranges before it are written, a few
+// megabytes of them at most (OrderedLogs): ranges of at most this many
+// sub-volumes, whose lines are a few hundred bytes each, keep those of a
+// deep octree from filling that while threads are still at work.
+const int32_t kMostRangeVolumes = 512;
+
+}  // namespace
+
 std::vector<SubVolume> list_subvolumes(const Decomposition& dec) {
   std::vector<SubVolume> volumes(static_cast<size_t>(dec.m_nvolumes));
   SubVolumeWalk walk(dec);
@@ -27,7 +37,7 @@ std::vector<SubVolumeRange> balanced_ranges(const std::vector<SubVolume>& volume
   int64_t work = 0;
   for (int32_t s = 0; s < count; ++s) {
     work += 1 + volumes[s].nodes + volumes[s].conns;
-    if (work >= share || s + 1 == count) {
+    if (work >= share || s + 1 - first == kMostRangeVolumes || s + 1 == count) {
       result.push_back({first, s + 1});
       first = s + 1;
       work = 0;
@@ -38,7 +48,8 @@ std::vector<SubVolumeRange> balanced_ranges(const std::vector<SubVolume>& volume
 
 std::vector<SubVolumeRange> even_ranges(int32_t count, int threads) {
   if (threads <= 1) return {{0, count}};
-  const int64_t ranges = std::min<int64_t>(count, 8 * static_cast<int64_t>(threads));
+  const int64_t ranges = std::min<int64_t>(
+      count, std::max<int64_t>(8 * static_cast<int64_t>(threads), (count + kMostRangeVolumes - 1) / kMostRangeVolumes));
   std::vector<SubVolumeRange> result;
   for (int64_t r = 0; r < ranges; ++r)
     result.push_back({static_cast<int32_t>(count * r / ranges), static_cast<int32_t>(count * (r + 1) / ranges)});

@@ -9,10 +9,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
+#include <exception>
 #include <vector>
 
 #include "decompose/subvolumes.h"
+#include "io/allocation.h"
 #include "io/filter_message.h"
 #include "writers/pass_output.h"
 
@@ -32,10 +33,12 @@ int writing_threads(int64_t nvolumes, int most);
 
 // Ranges of consecutive sub-volumes of about equal work (nodes and
 // connectivity entries), a few per thread so that a thread that is slowed
-// down on a busy machine holds up little.
+// down on a busy machine holds up little, and of a few hundred sub-volumes
+// at most.
 std::vector<SubVolumeRange> balanced_ranges(const std::vector<SubVolume>& volumes, int threads);
 
-// `count` sub-volumes in ranges of equal length, a few per thread.
+// `count` sub-volumes in ranges of equal length, a few per thread and of a
+// few hundred sub-volumes at most.
 std::vector<SubVolumeRange> even_ranges(int32_t count, int threads);
 
 // Runs work(range, thread) for every range, on `threads` threads; `thread`
@@ -44,49 +47,44 @@ std::vector<SubVolumeRange> even_ranges(int32_t count, int threads);
 // first range, in range order, whose work failed.
 template <class Work, class Done>
 bool run_ranges(const std::vector<SubVolumeRange>& ranges, int threads, Work work, Done done) {
+  // Nothing may leave a parallel region: work that runs out of memory
+  // fails with the allocation line.
+  auto attempt = [&](const SubVolumeRange& range, int thread) {
+    try {
+      return work(range, thread);
+    } catch (const std::exception&) {  // std::bad_alloc, or std::length_error
+      report_allocation_failure("sub-volume output");
+      return false;
+    }
+  };
   if (threads <= 1) {
     for (const SubVolumeRange& range : ranges) {
-      if (!work(range, 0)) return false;
+      if (!attempt(range, 0)) return false;
       done(range);
     }
     return true;
   }
-  // Each range's records wait in its slot; whichever thread completes the
-  // next range in order hands on every completed one from there, so no
-  // thread waits for another's range to end (a thread asleep in an ordered
-  // region costs a wake-up per range). Work is passed over only after a
+  // The threads take the ranges in order; each range's records reach the
+  // logs in range order (OrderedLogs), and its work is passed over after a
   // failure earlier in range order, whose records then are the last ones.
+  // A progress report that runs out of memory is left out.
   const int64_t count = static_cast<int64_t>(ranges.size());
-  std::vector<LogCapture> logs(static_cast<size_t>(count));
-  std::vector<char> finished(static_cast<size_t>(count), 0);
-  std::vector<char> worked(static_cast<size_t>(count), 0);
+  OrderedLogs logs(count, [&](int64_t r) {
+    try {
+      done(ranges[r]);
+    } catch (const std::exception&) {
+    }
+  });
+  std::atomic<int64_t> next{0};
   std::atomic<int64_t> first_failed{count};
-  std::mutex order;
-  int64_t next = 0;  // the first range not handed on
-  bool stopped = false;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-  for (int64_t r = 0; r < count; ++r) {
-    bool ok = false;
-    if (first_failed.load(std::memory_order_relaxed) > r) {
-      capture_logs(&logs[r]);
-      ok = work(ranges[r], omp_get_thread_num());
-      capture_logs(nullptr);
-      int64_t seen = first_failed.load(std::memory_order_relaxed);
-      while (!ok && r < seen && !first_failed.compare_exchange_weak(seen, r)) {
-      }
+#pragma omp parallel num_threads(threads)
+  for (int64_t r = next++; r < count; r = next++) {
+    logs.begin_piece(r);
+    const bool ok = first_failed.load(std::memory_order_relaxed) > r && attempt(ranges[r], omp_get_thread_num());
+    int64_t seen = first_failed.load(std::memory_order_relaxed);
+    while (!ok && r < seen && !first_failed.compare_exchange_weak(seen, r)) {
     }
-    std::lock_guard<std::mutex> handing_on(order);
-    finished[r] = 1;
-    worked[r] = ok;
-    for (; !stopped && next < count && finished[next]; ++next) {
-      replay_logs(logs[next]);
-      logs[next] = LogCapture();
-      if (worked[next]) {
-        done(ranges[next]);
-      } else {
-        stopped = true;
-      }
-    }
+    logs.end_piece(ok);
   }
-  return !stopped;
+  return logs.all_succeeded();
 }

@@ -322,6 +322,58 @@ TEST(Conversion, MissingOutputFolderIsMade) {
   EXPECT_EQ(run.error_log, " can not make the output folder plain/out: Not a directory.\n");
 }
 
+// A run log that can not be opened or written is named on standard error,
+// once, and the conversion goes on.
+TEST(Conversion, AnUnwritableRunLogIsNamedAndTheRunGoesOn) {
+  TempDir dir;
+  save_steps(dir, 0, 1);
+  mkdir((dir / "out").c_str(), 0755);
+  write_file(dir / "plain", "");
+  ASSERT_EQ(symlink("/dev/full", (dir / "full.0000").c_str()), 0);
+  mkdir((dir / "locked").c_str(), 0555);
+  struct Case {
+    std::string base;
+    const char* why;
+  };
+  std::vector<Case> cases = {{dir / "absent/run", "No such file or directory"},
+                             {dir / "plain/run", "Not a directory"},
+                             {dir / "full", "No space left on device"}};
+  if (geteuid() != 0) cases.push_back({dir / "locked/run", "Permission denied"});  // root writes anywhere
+  write_file(dir / "param.txt", joined_lines(params({"file_type=2", "n_layer=2"})));
+  for (const Case& c : cases) {
+    RunResult run = run_filter(dir.path(), {"param.txt"}, {"FILTER_LOGFILE=" + c.base});
+    EXPECT_EQ(run.status, 0) << c.base;
+    EXPECT_EQ(run.error_log, "") << c.base;
+    EXPECT_EQ(run.err, "can not write the run log " + c.base + ".0000: " + c.why + ".\n");
+    EXPECT_TRUE(file_exists(dir / "out/run.qvi")) << c.base;
+  }
+}
+
+// The depth-8 octree of the example (16,777,216 sub-volumes, millions of
+// run-log lines) under an address-space limit of 4 GB: the run succeeds or
+// fails with an error line, never with a signal, and what the run log
+// gathers stays within its few megabytes.
+TEST(Conversion, DeepOctreeInLittleMemoryEndsWithAnExitStatus) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer build can not run under an address-space limit";
+#endif
+  TempDir dir;
+  const std::string example = std::string(MORV_TEST_DATA) + "/../../examples/ucd_binary/";
+  for (const char* name : {"box_00000.inp", "box_00001.inp"}) write_file(dir / name, read_file(example + name));
+  mkdir((dir / "out").c_str(), 0755);
+  write_file(dir / "param.txt", joined_lines({"in_prefix=box_", "in_suffix=.inp", "start_step=0", "end_step=1",
+                                              "out_dir=out", "out_prefix=box", "n_layer=8", "file_type=2"}));
+  // The run log of some 2.4 GB goes to /dev/null.
+  ASSERT_EQ(symlink("/dev/null", (dir / "null.0000").c_str()), 0);
+  const RunResult run = run_filter(dir.path(), {"param.txt"}, {"FILTER_LOGFILE=" + dir / "null"}, 0,
+                                   {"sh", "-c", "ulimit -v 4194304 && exec \"$0\" \"$@\""});
+  EXPECT_TRUE(run.status == 0 || (run.status == 1 && run.error_log.find(" can not allocate memory(") == 0))
+      << run.status << " " << run.err;
+  if (run.status == 0) {
+    EXPECT_EQ(list_dir(dir / "out").size(), 5u);
+  }
+}
+
 TEST(Conversion, FullDiskStopsTheRun) {
   const struct {
     const char* layout;

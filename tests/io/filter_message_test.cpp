@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <sstream>
-#include <unistd.h>
+#include <thread>
 
 #include "test_support.h"
 
@@ -128,31 +132,99 @@ TEST(FilterMessage, ErrorLineGoesToStandardErrorWhenTheLogCannotBeOpened) {
 
 namespace {
 
-// Work done on many threads, its records captured per piece and replayed
-// in the pieces' order, gives the logs of the same work done in order.
-TEST(FilterMessage, CapturedRecordsReplayedInTheOrderOfTheWork) {
+// An unwritable run log is named on standard error once, however many
+// records it loses: a missing folder, and a full disk (/dev/full).
+TEST(FilterMessage, AnUnwritableRunLogIsNamedOnStandardErrorOnce) {
   TempDir dir;
+  ASSERT_EQ(symlink("/dev/full", (dir / "full.0000").c_str()), 0);
+  const struct {
+    std::string base;
+    const char* why;
+  } cases[] = {{dir / "absent/run", "No such file or directory"}, {dir / "full", "No space left on device"}};
+  for (const auto& c : cases) {
+    setenv("FILTER_LOGFILE", c.base.c_str(), 1);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) {
+      filter_message(kRunLog, "record %d\n", i);
+      flush_logs();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "can not write the run log " + c.base + ".0000: " + c.why + ".\n");
+  }
+  unsetenv("FILTER_LOGFILE");
+}
+
+}  // namespace
+
+namespace {
+
+const int64_t kPieces = 1200;
+const int kPieceRecords = 100;
+const char kRecord[] = "piece %4lld record %3d, with words enough to make a record of about ninety bytes\n";
+
+struct OrderedRun {
+  std::string run_log;
+  std::string error_log;
+  std::vector<int64_t> handed_on;
+  bool succeeded = false;
+  size_t most_held = 0;
+};
+
+// Pieces of work on `threads` threads whose records are more than the
+// bound on what the logs hold, with an error line in every fiftieth and
+// piece `failing` failing. With several threads, piece 0 waits until the
+// others hold half the bound, so that the later pieces run well ahead.
+OrderedRun run_pieces(int threads, int64_t failing) {
+  TempDir dir;
+  OrderedRun result;
   LogsIn logs(dir.path());
-  const int pieces = 64;
-  std::vector<LogCapture> captures(pieces);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(8)
-  for (int p = 0; p < pieces; ++p) {
-    capture_logs(&captures[p]);
-    filter_message(kRunLog, "piece %d start.\n", p);
-    if (p % 16 == 5) filter_message(kErrorLog, "piece %d failed.\n", p);
-    filter_message(kRunLog, "piece %d end.\n", p);
-    capture_logs(nullptr);
+  OrderedLogs ordered(kPieces, [&](int64_t p) { result.handed_on.push_back(p); });
+  std::atomic<int64_t> next{0};
+#pragma omp parallel num_threads(threads)
+  for (int64_t p = next++; p < kPieces; p = next++) {
+    ordered.begin_piece(p);
+    while (p == 0 && threads > 1 && ordered.most_held() < kMostHeldLogBytes / 2) std::this_thread::yield();
+    for (int i = 0; i < kPieceRecords; ++i) {
+      filter_message(kRunLog, kRecord, static_cast<long long>(p), i);
+      if (p % 50 == 20 && i == 7) filter_message(kErrorLog, "piece %lld error at %d.\n", static_cast<long long>(p), i);
+    }
+    ordered.end_piece(p != failing);
   }
-  EXPECT_EQ(logs.run_log(), "");
-  std::string run;
-  std::string errors;
-  for (int p = 0; p < pieces; ++p) {
-    replay_logs(captures[p]);
-    run += " piece " + std::to_string(p) + " start.\n piece " + std::to_string(p) + " end.\n";
-    if (p % 16 == 5) errors += " piece " + std::to_string(p) + " failed.\n";
+  result.succeeded = ordered.all_succeeded();
+  result.most_held = ordered.most_held();
+  result.run_log = logs.run_log();
+  result.error_log = logs.error_log();
+  return result;
+}
+
+// The pieces' records reach the logs in piece order, up to and with those
+// of the piece that failed, the same bytes on one thread and on seven; what
+// is held meanwhile never passes the bound.
+TEST(OrderedLogs, RecordsInPieceOrderWithinTheBoundOnAnyNumberOfThreads) {
+  for (int64_t failing : {int64_t{-1}, int64_t{870}}) {
+    const int64_t last = failing < 0 ? kPieces - 1 : failing;
+    const OrderedRun one = run_pieces(1, failing);
+    const OrderedRun seven = run_pieces(7, failing);
+    EXPECT_EQ(one.succeeded, failing < 0);
+    EXPECT_EQ(seven.succeeded, failing < 0);
+    EXPECT_EQ(std::count(one.run_log.begin(), one.run_log.end(), '\n'), (last + 1) * kPieceRecords);
+    EXPECT_GT(one.run_log.size(), kMostHeldLogBytes);
+    char last_record[128];
+    std::snprintf(last_record, sizeof last_record, kRecord, static_cast<long long>(last), kPieceRecords - 1);
+    EXPECT_EQ(one.run_log.substr(one.run_log.rfind(" piece")), std::string(" ") + last_record);
+    EXPECT_TRUE(seven.run_log == one.run_log) << failing;
+    EXPECT_EQ(seven.error_log, one.error_log);
+    const int64_t last_error = last - (last - 20) % 50;  // the last piece with an error line
+    EXPECT_EQ(one.error_log.substr(one.error_log.rfind(" piece")),
+              " piece " + std::to_string(last_error) + " error at 7.\n");
+    std::vector<int64_t> handed_on(static_cast<size_t>(failing < 0 ? kPieces : failing));
+    std::iota(handed_on.begin(), handed_on.end(), 0);
+    EXPECT_EQ(one.handed_on, handed_on);
+    EXPECT_EQ(seven.handed_on, handed_on);
+    EXPECT_EQ(one.most_held, 0u);
+    EXPECT_GE(seven.most_held, kMostHeldLogBytes / 2);
+    EXPECT_LE(seven.most_held, kMostHeldLogBytes);
   }
-  EXPECT_EQ(logs.run_log(), run);
-  EXPECT_EQ(logs.error_log(), errors);
 }
 
 }  // namespace

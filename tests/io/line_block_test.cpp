@@ -4,6 +4,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -177,6 +178,36 @@ TEST(LineBlock, FirstFailureIsTheEarliestWhateverTheThreadCount) {
     EXPECT_EQ(failure.index, 304);
     EXPECT_EQ(failure.problem, "item 304");
     EXPECT_EQ(first_failure(50, [](int64_t, std::string&) { return true; }).index, 50);
+  }
+}
+
+// A check that runs out of memory fails its chunk of lines: when that comes
+// first, with the allocation line, and no exception leaves the threads.
+TEST(LineBlock, ACheckOutOfMemoryFailsItsChunk) {
+  const int64_t n = 3 * kLinesPerChunk + 5;
+  const int64_t thrown_at = 2 * kLinesPerChunk + 100;
+  const struct {
+    int64_t bad_line;  // a line that fails with its problem, -1 for none
+    int64_t index;
+    bool reported;
+  } cases[] = {{-1, 2 * kLinesPerChunk, true},
+               {kLinesPerChunk + 7, kLinesPerChunk + 7, false},
+               {n - 1, 2 * kLinesPerChunk, true}};
+  for (const int threads : {1, 8}) {
+    omp_set_num_threads(threads);
+    for (const auto& c : cases) {
+      TempDir dir;
+      LogsIn logs(dir.path());
+      const LineFailure failure = first_failure(n, [&](int64_t i, std::string& problem) {
+        if (i == thrown_at) throw std::bad_alloc();
+        if (i != c.bad_line) return true;
+        problem = "bad";
+        return false;
+      });
+      EXPECT_EQ(failure.index, c.index) << threads;
+      EXPECT_EQ(failure.reported, c.reported) << threads;
+      EXPECT_EQ(logs.error_log(), c.reported ? " can not allocate memory(line check).\n" : "") << threads;
+    }
   }
 }
 

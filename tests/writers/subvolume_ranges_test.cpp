@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +34,8 @@ struct Outcome {
   std::vector<int32_t> done;
 };
 
-Outcome run(int threads, int32_t count, int32_t failing) {
+// Range `failing` fails with its line, or runs out of memory when `throws`.
+Outcome run(int threads, int32_t count, int32_t failing, bool throws = false) {
   TempDir dir;
   Outcome outcome;
   {
@@ -44,6 +46,7 @@ Outcome run(int threads, int32_t count, int32_t failing) {
           wait_for(range.first, count);
           filter_message(kRunLog, "range %d\n", range.first);
           if (range.first != failing) return true;
+          if (throws) throw std::bad_alloc();
           filter_message(kErrorLog, "range %d failed.\n", range.first);
           return false;
         },
@@ -73,15 +76,22 @@ TEST(RunRanges, RecordsAndProgressInRangeOrderOnAnyNumberOfThreads) {
   }
 }
 
+// Work that runs out of memory fails its range with the allocation line;
+// no exception leaves the threads.
 TEST(RunRanges, AFailureIsTheLastThingLoggedAndStopsTheProgress) {
   const int32_t count = 40;
-  for (int threads : {1, 6}) {
-    for (int32_t failing : {0, 17, count - 1}) {
-      const Outcome outcome = run(threads, count, failing);
-      EXPECT_FALSE(outcome.ok) << threads << " " << failing;
-      EXPECT_EQ(outcome.run_log, lines_up_to(failing)) << threads << " " << failing;
-      EXPECT_EQ(outcome.error_log, " range " + std::to_string(failing) + " failed.\n") << threads;
-      EXPECT_EQ(outcome.done.size(), static_cast<size_t>(failing)) << threads << " " << failing;
+  for (bool throws : {false, true}) {
+    for (int threads : {1, 6}) {
+      for (int32_t failing : {0, 17, count - 1}) {
+        const Outcome outcome = run(threads, count, failing, throws);
+        const std::string where = std::to_string(threads) + " " + std::to_string(failing);
+        EXPECT_FALSE(outcome.ok) << where;
+        EXPECT_EQ(outcome.run_log, lines_up_to(failing)) << where;
+        EXPECT_EQ(outcome.error_log, throws ? " can not allocate memory(sub-volume output).\n"
+                                            : " range " + std::to_string(failing) + " failed.\n")
+            << where;
+        EXPECT_EQ(outcome.done.size(), static_cast<size_t>(failing)) << where;
+      }
     }
   }
 }

@@ -239,7 +239,8 @@ int read_lines(InpFile& in, int64_t count, const char* what, Parse parse) {
     }
     const int64_t n = std::min(static_cast<int64_t>(block.size()), count - done);
     const LineFailure failure = parse(block, done, n);
-    if (failure.index < n) return bad_line(in, block.line_number(failure.index), failure.problem);
+    if (failure.index < n)
+      return failure.reported ? 255 : bad_line(in, block.line_number(failure.index), failure.problem);
     block.consume(in.lines, static_cast<size_t>(n));
     done += n;
   }
