@@ -341,7 +341,8 @@ TEST(Conversion, AnUnwritableRunLogIsNamedAndTheRunGoesOn) {
   if (geteuid() != 0) cases.push_back({dir / "locked/run", "Permission denied"});  // root writes anywhere
   write_file(dir / "param.txt", joined_lines(params({"file_type=2", "n_layer=2"})));
   for (const Case& c : cases) {
-    RunResult run = run_filter(dir.path(), {"param.txt"}, {"FILTER_LOGFILE=" + c.base});
+    // Quiet: the notice of the empty sub-volumes stays in the run log.
+    RunResult run = run_filter(dir.path(), {"--quiet", "param.txt"}, {"FILTER_LOGFILE=" + c.base});
     EXPECT_EQ(run.status, 0) << c.base;
     EXPECT_EQ(run.error_log, "") << c.base;
     EXPECT_EQ(run.err, "can not write the run log " + c.base + ".0000: " + c.why + ".\n");
