@@ -170,9 +170,9 @@ bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& 
   if (!writes) return true;
   if (out.mesh.struct_grid) set_structured_leaf_boxes(out.mesh, dec);
   filter_message(kRunLog, "|||| output qvi file start.\n");
-  const int indexed = out.blocks != nullptr ? write_qvi_multi(out, out.mesh.m_min, out.mesh.m_max)
-                                            : write_qvi(out, out.mesh.m_min, out.mesh.m_max);
-  if (indexed != 0) return fail("write_qvi error.\n");
+  const bool indexed = out.blocks != nullptr ? write_qvi_multi(out, out.mesh.m_min, out.mesh.m_max)
+                                             : write_qvi(out, out.mesh.m_min, out.mesh.m_max);
+  if (!indexed) return fail("write_qvi error.\n");
   filter_message(kRunLog, "|||| output qvi file end.\n");
   flush_logs();
   return true;
@@ -199,8 +199,8 @@ bool write_value_ranges(const PassOutput& out, const ProcessGroup& group, Variab
     group.gather_dealt_rows(*table, variables.m_nkinds);
   group.gather_dealt_rows(variables.mt_nullflag, variables.m_nkinds);
   if (group.rank() != 0) return true;
-  const int ranged = out.blocks != nullptr ? write_qvi_value_multi(out) : write_qvi_value(out);
-  return ranged == 0 || fail("write_qvi_value error.\n");
+  const bool ranged = out.blocks != nullptr ? write_qvi_value_multi(out) : write_qvi_value(out);
+  return ranged || fail("write_qvi_value error.\n");
 }
 
 // The steps are dealt to the processes like cards: in each round of P

@@ -97,24 +97,21 @@ void fill_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& no
   gather_connectivity(out, v, nodes_trans, connect);
 }
 
-int write_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
-               GeometryBuffers& buffers) {
+bool write_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
+                GeometryBuffers& buffers) {
   const int32_t nvolumes = out.dec.m_nvolumes;
   const int32_t number = v.index + 1;
-  if (v.nodes > 0 && !set_geom(out, v, nodes_trans, buffers)) return 255;
+  if (v.nodes > 0 && !set_geom(out, v, nodes_trans, buffers)) return false;
 
   // A block after the first appends to the files of the blocks before.
   const bool append = out.blocks != nullptr && !out.blocks->first_block();
   BinaryWriter coord;
-  if (!coord.open(out.names.path(out.names.coord_name(number, nvolumes)), append)) return 255;
-  if (v.nodes > 0 && !coord.write(buffers.coord.data(), buffers.coord.size() * sizeof(float)))
-    return 255;
-  if (!coord.close()) return 255;
+  if (!coord.open(out.names.path(out.names.coord_name(number, nvolumes)), append) ||
+      (v.nodes > 0 && !coord.write(buffers.coord.data(), buffers.coord.size() * sizeof(float))) || !coord.close())
+    return false;
 
   BinaryWriter connect;
-  if (!connect.open(out.names.path(out.names.connect_name(number, nvolumes)), append)) return 255;
-  if (v.nodes > 0 &&
-      !connect.write(buffers.connect.data(), buffers.connect.size() * sizeof(uint32_t)))
-    return 255;
-  return connect.close() ? 0 : 255;
+  return connect.open(out.names.path(out.names.connect_name(number, nvolumes)), append) &&
+         (v.nodes < 1 || connect.write(buffers.connect.data(), buffers.connect.size() * sizeof(uint32_t))) &&
+         connect.close();
 }

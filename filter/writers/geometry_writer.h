@@ -27,6 +27,6 @@ void fill_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& no
 // Writes the coordinate and the connectivity file of sub-volume v (layout
 // 0). A sub-volume without nodes gets two empty files. A block after the
 // first (out.blocks) appends to both, its connectivity numbering its nodes
-// after those of the blocks before. 0, or 255 after its message.
-[[nodiscard]] int write_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
-               GeometryBuffers& buffers);
+// after those of the blocks before. False after its message.
+[[nodiscard]] bool write_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
+                              GeometryBuffers& buffers);

@@ -52,23 +52,21 @@ std::string kvsml_descriptor(const OutputNames& names, int element_type, int32_t
   return xml;
 }
 
-int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
-                     int64_t ncells, int64_t nnodes) {
+bool write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
+                      int64_t ncells, int64_t nnodes) {
   const OutputNames& names = out.names;
   // The number of values per node that the value file holds.
   const int64_t veclen = out.variables.component_kinds(out.component).count;
   const std::string xml = kvsml_descriptor(names, out.mesh.m_element_type, step, number, nvolumes,
                                            ncells, nnodes, veclen);
   BinaryWriter file;
-  if (!file.open(names.path(names.kvsml_name(step, number, nvolumes))) ||
-      !file.write(xml.data(), xml.size()) || !file.close())
-    return 255;
-  return 0;
+  return file.open(names.path(names.kvsml_name(step, number, nvolumes))) && file.write(xml.data(), xml.size()) &&
+         file.close();
 }
 
-int write_kvsml_xmls_multi(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes) {
+bool write_kvsml_xmls_multi(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes) {
   const BlockTotals& blocks = *out.blocks;
-  if (!blocks.last_block()) return 0;
+  if (!blocks.last_block()) return true;
   const IndexMeshPart& totals = blocks.mesh;
   return write_kvsml_xmls(out, step, number, nvolumes, totals.elems[number - 1], totals.nodes[number - 1]);
 }

@@ -18,15 +18,15 @@ std::string kvsml_descriptor(const OutputNames& names, int element_type, int32_t
                              int32_t nvolumes, int64_t ncells, int64_t nnodes, int64_t veclen);
 
 // Writes the descriptor of sub-volume `number` (from 1) of `nvolumes` at
-// `step`. 0, or 255 after "can not open %s: %s.\n".
-[[nodiscard]] int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
-                     int64_t ncells, int64_t nnodes);
+// `step`. False after "can not open %s: %s.\n".
+[[nodiscard]] bool write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
+                                    int64_t ncells, int64_t nnodes);
 
 // The descriptor for a block of a data set whose blocks share the
 // sub-volumes (out.blocks): written only during the last block, with the
-// node and cell counts of all blocks. 0, or 255 as write_kvsml_xmls. Safe
+// node and cell counts of all blocks. False as write_kvsml_xmls. Safe
 // to call for several sub-volumes at once.
-[[nodiscard]] int write_kvsml_xmls_multi(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes);
+[[nodiscard]] bool write_kvsml_xmls_multi(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes);
 
 // After the descriptors of every sub-volume at `step`: once those of the
 // last step of the last block are written, releases the totals they need.

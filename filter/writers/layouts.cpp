@@ -178,10 +178,10 @@ const int64_t kDescriptorBytes = 1024;
 const char* write_subvolume_step(const PassOutput& out, int32_t step, const SubVolume& v, StepParts* parts) {
   const int32_t nvolumes = out.dec.m_nvolumes;
   const int32_t number = v.index + 1;
-  const int described = out.blocks != nullptr ? write_kvsml_xmls_multi(out, step, number, nvolumes)
-                                              : write_kvsml_xmls(out, step, number, nvolumes, v.elems, v.nodes);
-  if (described != 0) return "write_kvsml_xmls error.\n";
-  if (write_kvsml_value(out, step, number, nvolumes, v.nodes, v.node_offset, parts) != 0)
+  const bool described = out.blocks != nullptr ? write_kvsml_xmls_multi(out, step, number, nvolumes)
+                                               : write_kvsml_xmls(out, step, number, nvolumes, v.elems, v.nodes);
+  if (!described) return "write_kvsml_xmls error.\n";
+  if (!write_kvsml_value(out, step, number, nvolumes, v.nodes, v.node_offset, parts))
     return "write_kvsml_value error.\n";
   return nullptr;
 }
@@ -198,7 +198,7 @@ class PerSubvolumeLayout : public OutputLayout {
     const bool written = write_subvolumes(
         out, volumes, writing_threads(out.dec.m_nvolumes, numbering.threads()), &numbering,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
-          return write_geom(out, v, *buffers.nodes_trans, buffers.geometry) == 0 || fail("write_geom error.\n");
+          return write_geom(out, v, *buffers.nodes_trans, buffers.geometry) || fail("write_geom error.\n");
         },
         nothing_to_finish);
     if (!written) return false;
@@ -328,7 +328,7 @@ class GroupedLayout : public OutputLayout {
           if (!file.open_existing(out.names.path(out.names.group_name(&group - ranges.data() + 1, out_num_))))
             return fail("write_value_per_vol error.\n");
           for (int32_t s = group.first; s < group.end; ++s) {
-            if (write_value_per_vol(out, file, step_at + record_at[s], volumes[s].nodes, volumes[s].node_offset) != 0)
+            if (!write_value_per_vol(out, file, step_at + record_at[s], volumes[s].nodes, volumes[s].node_offset))
               return fail("write_value_per_vol error.\n");
           }
           return file.close() || fail("write_value_per_vol error.\n");
@@ -419,7 +419,7 @@ class JoinedLayout : public OutputLayout {
           float* record = nullptr;
           if (!buffers.record_part.extend(record_at[v.index], v.nodes * nkinds, "m_subvolume_value", record))
             return false;
-          if (set_value(out, v.nodes, v.node_offset, record) != 0) return fail("set_value error.\n");
+          set_value(out, v.nodes, v.node_offset, record);
           return buffers.record_part.write(file, false);
         },
         [&](const SubVolumeRange&, ThreadBuffers& buffers) { return buffers.record_part.write(file, true); });
