@@ -50,9 +50,8 @@ bool gather_values(const Variables& variables, const Decomposition& dec, int64_t
 // same way. Each block but the last writes its kinds to the step's
 // temporary files; the last joins, kind by kind, what the blocks before
 // wrote and its own values into the value file.
-bool write_value_components(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes, int64_t n,
-                            int64_t offset, StepParts& parts) {
-  const BlockTotals& blocks = *out.blocks;
+bool write_value_components(const PassOutput& out, const BlockTotals& blocks, int32_t step, int32_t number,
+                            int32_t nvolumes, int64_t n, int64_t offset, StepParts& parts) {
   const int32_t nkinds = out.variables.m_nkinds;
   std::vector<float> record;
   if (!gather_values(out.variables, out.dec, -1, n, offset, record)) return false;
@@ -81,21 +80,19 @@ bool write_values(const Variables& variables, const Decomposition& dec, BinaryWr
          file.write(record.data(), record.size() * sizeof(float));
 }
 
-bool writes_step_parts(const PassOutput& out) {
-  return out.blocks != nullptr && out.blocks->nblocks > 1 && out.component < 0;
+bool writes_step_parts(const PassOutput& out, const BlockTotals& totals) {
+  return totals.nblocks > 1 && out.component < 0;
 }
 
-bool write_kvsml_value(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
-                       int64_t n, int64_t offset, StepParts* parts) {
-  const BlockTotals* blocks = out.blocks;
-  if (writes_step_parts(out)) {
+bool write_kvsml_value(const PassOutput& out, const BlockTotals& totals, int32_t step, int32_t number,
+                       int32_t nvolumes, int64_t n, int64_t offset, StepParts* parts) {
+  if (writes_step_parts(out, totals)) {
     assert(parts != nullptr);
-    return write_value_components(out, step, number, nvolumes, n, offset, *parts);
+    return write_value_components(out, totals, step, number, nvolumes, n, offset, *parts);
   }
   // A block after the first appends its node-major record.
-  const bool append = blocks != nullptr && !blocks->first_block();
   BinaryWriter file;
-  return file.open(out.names.path(out.names.value_name(step, number, nvolumes)), append) &&
+  return file.open(out.names.path(out.names.value_name(step, number, nvolumes)), !totals.first_block()) &&
          (n < 1 || write_values(out.variables, out.dec, file, out.component, n, offset)) && file.close();
 }
 
@@ -117,10 +114,9 @@ void set_value(const PassOutput& out, int64_t n, int64_t offset, float* record) 
   });
 }
 
-bool StepParts::open(const PassOutput& out, int32_t step) {
-  const BlockTotals& blocks = *out.blocks;
-  // write_qvi_multi has recorded this block and those before.
-  assert(blocks.block_nodes.size() == static_cast<size_t>(blocks.block) + 1);
+bool StepParts::open(const PassOutput& out, const BlockTotals& blocks, int32_t step) {
+  // write_qvi has recorded the blocks before.
+  assert(blocks.block_nodes.size() >= static_cast<size_t>(blocks.block));
   const int32_t nkinds = out.variables.m_nkinds;
   last_ = blocks.last_block();
   paths_.clear();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/binary_file.h"
+#include "writers/block_totals.h"
 #include "writers/pass_output.h"
 
 // The kinds that `component` selects for the value files: all of them when
@@ -30,7 +31,7 @@ class StepParts {
  public:
   // Creates the files for the first block, opens them for the blocks after
   // it. False after the message.
-  [[nodiscard]] bool open(const PassOutput& out, int32_t step);
+  [[nodiscard]] bool open(const PassOutput& out, const BlockTotals& totals, int32_t step);
   // Closes the files; after the last block, removes them. False when a
   // write failed.
   [[nodiscard]] bool close();
@@ -57,15 +58,15 @@ class StepParts {
 
 // Layout 0: the value file of sub-volume `number` (from 1) of `nvolumes`
 // at `step`, empty for a sub-volume without nodes. With several blocks
-// (out.blocks) every block's nodes go into the file: one record over all
-// blocks for every variable (through `parts` until the last block), else
-// each block's node-major record appended to the blocks' before. False
-// after its message.
-[[nodiscard]] bool write_kvsml_value(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
-                                     int64_t n, int64_t offset, StepParts* parts);
+// every block's nodes go into the file: one record over all blocks for
+// every variable (through `parts` until the last block), else each block's
+// node-major record appended to the blocks' before. False after its
+// message.
+[[nodiscard]] bool write_kvsml_value(const PassOutput& out, const BlockTotals& totals, int32_t step, int32_t number,
+                                     int32_t nvolumes, int64_t n, int64_t offset, StepParts* parts);
 
 // Whether write_kvsml_value needs the StepParts of the step.
-bool writes_step_parts(const PassOutput& out);
+bool writes_step_parts(const PassOutput& out, const BlockTotals& totals);
 
 // Layout 1: writes the record, if the sub-volume has nodes, at `at` of its
 // group file, open in `file`. False when it fails.
