@@ -161,31 +161,31 @@ bool component_fits(const Variables& variables, int64_t component) {
 // Process 0 writes the geometry and the first part of the index file, under
 // its part name, which the output set holds: this run's index file is
 // complete only at the end (of the last block).
-bool write_geometry(OutputLayout& layout, const PassOutput& out, Decomposition& dec, const ProcessGroup& group) {
+bool write_geometry(OutputLayout& layout, const PassOutput& out, BlockTotals& totals, Decomposition& dec,
+                    const ProcessGroup& group) {
   const bool writes = group.rank() == 0;
-  if (writes && !layout.write_geometry(out)) return false;
+  if (writes && !layout.write_geometry(out, totals)) return false;
   // The values need the node lists only.
   dec.m_subvolume_trans = {};
   dec.m_subvolume_elems = {};
   if (!writes) return true;
   if (out.mesh.struct_grid) set_structured_leaf_boxes(out.mesh, dec);
   filter_message(kRunLog, "|||| output qvi file start.\n");
-  const int indexed = out.blocks != nullptr ? write_qvi_multi(out, out.mesh.m_min, out.mesh.m_max)
-                                            : write_qvi(out, out.mesh.m_min, out.mesh.m_max);
-  if (indexed != 0) return fail("write_qvi error.\n");
+  if (!write_qvi(out, totals, out.mesh.m_min, out.mesh.m_max)) return fail("write_qvi error.\n");
   filter_message(kRunLog, "|||| output qvi file end.\n");
   flush_logs();
   return true;
 }
 
 bool convert_step(const FilterParam& param, Reader& reader, OutputLayout& layout, Mesh& mesh,
-                  Variables& variables, const PassOutput& out, Progress& progress, int32_t step) {
+                  Variables& variables, const PassOutput& out, BlockTotals& totals, Progress& progress,
+                  int32_t step) {
   progress.step(out.names.prefix, step, param.start_step, param.end_step);
   filter_message(kRunLog, ":::: time_step %d start.\n", step);
   filter_message(kRunLog, "|||| read variable data start.\n");
   if (!reader.read_step(step, mesh, variables)) return false;
   filter_message(kRunLog, "|||| read variable data end.\n");
-  if (!layout.write_step(out, step)) return false;
+  if (!layout.write_step(out, totals, step)) return false;
   reader.step_done(step);
   filter_message(kRunLog, ":::: time_step %d end.\n", step);
   flush_logs();
@@ -194,29 +194,30 @@ bool convert_step(const FilterParam& param, Reader& reader, OutputLayout& layout
 
 // The value ranges of every step, completing the index file: on process 0,
 // with the rows of all processes.
-bool write_value_ranges(const PassOutput& out, const ProcessGroup& group, Variables& variables) {
+bool write_value_ranges(const PassOutput& out, BlockTotals& totals, const ProcessGroup& group,
+                        Variables& variables) {
   for (std::vector<float>* table : {&variables.m_value_min, &variables.m_value_max, &variables.mt_nulldata})
     group.gather_dealt_rows(*table, variables.m_nkinds);
   group.gather_dealt_rows(variables.mt_nullflag, variables.m_nkinds);
   if (group.rank() != 0) return true;
-  const int ranged = out.blocks != nullptr ? write_qvi_value_multi(out) : write_qvi_value(out);
-  return ranged == 0 || fail("write_qvi_value error.\n");
+  return write_qvi_value(out, totals) || fail("write_qvi_value error.\n");
 }
 
 // The steps are dealt to the processes like cards: in each round of P
 // steps process r converts the r-th, and every process stops after the
 // round in which any one failed.
 bool convert_steps(const FilterParam& param, Reader& reader, OutputLayout& layout, Mesh& mesh,
-                   Variables& variables, const PassOutput& out, Progress& progress, const ProcessGroup& group) {
+                   Variables& variables, const PassOutput& out, BlockTotals& totals, Progress& progress,
+                   const ProcessGroup& group) {
   const int64_t nsteps = variables.m_nsteps;
   for (int64_t round = 0; round < nsteps; round += group.size()) {
     const int64_t index = round + group.rank();
     const bool converted =
-        index >= nsteps || convert_step(param, reader, layout, mesh, variables, out, progress,
+        index >= nsteps || convert_step(param, reader, layout, mesh, variables, out, totals, progress,
                                         static_cast<int32_t>(param.start_step + index));
     if (!group.all_ok(converted)) return false;
   }
-  if (!group.all_ok(write_value_ranges(out, group, variables))) return false;
+  if (!group.all_ok(write_value_ranges(out, totals, group, variables))) return false;
   filter_message(kRunLog, "Fparam.file_type %d\n", param.file_type);
   filter_message(kRunLog, "mpidiv_v         %d\n", 1);
   return true;
@@ -224,15 +225,14 @@ bool convert_steps(const FilterParam& param, Reader& reader, OutputLayout& layou
 
 // The octree depth of the pass. Blocks that share the sub-volumes are all
 // cut at the depth chosen for the first.
-int64_t pass_depth(const FilterParam& param, const Mesh& mesh, BlockTotals* blocks) {
-  if (blocks != nullptr && !blocks->first_block()) return blocks->n_layer;
-  const int64_t depth = choose_depth(param, mesh.m_nelements);
-  if (blocks != nullptr) blocks->n_layer = depth;
-  return depth;
+int64_t pass_depth(const FilterParam& param, const Mesh& mesh, BlockTotals& blocks) {
+  if (!blocks.first_block()) return blocks.n_layer;
+  blocks.n_layer = choose_depth(param, mesh.m_nelements);
+  return blocks.n_layer;
 }
 
 // The mesh read decomposed, and the layout of its output made.
-bool set_up_pass(const FilterParam& param, Reader& reader, BlockTotals* blocks, Mesh& mesh, Variables& variables,
+bool set_up_pass(const FilterParam& param, Reader& reader, BlockTotals& blocks, Mesh& mesh, Variables& variables,
                  Decomposition& dec, std::unique_ptr<OutputLayout>& layout) {
   dec.n_layer = pass_depth(param, mesh, blocks);
   dec.m_nvolumes = subvolume_count(dec.n_layer);
@@ -250,8 +250,7 @@ bool set_up_pass(const FilterParam& param, Reader& reader, BlockTotals* blocks, 
   layout = make_output_layout(param.file_type, param.out_num, dec.m_nvolumes);
   if (layout == nullptr || !decompose(reader, mesh, dec)) return false;
   // Blocks that share the sub-volumes fill them together: judged at the last.
-  if (blocks == nullptr || blocks->last_block())
-    report_empty_subvolumes(dec, blocks != nullptr ? &blocks->mesh.elems : nullptr);
+  if (blocks.last_block()) report_empty_subvolumes(dec, blocks.elems_before());
   return true;
 }
 
@@ -272,21 +271,21 @@ PassNames planned_pass(const FilterParam& param, const std::string& prefix, int6
 // The output set, taken by the first pass of the run: that of `run_passes`,
 // the passes of a run of several, or of this pass alone.
 bool take_output_set(const FilterParam& param, const Reader& reader, const PassOutput& out,
-                     const std::vector<PassNames>& run_passes, OutputSet& set) {
+                     const BlockTotals& blocks, const std::vector<PassNames>& run_passes, OutputSet& set) {
   if (set.formed()) return true;
-  return set.form(param, reader, run_passes.empty() ? std::vector<PassNames>{pass_names(out)} : run_passes, {});
+  return set.form(param, reader, run_passes.empty() ? std::vector<PassNames>{pass_names(out, blocks)} : run_passes,
+                  {});
 }
 
 // One conversion pass over the mesh read: decompose, write the geometry,
-// convert the steps, all under the output prefix `prefix`. `blocks`: the
-// totals over the blocks when the data set's blocks share the sub-volumes,
-// else null. Every process of the group has read the mesh and builds the
+// convert the steps, all under the output prefix `prefix`, adding to the
+// totals over the blocks `blocks`. Every process of the group has read the mesh and builds the
 // same decomposition; process 0 alone writes the geometry, and the
 // processes go on to the steps only when all are ready (the group files of
 // layout 1 then have their geometry). The first pass of a run takes its
 // output set (take_output_set) once the room and the inputs are there.
 bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
-                  const std::string& prefix, BlockTotals* blocks, Progress& progress, const ProcessGroup& group,
+                  const std::string& prefix, BlockTotals& blocks, Progress& progress, const ProcessGroup& group,
                   OutputSet& set, const std::vector<PassNames>& run_passes) {
   Decomposition dec;
   std::unique_ptr<OutputLayout> layout;
@@ -296,22 +295,21 @@ bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variable
                  param.component, param.file_type, layout->out_num(), param.start_step,
                  param.end_step, {}};
   out.progress = [&progress](int64_t done, int64_t total) { progress.subvolumes(done, total); };
-  out.blocks = blocks;
   // The room first: a step range of billions is refused by its count of
   // files before every step's input is looked for.
-  if (!group.all_ok(output_fits(param.out_dir, layout->plan(out)) && step_inputs_exist(param, reader)) ||
-      !take_output_set(param, reader, out, run_passes, set))
+  if (!group.all_ok(output_fits(param.out_dir, layout->plan(out, blocks)) && step_inputs_exist(param, reader)) ||
+      !take_output_set(param, reader, out, blocks, run_passes, set))
     return false;
   out.index_part_fd = set.index_part_fd(prefix);
-  const bool ready = write_geometry(*layout, out, dec, group) && prepare_steps(mesh, variables);
-  if (!group.all_ok(ready) || !convert_steps(param, reader, *layout, mesh, variables, out, progress, group))
+  const bool ready = write_geometry(*layout, out, blocks, dec, group) && prepare_steps(mesh, variables);
+  if (!group.all_ok(ready) || !convert_steps(param, reader, *layout, mesh, variables, out, blocks, progress, group))
     return false;
-  if (blocks != nullptr && !blocks->last_block()) return true;
+  if (!blocks.last_block()) return true;
   progress.index_file(out.names.path(out.names.index_name()), variables.m_nsteps, dec.m_nvolumes);
   return true;
 }
 
-bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix, BlockTotals* blocks,
+bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix, BlockTotals& blocks,
               Progress& progress, const ProcessGroup& group, OutputSet& set,
               const std::vector<PassNames>& run_passes) {
   Mesh mesh;
@@ -347,7 +345,8 @@ bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>
     const FilterParam pass = type_pass_param(param, t);
     std::unique_ptr<Reader> reader = make_reader(pass);
     assert(reader != nullptr);  // AVS UCD binary input always has its reader
-    if (!group.all_ok(reader->open()) || !run_pass(pass, *reader, pass.out_prefix, nullptr, progress, group, set, {}))
+    BlockTotals one_block;
+    if (!group.all_ok(reader->open()) || !run_pass(pass, *reader, pass.out_prefix, one_block, progress, group, set, {}))
       return false;
   }
   return true;
@@ -356,7 +355,7 @@ bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>
 // The driver's run over the current block: one pass, one per element type
 // of a mesh its reader converts type by type, or the split of a mixed mesh
 // and its passes.
-bool convert_block(const FilterParam& param, Reader& reader, BlockTotals* blocks, Progress& progress,
+bool convert_block(const FilterParam& param, Reader& reader, BlockTotals& blocks, Progress& progress,
                    const ProcessGroup& group, OutputSet& set) {
   log_driver_start(group);
   if (!group.all_ok(reader.open())) return false;
@@ -408,12 +407,12 @@ bool filter_convert(const FilterParam& param, const std::string& param_file, Rea
                     const ProcessGroup& group, Progress& progress) {
   OutputSet set(param_file, group);
   BlockTotals totals;
+  totals.shared = reader.blocks_share_subvolumes();
   totals.nblocks = reader.block_count();
-  BlockTotals* blocks = reader.blocks_share_subvolumes() ? &totals : nullptr;
   for (int32_t b = 0; b < totals.nblocks; ++b) {
     reader.select_block(b);
     totals.block = b;
-    if (!convert_block(param, reader, blocks, progress, group, set)) return false;
+    if (!convert_block(param, reader, totals, progress, group, set)) return false;
   }
   return set.finish();
 }

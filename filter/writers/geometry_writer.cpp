@@ -54,11 +54,10 @@ __attribute__((target_clones("popcnt", "default"))) void gather_cell_connectivit
 __attribute__((target_clones("popcnt", "default"))) void gather_connectivity(const PassOutput& out,
                                                                            const SubVolume& v,
                                                                            const LocalNumbers& trans,
-                                                                           uint32_t* connect) {
+                                                                           int64_t shift, uint32_t* connect) {
   const Mesh& mesh = out.mesh;
   const int32_t* elems = out.dec.m_subvolume_elems.data() + v.elem_offset;
   const int64_t nelems = v.elems;
-  const int64_t shift = out.blocks != nullptr ? out.blocks->nodes_written(v.index) - 1 : -1;
   if (mesh.struct_grid) {
     const int32_t count = structured_corners(mesh);
     for_each_index(nelems, [&](int64_t i) {
@@ -78,7 +77,7 @@ __attribute__((target_clones("popcnt", "default"))) void gather_connectivity(con
 
 }  // namespace
 
-bool set_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
+bool set_geom(const PassOutput& out, const BlockTotals& totals, const SubVolume& v, const LocalNumbers& nodes_trans,
               GeometryBuffers& buffers) {
   try {
     buffers.coord.resize(static_cast<size_t>(3 * v.nodes));
@@ -87,34 +86,31 @@ bool set_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nod
     report_allocation_failure("m_subvolume_connect");
     return false;
   }
-  fill_geom(out, v, nodes_trans, buffers.coord.data(), buffers.connect.data());
+  fill_geom(out, totals, v, nodes_trans, buffers.coord.data(), buffers.connect.data());
   return true;
 }
 
-void fill_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans, float* coord,
-               uint32_t* connect) {
+void fill_geom(const PassOutput& out, const BlockTotals& totals, const SubVolume& v, const LocalNumbers& nodes_trans,
+               float* coord, uint32_t* connect) {
   gather_coordinates(out, v, coord);
-  gather_connectivity(out, v, nodes_trans, connect);
+  gather_connectivity(out, v, nodes_trans, totals.nodes_written(v.index) - 1, connect);
 }
 
-int write_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
-               GeometryBuffers& buffers) {
+bool write_geom(const PassOutput& out, const BlockTotals& totals, const SubVolume& v,
+                const LocalNumbers& nodes_trans, GeometryBuffers& buffers) {
   const int32_t nvolumes = out.dec.m_nvolumes;
   const int32_t number = v.index + 1;
-  if (v.nodes > 0 && !set_geom(out, v, nodes_trans, buffers)) return 255;
+  if (v.nodes > 0 && !set_geom(out, totals, v, nodes_trans, buffers)) return false;
 
   // A block after the first appends to the files of the blocks before.
-  const bool append = out.blocks != nullptr && !out.blocks->first_block();
+  const bool append = !totals.first_block();
   BinaryWriter coord;
-  if (!coord.open(out.names.path(out.names.coord_name(number, nvolumes)), append)) return 255;
-  if (v.nodes > 0 && !coord.write(buffers.coord.data(), buffers.coord.size() * sizeof(float)))
-    return 255;
-  if (!coord.close()) return 255;
+  if (!coord.open(out.names.path(out.names.coord_name(number, nvolumes)), append) ||
+      (v.nodes > 0 && !coord.write(buffers.coord.data(), buffers.coord.size() * sizeof(float))) || !coord.close())
+    return false;
 
   BinaryWriter connect;
-  if (!connect.open(out.names.path(out.names.connect_name(number, nvolumes)), append)) return 255;
-  if (v.nodes > 0 &&
-      !connect.write(buffers.connect.data(), buffers.connect.size() * sizeof(uint32_t)))
-    return 255;
-  return connect.close() ? 0 : 255;
+  return connect.open(out.names.path(out.names.connect_name(number, nvolumes)), append) &&
+         (v.nodes < 1 || connect.write(buffers.connect.data(), buffers.connect.size() * sizeof(uint32_t))) &&
+         connect.close();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "decompose/subvolumes.h"
+#include "writers/block_totals.h"
 #include "writers/local_numbers.h"
 #include "writers/pass_output.h"
 
@@ -15,18 +16,18 @@ struct GeometryBuffers {
 
 // Fills the buffers of sub-volume v (sized here; false after
 // "can not allocate memory(m_subvolume_connect).\n"). `nodes_trans` must
-// hold the sub-volume's local numbering (LocalNumbers::set).
-[[nodiscard]] bool set_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
-              GeometryBuffers& buffers);
+// hold the sub-volume's local numbering (LocalNumbers::set). A block after
+// the first numbers its nodes after those of the blocks before.
+[[nodiscard]] bool set_geom(const PassOutput& out, const BlockTotals& totals, const SubVolume& v,
+                            const LocalNumbers& nodes_trans, GeometryBuffers& buffers);
 
 // The same into room the caller has: 3 × v.nodes coordinates at `coord`,
 // v.conns local node numbers at `connect`.
-void fill_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans, float* coord,
-               uint32_t* connect);
+void fill_geom(const PassOutput& out, const BlockTotals& totals, const SubVolume& v, const LocalNumbers& nodes_trans,
+               float* coord, uint32_t* connect);
 
 // Writes the coordinate and the connectivity file of sub-volume v (layout
 // 0). A sub-volume without nodes gets two empty files. A block after the
-// first (out.blocks) appends to both, its connectivity numbering its nodes
-// after those of the blocks before. 0, or 255 after its message.
-[[nodiscard]] int write_geom(const PassOutput& out, const SubVolume& v, const LocalNumbers& nodes_trans,
-               GeometryBuffers& buffers);
+// first appends to both. False after its message.
+[[nodiscard]] bool write_geom(const PassOutput& out, const BlockTotals& totals, const SubVolume& v,
+                              const LocalNumbers& nodes_trans, GeometryBuffers& buffers);

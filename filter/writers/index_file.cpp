@@ -95,7 +95,7 @@ void add_block(IndexMeshPart& totals, const IndexMeshPart& block) {
 }
 
 // Creates the index file under its part name with the mesh part `t`.
-int write_mesh_part(const PassOutput& out, const IndexMeshPart& t) {
+bool write_mesh_part(const PassOutput& out, const IndexMeshPart& t) {
   assert(out.index_part_fd >= 0);
   const int32_t nvolumes = out.dec.m_nvolumes;
   const int8_t file_type = out.file_type;
@@ -137,17 +137,15 @@ int write_mesh_part(const PassOutput& out, const IndexMeshPart& t) {
         return true;
       },
       [](const SubVolumeRange&) {});
-  if (!logged) return 255;
+  if (!logged) return false;
 
   PositionedWriter file;
-  if (!file.open_held(out.index_part_fd, out.names.path(out.names.index_part_name()), true) ||
-      !file.write_at(0, bytes.data(), bytes.size()) || !file.close())
-    return 255;
-  return 0;
+  return file.open_held(out.index_part_fd, out.names.path(out.names.index_part_name()), true) &&
+         file.write_at(0, bytes.data(), bytes.size()) && file.close();
 }
 
 // Appends the minimum and maximum of every kind in every step.
-int write_ranges(const PassOutput& out, const std::vector<float>& value_min, const std::vector<float>& value_max) {
+bool write_ranges(const PassOutput& out, const std::vector<float>& value_min, const std::vector<float>& value_max) {
   assert(out.index_part_fd >= 0);
   const Variables& v = out.variables;
   const int64_t nkinds = v.m_nkinds;
@@ -166,59 +164,56 @@ int write_ranges(const PassOutput& out, const std::vector<float>& value_min, con
     }
   }
   PositionedWriter file;
-  const bool appended =
-      file.open_held(out.index_part_fd, out.names.path(out.names.index_part_name()), false) &&
-      file.write_at(mesh_part_bytes(out.dec.m_nvolumes), ranges.data(), ranges.size() * sizeof(float)) &&
-      file.close();
-  return appended ? 0 : 255;
+  return file.open_held(out.index_part_fd, out.names.path(out.names.index_part_name()), false) &&
+         file.write_at(mesh_part_bytes(out.dec.m_nvolumes), ranges.data(), ranges.size() * sizeof(float)) &&
+         file.close();
 }
 
 }  // namespace
 
-int write_qvi(const PassOutput& out, const float min[3], const float max[3]) {
-  return write_mesh_part(out, pass_totals(out, min, max));
-}
-
-int write_qvi_multi(const PassOutput& out, const float min[3], const float max[3]) {
-  BlockTotals& blocks = *out.blocks;
+bool write_qvi(const PassOutput& out, BlockTotals& totals, const float min[3], const float max[3]) {
   IndexMeshPart block = pass_totals(out, min, max);
-  if (blocks.first_block()) blocks.block_nodes.clear();
-  blocks.block_nodes.push_back(block.nodes);
-  if (blocks.first_block()) {
-    blocks.mesh = std::move(block);
-  } else {
-    add_block(blocks.mesh, block);
+  if (totals.first_block()) {
+    totals.block_nodes.clear();
+    totals.block_elems.clear();
   }
-  if (!blocks.last_block()) return 0;
-  if (write_mesh_part(out, blocks.mesh) != 0) return 255;
+  // The blocks after this one place their values and count their
+  // descriptors' nodes and elements after these.
+  if (!totals.last_block()) {
+    totals.block_nodes.push_back(block.nodes);
+    totals.block_elems.push_back(block.elems);
+  }
+  if (totals.first_block()) {
+    totals.mesh = std::move(block);
+  } else {
+    add_block(totals.mesh, block);
+  }
+  if (!totals.last_block()) return true;
+  if (!write_mesh_part(out, totals.mesh)) return false;
   // The descriptors still need the counts.
-  blocks.mesh.boxes = {};
-  filter_message(kRunLog, "write_qvi_multi ONE TIME FREE\n");
-  return 0;
+  totals.mesh.boxes = {};
+  if (totals.shared) filter_message(kRunLog, "write_qvi_multi ONE TIME FREE\n");
+  return true;
 }
 
-int write_qvi_value(const PassOutput& out) {
-  return write_ranges(out, out.variables.m_value_min, out.variables.m_value_max);
-}
-
-int write_qvi_value_multi(const PassOutput& out) {
-  BlockTotals& blocks = *out.blocks;
+bool write_qvi_value(const PassOutput& out, BlockTotals& totals) {
   const Variables& v = out.variables;
-  if (blocks.first_block()) {
-    blocks.value_min = v.m_value_min;
-    blocks.value_max = v.m_value_max;
+  if (totals.first_block()) {
+    totals.value_min = v.m_value_min;
+    totals.value_max = v.m_value_max;
   } else {
-    assert(blocks.value_min.size() == v.m_value_min.size());
+    assert(totals.value_min.size() == v.m_value_min.size());
     for (size_t i = 0; i < v.m_value_min.size(); ++i)
-      widen(blocks.value_min[i], blocks.value_max[i], v.m_value_min[i], v.m_value_max[i]);
+      widen(totals.value_min[i], totals.value_max[i], v.m_value_min[i], v.m_value_max[i]);
   }
-  if (!blocks.last_block()) return 0;
-  filter_message(kRunLog, "Write_qvi_value %s.\n", out.names.path(out.names.index_name()).c_str());
-  if (write_ranges(out, blocks.value_min, blocks.value_max) != 0) return 255;
-  blocks.value_min = {};
-  blocks.value_max = {};
-  filter_message(kRunLog, "write_qvi_value_multi ONE TIME FREE\n");
-  return 0;
+  if (!totals.last_block()) return true;
+  if (totals.shared)
+    filter_message(kRunLog, "Write_qvi_value %s.\n", out.names.path(out.names.index_name()).c_str());
+  if (!write_ranges(out, totals.value_min, totals.value_max)) return false;
+  totals.value_min = {};
+  totals.value_max = {};
+  if (totals.shared) filter_message(kRunLog, "write_qvi_value_multi ONE TIME FREE\n");
+  return true;
 }
 
 namespace {

@@ -5,29 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "writers/block_totals.h"
 #include "writers/index_mesh_part.h"
 #include "writers/pass_output.h"
 
-// Writes the index file under its part name, through out.index_part_fd,
-// emptied first: the mesh totals, the layout, the step range and the
-// counts and box of every sub-volume. 0, or 255 after its message.
-[[nodiscard]] int write_qvi(const PassOutput& out, const float min[3], const float max[3]);
+// After the geometry of each block: adds the block's node and element
+// totals and per sub-volume counts to `totals`, widening the boxes (the box
+// given, the leaf boxes of the octree). With the last block, writes the
+// index file under its part name, through out.index_part_fd, emptied
+// first: the mesh totals, the layout, the step range and the counts and
+// box of every sub-volume. False after its message.
+[[nodiscard]] bool write_qvi(const PassOutput& out, BlockTotals& totals, const float min[3], const float max[3]);
 
-// Appends the minimum and maximum of every kind in every step through the
-// same descriptor. The file keeps its part name: the run gives it the
-// final name when every pass is done. 0 or 255.
-[[nodiscard]] int write_qvi_value(const PassOutput& out);
-
-// The forms for a block of a data set whose blocks share the sub-volumes
-// (out.blocks), called once per block. write_qvi_multi, after the block's
-// geometry: adds the block's node and element totals and per sub-volume
-// counts, widens the boxes; during the last block writes the file as
-// write_qvi does, with the totals. write_qvi_value_multi, after the block's
-// steps: takes the lower minimum and the higher maximum of every kind and
-// step; during the last block writes them as write_qvi_value does. Earlier
-// blocks write no file. 0 or 255.
-[[nodiscard]] int write_qvi_multi(const PassOutput& out, const float min[3], const float max[3]);
-[[nodiscard]] int write_qvi_value_multi(const PassOutput& out);
+// After the steps of each block: takes the lower minimum and the higher
+// maximum of every kind and step into `totals`. With the last block,
+// appends them through the same descriptor. The file keeps its part name:
+// the run gives it the final name when every pass is done. False after its
+// message.
+[[nodiscard]] bool write_qvi_value(const PassOutput& out, BlockTotals& totals);
 
 // What an index file holds, as write_qvi and write_qvi_value lay it out.
 struct IndexFileContents {

@@ -52,31 +52,23 @@ std::string kvsml_descriptor(const OutputNames& names, int element_type, int32_t
   return xml;
 }
 
-int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
-                     int64_t ncells, int64_t nnodes) {
+bool write_kvsml_xmls(const PassOutput& out, const BlockTotals& totals, int32_t step, int32_t number,
+                      int32_t nvolumes, int64_t ncells, int64_t nnodes) {
+  if (!totals.last_block()) return true;
   const OutputNames& names = out.names;
   // The number of values per node that the value file holds.
   const int64_t veclen = out.variables.component_kinds(out.component).count;
   const std::string xml = kvsml_descriptor(names, out.mesh.m_element_type, step, number, nvolumes,
-                                           ncells, nnodes, veclen);
+                                           totals.all_elems(number - 1, ncells), totals.all_nodes(number - 1, nnodes),
+                                           veclen);
   BinaryWriter file;
-  if (!file.open(names.path(names.kvsml_name(step, number, nvolumes))) ||
-      !file.write(xml.data(), xml.size()) || !file.close())
-    return 255;
-  return 0;
+  return file.open(names.path(names.kvsml_name(step, number, nvolumes))) && file.write(xml.data(), xml.size()) &&
+         file.close();
 }
 
-int write_kvsml_xmls_multi(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes) {
-  const BlockTotals& blocks = *out.blocks;
-  if (!blocks.last_block()) return 0;
-  const IndexMeshPart& totals = blocks.mesh;
-  return write_kvsml_xmls(out, step, number, nvolumes, totals.elems[number - 1], totals.nodes[number - 1]);
-}
-
-void end_kvsml_xmls_multi(const PassOutput& out, int32_t step) {
-  BlockTotals& blocks = *out.blocks;
-  if (!blocks.last_block() || step != out.end_step) return;
-  blocks.mesh.nodes = {};
-  blocks.mesh.elems = {};
-  filter_message(kRunLog, "write_kvsml_xmls_multi ONE TIME FREE\n");
+void end_kvsml_xmls(const PassOutput& out, BlockTotals& totals, int32_t step) {
+  if (!totals.last_block() || step != out.end_step) return;
+  totals.mesh.nodes = {};
+  totals.mesh.elems = {};
+  if (totals.shared) filter_message(kRunLog, "write_kvsml_xmls_multi ONE TIME FREE\n");
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "writers/block_totals.h"
 #include "writers/output_names.h"
 #include "writers/pass_output.h"
 
@@ -18,16 +19,12 @@ std::string kvsml_descriptor(const OutputNames& names, int element_type, int32_t
                              int32_t nvolumes, int64_t ncells, int64_t nnodes, int64_t veclen);
 
 // Writes the descriptor of sub-volume `number` (from 1) of `nvolumes` at
-// `step`. 0, or 255 after "can not open %s: %s.\n".
-[[nodiscard]] int write_kvsml_xmls(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
-                     int64_t ncells, int64_t nnodes);
-
-// The descriptor for a block of a data set whose blocks share the
-// sub-volumes (out.blocks): written only during the last block, with the
-// node and cell counts of all blocks. 0, or 255 as write_kvsml_xmls. Safe
-// to call for several sub-volumes at once.
-[[nodiscard]] int write_kvsml_xmls_multi(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes);
+// `step` during the last block, whose own counts are `ncells` and
+// `nnodes`, with the counts of all blocks; earlier blocks write none. False after
+// "can not open %s: %s.\n". Safe to call for several sub-volumes at once.
+[[nodiscard]] bool write_kvsml_xmls(const PassOutput& out, const BlockTotals& totals, int32_t step, int32_t number,
+                                    int32_t nvolumes, int64_t ncells, int64_t nnodes);
 
 // After the descriptors of every sub-volume at `step`: once those of the
-// last step of the last block are written, releases the totals they need.
-void end_kvsml_xmls_multi(const PassOutput& out, int32_t step);
+// last step of the last block are written, releases the counts they need.
+void end_kvsml_xmls(const PassOutput& out, BlockTotals& totals, int32_t step);

@@ -175,13 +175,12 @@ const int64_t kDescriptorBytes = 1024;
 
 // The descriptor and the value file of sub-volume v at `step`; null, or
 // the driver's line of the writer that failed.
-const char* write_subvolume_step(const PassOutput& out, int32_t step, const SubVolume& v, StepParts* parts) {
+const char* write_subvolume_step(const PassOutput& out, const BlockTotals& totals, int32_t step, const SubVolume& v,
+                                 StepParts* parts) {
   const int32_t nvolumes = out.dec.m_nvolumes;
   const int32_t number = v.index + 1;
-  const int described = out.blocks != nullptr ? write_kvsml_xmls_multi(out, step, number, nvolumes)
-                                              : write_kvsml_xmls(out, step, number, nvolumes, v.elems, v.nodes);
-  if (described != 0) return "write_kvsml_xmls error.\n";
-  if (write_kvsml_value(out, step, number, nvolumes, v.nodes, v.node_offset, parts) != 0)
+  if (!write_kvsml_xmls(out, totals, step, number, nvolumes, v.elems, v.nodes)) return "write_kvsml_xmls error.\n";
+  if (!write_kvsml_value(out, totals, step, number, nvolumes, v.nodes, v.node_offset, parts))
     return "write_kvsml_value error.\n";
   return nullptr;
 }
@@ -190,7 +189,7 @@ class PerSubvolumeLayout : public OutputLayout {
  public:
   using OutputLayout::OutputLayout;
 
-  bool write_geometry(const PassOutput& out) override {
+  bool write_geometry(const PassOutput& out, const BlockTotals& totals) override {
     filter_message(kRunLog, "|||| output (file_type=0) start.\n");
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     NodeNumbering numbering;
@@ -198,7 +197,7 @@ class PerSubvolumeLayout : public OutputLayout {
     const bool written = write_subvolumes(
         out, volumes, writing_threads(out.dec.m_nvolumes, numbering.threads()), &numbering,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
-          return write_geom(out, v, *buffers.nodes_trans, buffers.geometry) == 0 || fail("write_geom error.\n");
+          return write_geom(out, totals, v, *buffers.nodes_trans, buffers.geometry) || fail("write_geom error.\n");
         },
         nothing_to_finish);
     if (!written) return false;
@@ -210,12 +209,12 @@ class PerSubvolumeLayout : public OutputLayout {
   // threads write them, a batch of sub-volumes at a time; the run-log lines
   // of a batch come first, in order. A failure ends the step with the line
   // of the first sub-volume that failed.
-  bool write_step(const PassOutput& out, int32_t step) override {
+  bool write_step(const PassOutput& out, BlockTotals& totals, int32_t step) override {
     const int32_t nvolumes = out.dec.m_nvolumes;
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     StepParts parts;
-    StepParts* step_parts = writes_step_parts(out) ? &parts : nullptr;
-    if (step_parts != nullptr && !parts.open(out, step)) return false;
+    StepParts* step_parts = writes_step_parts(out, totals) ? &parts : nullptr;
+    if (step_parts != nullptr && !parts.open(out, totals, step)) return false;
     const bool written = write_subvolumes(
         out, volumes, writing_threads(nvolumes, omp_get_max_threads()), nullptr,
         [&](const SubVolume& v, ThreadBuffers&) {
@@ -224,27 +223,25 @@ class PerSubvolumeLayout : public OutputLayout {
           filter_message(kRunLog, " |||  subvolume_elems : %lld\n", static_cast<long long>(v.elems));
           filter_message(kRunLog, " |||  subvolume_nodes : %lld\n", static_cast<long long>(v.nodes));
           filter_message(kRunLog, " |||  subvolume_conns : %lld\n", static_cast<long long>(v.conns));
-          const char* failure = write_subvolume_step(out, step, v, step_parts);
+          const char* failure = write_subvolume_step(out, totals, step, v, step_parts);
           return failure == nullptr || fail(failure);
         },
         nothing_to_finish);
     if (step_parts != nullptr && !parts.close()) return false;
     if (!written) return false;
-    if (out.blocks != nullptr) end_kvsml_xmls_multi(out, step);
+    end_kvsml_xmls(out, totals, step);
     return true;
   }
 
   // A block of several adds its own bytes to files that the first block
   // creates, with one temporary file per kind and step when every variable
   // is written.
-  OutputPlan plan(const PassOutput& out) const override {
+  OutputPlan plan(const PassOutput& out, const BlockTotals& totals) const override {
     const OutputTotals t = output_totals(out);
     const double files = 2 * t.volumes * (1 + t.steps) + 1;
     const double bytes = t.geometry_bytes + t.steps * (t.value_bytes + t.volumes * kDescriptorBytes) + t.index_bytes;
-    const BlockTotals* blocks = out.blocks;
-    if (blocks == nullptr || blocks->nblocks == 1) return plan_of(files, bytes);
-    if (!blocks->first_block()) return plan_of(0, bytes);
-    return plan_of(out.component < 0 ? files + t.steps * out.variables.m_nkinds : files, bytes);
+    if (!totals.first_block()) return plan_of(0, bytes);
+    return plan_of(writes_step_parts(out, totals) ? files + t.steps * out.variables.m_nkinds : files, bytes);
   }
 };
 
@@ -278,7 +275,7 @@ class GroupedLayout : public OutputLayout {
   }
 
   // Each group file opens with its range.
-  bool write_geometry(const PassOutput& out) override {
+  bool write_geometry(const PassOutput& out, const BlockTotals& totals) override {
     filter_message(kRunLog, "|||| output (file_type=1) start.\n");
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     const std::vector<SubVolumeRange> ranges = groups();
@@ -295,7 +292,7 @@ class GroupedLayout : public OutputLayout {
               out, volumes, group, numbering, buffers[static_cast<size_t>(thread)],
               [&](const SubVolume& v, ThreadBuffers& own) {
                 if (v.nodes < 1) return true;
-                return set_geom(out, v, *own.nodes_trans, own.geometry) &&
+                return set_geom(out, totals, v, *own.nodes_trans, own.geometry) &&
                        file.write(own.geometry.connect.data(), own.geometry.connect.size() * sizeof(uint32_t)) &&
                        file.write(own.geometry.coord.data(), own.geometry.coord.size() * sizeof(float));
               });
@@ -310,7 +307,7 @@ class GroupedLayout : public OutputLayout {
   // A group file holds its geometry and then one record of its sub-volumes
   // per step, in step order, so every step has its place in the file before
   // any is written: the processes of a run write their steps at once.
-  bool write_step(const PassOutput& out, int32_t step) override {
+  bool write_step(const PassOutput& out, BlockTotals&, int32_t step) override {
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     const std::vector<SubVolumeRange> ranges = groups();
     const std::vector<int64_t> geometry_at = part_offsets(volumes, 3 * sizeof(float), sizeof(uint32_t));
@@ -328,7 +325,7 @@ class GroupedLayout : public OutputLayout {
           if (!file.open_existing(out.names.path(out.names.group_name(&group - ranges.data() + 1, out_num_))))
             return fail("write_value_per_vol error.\n");
           for (int32_t s = group.first; s < group.end; ++s) {
-            if (write_value_per_vol(out, file, step_at + record_at[s], volumes[s].nodes, volumes[s].node_offset) != 0)
+            if (!write_value_per_vol(out, file, step_at + record_at[s], volumes[s].nodes, volumes[s].node_offset))
               return fail("write_value_per_vol error.\n");
           }
           return file.close() || fail("write_value_per_vol error.\n");
@@ -336,7 +333,7 @@ class GroupedLayout : public OutputLayout {
         [&](const SubVolumeRange& group) { report_progress(out, group); });
   }
 
-  OutputPlan plan(const PassOutput& out) const override {
+  OutputPlan plan(const PassOutput& out, const BlockTotals&) const override {
     const OutputTotals t = output_totals(out);
     return plan_of(out_num_ + 1.0, 8.0 * out_num_ + t.geometry_bytes + t.steps * t.value_bytes + t.index_bytes);
   }
@@ -370,7 +367,7 @@ class JoinedLayout : public OutputLayout {
  public:
   using OutputLayout::OutputLayout;
 
-  bool write_geometry(const PassOutput& out) override {
+  bool write_geometry(const PassOutput& out, const BlockTotals& totals) override {
     filter_message(kRunLog, "|||| output (file_type=2) start.\n");
     PositionedWriter coord;
     PositionedWriter connect;
@@ -394,7 +391,7 @@ class JoinedLayout : public OutputLayout {
           if (!buffers.coord_part.extend(coord_at[v.index], 3 * v.nodes, "m_subvolume_coord", coord_room) ||
               !buffers.connect_part.extend(connect_at[v.index], v.conns, "m_subvolume_connect", connect_room))
             return false;
-          fill_geom(out, v, *buffers.nodes_trans, coord_room, connect_room);
+          fill_geom(out, totals, v, *buffers.nodes_trans, coord_room, connect_room);
           return buffers.coord_part.write(coord, false) && buffers.connect_part.write(connect, false);
         },
         [&](const SubVolumeRange&, ThreadBuffers& buffers) {
@@ -405,7 +402,7 @@ class JoinedLayout : public OutputLayout {
     return true;
   }
 
-  bool write_step(const PassOutput& out, int32_t step) override {
+  bool write_step(const PassOutput& out, BlockTotals&, int32_t step) override {
     PositionedWriter file;
     if (!file.open(out.names.path(out.names.step_value_name(step)))) return false;
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
@@ -419,14 +416,14 @@ class JoinedLayout : public OutputLayout {
           float* record = nullptr;
           if (!buffers.record_part.extend(record_at[v.index], v.nodes * nkinds, "m_subvolume_value", record))
             return false;
-          if (set_value(out, v.nodes, v.node_offset, record) != 0) return fail("set_value error.\n");
+          set_value(out, v.nodes, v.node_offset, record);
           return buffers.record_part.write(file, false);
         },
         [&](const SubVolumeRange&, ThreadBuffers& buffers) { return buffers.record_part.write(file, true); });
     return written && file.close();
   }
 
-  OutputPlan plan(const PassOutput& out) const override {
+  OutputPlan plan(const PassOutput& out, const BlockTotals&) const override {
     const OutputTotals t = output_totals(out);
     return plan_of(2 + t.steps + 1, t.geometry_bytes + t.steps * t.record_bytes + t.index_bytes);
   }
@@ -436,9 +433,11 @@ class JoinedLayout : public OutputLayout {
 class NoLayout : public OutputLayout {
  public:
   using OutputLayout::OutputLayout;
-  bool write_geometry(const PassOutput&) override { return true; }
-  bool write_step(const PassOutput&, int32_t) override { return true; }
-  OutputPlan plan(const PassOutput& out) const override { return plan_of(1, output_totals(out).index_bytes); }
+  bool write_geometry(const PassOutput&, const BlockTotals&) override { return true; }
+  bool write_step(const PassOutput&, BlockTotals&, int32_t) override { return true; }
+  OutputPlan plan(const PassOutput& out, const BlockTotals&) const override {
+    return plan_of(1, output_totals(out).index_bytes);
+  }
 };
 
 // Every number that a field of `name` may hold: each run of digits, read
@@ -535,8 +534,8 @@ bool PassNames::holds(const std::string& name) const {
   }
 }
 
-PassNames pass_names(const PassOutput& out) {
+PassNames pass_names(const PassOutput& out, const BlockTotals& totals) {
   return {out.names,         out.file_type, out.out_num,
           out.dec.m_nvolumes, out.start_step, out.end_step,
-          writes_step_parts(out) ? out.variables.m_nkinds : 0};
+          writes_step_parts(out, totals) ? out.variables.m_nkinds : 0};
 }

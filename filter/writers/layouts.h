@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "writers/block_totals.h"
 #include "writers/output_names.h"
 #include "writers/pass_output.h"
 
@@ -31,13 +32,14 @@ class OutputLayout {
   virtual ~OutputLayout() = default;
   // The file_number that the index file records.
   int64_t out_num() const { return out_num_; }
-  // The geometry of every sub-volume, with its run-log lines.
-  [[nodiscard]] virtual bool write_geometry(const PassOutput& out) = 0;
+  // The geometry of every sub-volume of the block that `totals` is at,
+  // with its run-log lines.
+  [[nodiscard]] virtual bool write_geometry(const PassOutput& out, const BlockTotals& totals) = 0;
   // The values of every sub-volume at `step` (in variables.m_values).
-  [[nodiscard]] virtual bool write_step(const PassOutput& out, int32_t step) = 0;
+  [[nodiscard]] virtual bool write_step(const PassOutput& out, BlockTotals& totals, int32_t step) = 0;
   // What write_geometry and write_step of every step will write, with the
   // index file.
-  virtual OutputPlan plan(const PassOutput& out) const = 0;
+  virtual OutputPlan plan(const PassOutput& out, const BlockTotals& totals) const = 0;
 
  protected:
   int64_t out_num_;
@@ -72,5 +74,5 @@ struct PassNames {
   bool holds(const std::string& name) const;
 };
 
-// The names of the pass whose writers see `out`.
-PassNames pass_names(const PassOutput& out);
+// The names of the pass whose writers see `out` and `totals`.
+PassNames pass_names(const PassOutput& out, const BlockTotals& totals);

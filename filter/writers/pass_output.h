@@ -8,7 +8,6 @@
 #include "decompose/decomposition.h"
 #include "mesh/mesh.h"
 #include "mesh/variables.h"
-#include "writers/block_totals.h"
 #include "writers/output_names.h"
 
 struct PassOutput {
@@ -24,9 +23,6 @@ struct PassOutput {
   // Told, now and then, how many sub-volumes of a step are written; may be
   // empty.
   std::function<void(int64_t done, int64_t total)> progress;
-  // The totals over the blocks when the pass converts one block of a data
-  // set whose blocks share the sub-volumes; null otherwise.
-  BlockTotals* blocks = nullptr;
   // Where the index file is written: a descriptor of its part name that
   // the run holds open and locked (on the process that writes it).
   int index_part_fd = -1;

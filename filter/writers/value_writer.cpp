@@ -50,64 +50,60 @@ bool gather_values(const Variables& variables, const Decomposition& dec, int64_t
 // same way. Each block but the last writes its kinds to the step's
 // temporary files; the last joins, kind by kind, what the blocks before
 // wrote and its own values into the value file.
-int write_value_components(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes, int64_t n,
-                           int64_t offset, StepParts& parts) {
-  const BlockTotals& blocks = *out.blocks;
+bool write_value_components(const PassOutput& out, const BlockTotals& blocks, int32_t step, int32_t number,
+                            int32_t nvolumes, int64_t n, int64_t offset, StepParts& parts) {
   const int32_t nkinds = out.variables.m_nkinds;
   std::vector<float> record;
-  if (!gather_values(out.variables, out.dec, -1, n, offset, record)) return 255;
+  if (!gather_values(out.variables, out.dec, -1, n, offset, record)) return false;
   if (!blocks.last_block()) {
     for (int32_t k = 0; k < nkinds; ++k) {
-      if (!parts.write(k, offset, record.data() + k * n, n)) return 255;
+      if (!parts.write(k, offset, record.data() + k * n, n)) return false;
     }
-    return 0;
+    return true;
   }
   filter_message(kRunLog, "Concatenating multi grid components...\n");
   BinaryWriter file;
-  if (!file.open(out.names.path(out.names.value_name(step, number, nvolumes)))) return 255;
+  if (!file.open(out.names.path(out.names.value_name(step, number, nvolumes)))) return false;
   for (int32_t k = 0; k < nkinds; ++k) {
-    if (!parts.append_blocks_before(file, k, number - 1)) return 255;
-    if (n > 0 && !file.write(record.data() + k * n, static_cast<size_t>(n) * sizeof(float))) return 255;
+    if (!parts.append_blocks_before(file, k, number - 1)) return false;
+    if (n > 0 && !file.write(record.data() + k * n, static_cast<size_t>(n) * sizeof(float))) return false;
   }
-  return file.close() ? 0 : 255;
+  return file.close();
 }
 
 }  // namespace
 
-int write_values(const Variables& variables, const Decomposition& dec, BinaryWriter& file,
-                 int64_t component, int64_t n, int64_t offset) {
+bool write_values(const Variables& variables, const Decomposition& dec, BinaryWriter& file,
+                  int64_t component, int64_t n, int64_t offset) {
   std::vector<float> record;
-  if (!gather_values(variables, dec, component, n, offset, record)) return 255;
-  return file.write(record.data(), record.size() * sizeof(float)) ? 0 : 255;
+  return gather_values(variables, dec, component, n, offset, record) &&
+         file.write(record.data(), record.size() * sizeof(float));
 }
 
-bool writes_step_parts(const PassOutput& out) {
-  return out.blocks != nullptr && out.blocks->nblocks > 1 && out.component < 0;
+bool writes_step_parts(const PassOutput& out, const BlockTotals& totals) {
+  return totals.nblocks > 1 && out.component < 0;
 }
 
-int write_kvsml_value(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
-                      int64_t n, int64_t offset, StepParts* parts) {
-  const BlockTotals* blocks = out.blocks;
-  if (writes_step_parts(out)) {
+bool write_kvsml_value(const PassOutput& out, const BlockTotals& totals, int32_t step, int32_t number,
+                       int32_t nvolumes, int64_t n, int64_t offset, StepParts* parts) {
+  if (writes_step_parts(out, totals)) {
     assert(parts != nullptr);
-    return write_value_components(out, step, number, nvolumes, n, offset, *parts);
+    return write_value_components(out, totals, step, number, nvolumes, n, offset, *parts);
   }
   // A block after the first appends its node-major record.
-  const bool append = blocks != nullptr && !blocks->first_block();
   BinaryWriter file;
-  if (!file.open(out.names.path(out.names.value_name(step, number, nvolumes)), append)) return 255;
-  if (n > 0 && write_values(out.variables, out.dec, file, out.component, n, offset) != 0) return 255;
-  return file.close() ? 0 : 255;
+  return file.open(out.names.path(out.names.value_name(step, number, nvolumes)), !totals.first_block()) &&
+         (n < 1 || write_values(out.variables, out.dec, file, out.component, n, offset)) && file.close();
 }
 
-int write_value_per_vol(const PassOutput& out, PositionedWriter& file, int64_t at, int64_t n, int64_t offset) {
-  if (n < 1) return 0;
+bool write_value_per_vol(const PassOutput& out, PositionedWriter& file, int64_t at, int64_t n, int64_t offset) {
+  if (n < 1) return true;
   std::vector<float> record;
-  if (!gather_values(out.variables, out.dec, out.component, n, offset, record)) return 255;
-  return file.write_at(at, record.data(), record.size() * sizeof(float)) ? 0 : 255;
+  return gather_values(out.variables, out.dec, out.component, n, offset, record) &&
+         file.write_at(at, record.data(), record.size() * sizeof(float));
 }
 
-int set_value(const PassOutput& out, int64_t n, int64_t offset, float* record) {
+void set_value(const PassOutput& out, int64_t n, int64_t offset, float* record) {
   const int32_t* nodes = out.dec.m_subvolume_nodes.data() + offset;
   const float* values = out.variables.m_values.data();
   const int64_t nkinds = out.variables.m_nkinds;
@@ -116,13 +112,11 @@ int set_value(const PassOutput& out, int64_t n, int64_t offset, float* record) {
     for (int64_t k = kinds.first; k < kinds.first + kinds.count; ++k)
       record[i + n * k] = values[nodes[i] * nkinds + k];
   });
-  return 0;
 }
 
-bool StepParts::open(const PassOutput& out, int32_t step) {
-  const BlockTotals& blocks = *out.blocks;
-  // write_qvi_multi has recorded this block and those before.
-  assert(blocks.block_nodes.size() == static_cast<size_t>(blocks.block) + 1);
+bool StepParts::open(const PassOutput& out, const BlockTotals& blocks, int32_t step) {
+  // write_qvi has recorded the blocks before.
+  assert(blocks.block_nodes.size() >= static_cast<size_t>(blocks.block));
   const int32_t nkinds = out.variables.m_nkinds;
   last_ = blocks.last_block();
   paths_.clear();

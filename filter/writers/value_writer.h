@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/binary_file.h"
+#include "writers/block_totals.h"
 #include "writers/pass_output.h"
 
 // The kinds that `component` selects for the value files: all of them when
@@ -17,9 +18,9 @@ KindRange selected_kinds(const Variables& variables, int64_t component);
 // m_subvolume_nodes) in the order `component` chooses: all kinds
 // variable-major when it is negative, the kinds of that component
 // node-major, or all kinds node-major when it is m_ncomponents or more.
-// 0, or 255 when the write fails.
-[[nodiscard]] int write_values(const Variables& variables, const Decomposition& dec, BinaryWriter& file,
-                 int64_t component, int64_t n, int64_t offset);
+// False when the write fails.
+[[nodiscard]] bool write_values(const Variables& variables, const Decomposition& dec, BinaryWriter& file,
+                                int64_t component, int64_t n, int64_t offset);
 
 // The temporary files of one step of a data set of several blocks whose
 // value files hold every variable (layout 0): one file per kind, with the
@@ -30,7 +31,7 @@ class StepParts {
  public:
   // Creates the files for the first block, opens them for the blocks after
   // it. False after the message.
-  [[nodiscard]] bool open(const PassOutput& out, int32_t step);
+  [[nodiscard]] bool open(const PassOutput& out, const BlockTotals& totals, int32_t step);
   // Closes the files; after the last block, removes them. False when a
   // write failed.
   [[nodiscard]] bool close();
@@ -57,22 +58,22 @@ class StepParts {
 
 // Layout 0: the value file of sub-volume `number` (from 1) of `nvolumes`
 // at `step`, empty for a sub-volume without nodes. With several blocks
-// (out.blocks) every block's nodes go into the file: one record over all
-// blocks for every variable (through `parts` until the last block), else
-// each block's node-major record appended to the blocks' before. 0, or 255
-// after its message.
-[[nodiscard]] int write_kvsml_value(const PassOutput& out, int32_t step, int32_t number, int32_t nvolumes,
-                                    int64_t n, int64_t offset, StepParts* parts);
+// every block's nodes go into the file: one record over all blocks for
+// every variable (through `parts` until the last block), else each block's
+// node-major record appended to the blocks' before. False after its
+// message.
+[[nodiscard]] bool write_kvsml_value(const PassOutput& out, const BlockTotals& totals, int32_t step, int32_t number,
+                                     int32_t nvolumes, int64_t n, int64_t offset, StepParts* parts);
 
 // Whether write_kvsml_value needs the StepParts of the step.
-bool writes_step_parts(const PassOutput& out);
+bool writes_step_parts(const PassOutput& out, const BlockTotals& totals);
 
 // Layout 1: writes the record, if the sub-volume has nodes, at `at` of its
-// group file, open in `file`. 0 or 255.
-[[nodiscard]] int write_value_per_vol(const PassOutput& out, PositionedWriter& file, int64_t at, int64_t n,
-                                      int64_t offset);
+// group file, open in `file`. False when it fails.
+[[nodiscard]] bool write_value_per_vol(const PassOutput& out, PositionedWriter& file, int64_t at, int64_t n,
+                                       int64_t offset);
 
 // Layout 2: fills `record` (n × m_nkinds, sized and zeroed by the caller)
 // with the variable-major record; positions of kinds outside a selected
-// component stay 0. Always 0.
-[[nodiscard]] int set_value(const PassOutput& out, int64_t n, int64_t offset, float* record);
+// component stay 0.
+void set_value(const PassOutput& out, int64_t n, int64_t offset, float* record);

@@ -42,7 +42,7 @@ struct ValueFixture {
 std::vector<float> write_and_read(PassRecords& ctx, int64_t component, const std::string& path) {
   BinaryWriter file;
   EXPECT_TRUE(file.open(path));
-  EXPECT_EQ(write_values(ctx.variables, ctx.dec, file, component, 3, 0), 0);
+  EXPECT_TRUE(write_values(ctx.variables, ctx.dec, file, component, 3, 0));
   EXPECT_TRUE(file.close());
   return read_array<float>(path);
 }
@@ -75,11 +75,11 @@ TEST(SetValue, VariableMajorRecordWithRoomForEveryKind) {
   TempDir dir;
   ValueFixture f(dir.path());
   std::vector<float> record(12, 0.0f);
-  ASSERT_EQ(set_value(f.ctx.output(), 3, 0, record.data()), 0);
+  set_value(f.ctx.output(), 3, 0, record.data());
   EXPECT_EQ(record, (std::vector<float>{40, 10, 20, 41, 11, 21, 42, 12, 22, 43, 13, 23}));
   f.ctx.param.component = 1;
   record.assign(12, 0.0f);
-  ASSERT_EQ(set_value(f.ctx.output(), 3, 0, record.data()), 0);
+  set_value(f.ctx.output(), 3, 0, record.data());
   EXPECT_EQ(record,
             (std::vector<float>{0, 0, 0, 0, 0, 0, 0, 0, 0, 43, 13, 23}));
 }
@@ -87,7 +87,7 @@ TEST(SetValue, VariableMajorRecordWithRoomForEveryKind) {
 TEST(WriteKvsmlValue, EmptySubVolumeGetsEmptyFile) {
   TempDir dir;
   ValueFixture f(dir.path());
-  ASSERT_EQ(write_kvsml_value(f.ctx.output(), 7, 2, 8, 0, 0, nullptr), 0);
+  ASSERT_TRUE(write_kvsml_value(f.ctx.output(), BlockTotals{}, 7, 2, 8, 0, 0, nullptr));
   EXPECT_TRUE(file_exists(dir / "out_00007_0000002_0000008_value.dat"));
   EXPECT_EQ(read_file(dir / "out_00007_0000002_0000008_value.dat"), "");
 }
@@ -98,8 +98,8 @@ TEST(WriteValuePerVol, WritesTheRecordAtItsPlaceInTheGroupFile) {
   write_file(dir / "group.dat", "head");
   PositionedWriter file;
   ASSERT_TRUE(file.open_existing(dir / "group.dat"));
-  ASSERT_EQ(write_value_per_vol(f.ctx.output(), file, 8, 3, 0), 0);
-  ASSERT_EQ(write_value_per_vol(f.ctx.output(), file, 8, 0, 0), 0);  // no nodes, no record
+  ASSERT_TRUE(write_value_per_vol(f.ctx.output(), file, 8, 3, 0));
+  ASSERT_TRUE(write_value_per_vol(f.ctx.output(), file, 8, 0, 0));  // no nodes, no record
   ASSERT_TRUE(file.close());
   const std::string bytes = read_file(dir / "group.dat");
   ASSERT_EQ(bytes.size(), 8u + 12 * 4);
@@ -116,7 +116,7 @@ TEST(WriteKvsmlXmls, DescriptorTextAndNames) {
   ctx.param.out_prefix = "out";
   ctx.mesh.m_element_type = kTetrahedron;
   ctx.variables.m_nkinds = 4;
-  ASSERT_EQ(write_kvsml_xmls(ctx.output(), 3, 2, 8, 17, 9), 0);
+  ASSERT_TRUE(write_kvsml_xmls(ctx.output(), BlockTotals{}, 3, 2, 8, 17, 9));
   EXPECT_EQ(read_file(dir / "out_00003_0000002_0000008.kvsml"),
             "<?xml version=\"1.0\" ?>\n"
             "<KVSML>\n"
@@ -165,7 +165,7 @@ TEST(WriteKvsmlXmls, CellTypeLineAndVectorLength) {
     ctx.variables.m_nkinds = 4;
     ctx.variables.m_ncomponents = 2;
     ctx.variables.m_veclens = {3, 1};
-    ASSERT_EQ(write_kvsml_xmls(ctx.output(), 0, 1, 1, 0, 0), 0);
+    ASSERT_TRUE(write_kvsml_xmls(ctx.output(), BlockTotals{}, 0, 1, 1, 0, 0));
     std::string text = read_file(dir / "_00000_0000001_0000001.kvsml");
     EXPECT_NE(text.find(c.cell_line), std::string::npos) << c.element_type;
     EXPECT_NE(text.find(c.value_line), std::string::npos) << c.element_type;
@@ -177,18 +177,18 @@ TEST(WriteKvsmlXmls, MissingDirectoryFails) {
   LogsIn logs(dir.path());
   PassRecords ctx;
   ctx.param.out_dir = dir / "absent";
-  EXPECT_EQ(write_kvsml_xmls(ctx.output(), 0, 1, 1, 0, 0), 255);
+  EXPECT_FALSE(write_kvsml_xmls(ctx.output(), BlockTotals{}, 0, 1, 1, 0, 0));
   EXPECT_EQ(logs.error_log(), " can not open " + (dir / "absent") + "/_00000_0000001_0000001.kvsml: No such file or directory.\n");
 }
 
 // Writes the geometry files of sub-volume v, its nodes numbered as the
-// layouts number them. 0, or 255 when the numbering or the writing failed.
-int write_numbered_geom(PassRecords& ctx, const SubVolume& v) {
+// layouts number them. False when the numbering or the writing failed.
+bool write_numbered_geom(PassRecords& ctx, const SubVolume& v) {
   NodeNumbering numbering;
   LocalNumbers numbers(numbering);
   GeometryBuffers buffers;
-  if (!numbering.plan(ctx.dec, {v}, ctx.mesh.m_nnodes, v.conns, 1) || !numbers.set(ctx.dec, v)) return 255;
-  return write_geom(ctx.output(), v, numbers, buffers);
+  return numbering.plan(ctx.dec, {v}, ctx.mesh.m_nnodes, v.conns, 1) && numbers.set(ctx.dec, v) &&
+         write_geom(ctx.output(), BlockTotals{}, v, numbers, buffers);
 }
 
 TEST(WriteGeom, StructuredQuadrilateralsInLocalNumbers) {
@@ -207,7 +207,7 @@ TEST(WriteGeom, StructuredQuadrilateralsInLocalNumbers) {
   ctx.dec.m_subvolume_nodes = {0, 1, 2, 3, 4, 5};
   ctx.dec.m_subvolume_trans = {1, 2, 3, 4, 5, 6};
   ctx.dec.m_nvolumes = 1;
-  ASSERT_EQ(write_numbered_geom(ctx, SubVolume{0, 0, 6, 2, 8, 0, 0}), 0);
+  ASSERT_TRUE(write_numbered_geom(ctx, SubVolume{0, 0, 6, 2, 8, 0, 0}));
   EXPECT_EQ(read_array<uint32_t>(dir / "g_0000001_0000001_connect.dat"),
             (std::vector<uint32_t>{0, 1, 4, 3, 1, 2, 5, 4}));
   EXPECT_EQ(read_array<float>(dir / "g_0000001_0000001_coord.dat"), ctx.mesh.m_coords);
@@ -227,7 +227,7 @@ TEST(WriteGeom, MixedElementsTakeTheirOwnNodeCounts) {
   ctx.dec.m_subvolume_nodes = {0, 1, 2, 3, 4, 6, 8};
   ctx.dec.m_subvolume_trans = {1, 2, 3, 4, 5, 6, 7};
   ctx.dec.m_nvolumes = 1;
-  ASSERT_EQ(write_numbered_geom(ctx, SubVolume{0, 0, 7, 2, 9, 0, 0}), 0);
+  ASSERT_TRUE(write_numbered_geom(ctx, SubVolume{0, 0, 7, 2, 9, 0, 0}));
   EXPECT_EQ(read_array<uint32_t>(dir / "_0000001_0000001_connect.dat"),
             (std::vector<uint32_t>{6, 1, 4, 5, 0, 1, 2, 3, 6}));
   EXPECT_EQ(read_file(dir / "_0000001_0000001_coord.dat").size(), 7u * 12);
@@ -241,7 +241,7 @@ TEST(WriteGeom, SubVolumeWithoutNodesGetsEmptyFiles) {
   ctx.dec.m_nvolumes = 8;
   GeometryBuffers buffers;
   NodeNumbering numbering;
-  ASSERT_EQ(write_geom(ctx.output(), SubVolume{2, 3, 0, 0, 0, 0, 0}, LocalNumbers(numbering), buffers), 0);
+  ASSERT_TRUE(write_geom(ctx.output(), BlockTotals{}, SubVolume{2, 3, 0, 0, 0, 0, 0}, LocalNumbers(numbering), buffers));
   EXPECT_EQ(list_dir(dir.path()),
             (std::vector<std::string>{"_0000003_0000008_connect.dat", "_0000003_0000008_coord.dat"}));
   EXPECT_EQ(read_file(dir / "_0000003_0000008_coord.dat"), "");
@@ -281,16 +281,22 @@ class WriteQvi : public ReaderTest<PassRecords> {
     ctx.variables.mt_nulldata.assign(6, 0);
   }
 
-  void write_index() {
+  // Block `totals.block` of the data set: its geometry's part of the index
+  // file, then its value ranges.
+  void write_index(BlockTotals& totals) {
     const float min[3] = {-1, -2, -3};
     const float max[3] = {1, 2, 3};
-    write_file(index_path(), std::string(1000, 'x'));
+    if (totals.first_block()) write_file(index_path(), std::string(1000, 'x'));
     PassOutput out = ctx.output();
     out.index_part_fd = open(index_path().c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(out.index_part_fd, 0);
-    EXPECT_EQ(write_qvi(out, min, max), 0);
-    EXPECT_EQ(write_qvi_value(out), 0);
+    EXPECT_TRUE(write_qvi(out, totals, min, max));
+    EXPECT_TRUE(write_qvi_value(out, totals));
     close(out.index_part_fd);
+  }
+  void write_index() {
+    BlockTotals one_block;
+    write_index(one_block);
   }
   std::string index_path() const { return in_dir("run.qvi.part"); }
 };
@@ -308,6 +314,58 @@ TEST_F(WriteQvi, LayoutOfTheIndexFile) {
   // Sub-volume 1 is leaf 2.
   EXPECT_EQ(box_of(index, 1), (std::vector<float>{2, 2, 2, 2.5f, 2.5f, 2.5f}));
   EXPECT_EQ(index.ranges, (std::vector<float>{1, 10, 2, 20, 3, 30, 4, 40, 5, 50, 6, 60}));
+}
+
+// Blocks that share the sub-volumes: nothing is written before the last
+// block, which writes the counts summed, the boxes and the value ranges
+// widened; the descriptor of a sub-volume counts every block.
+TEST_F(WriteQvi, BlocksThatShareTheSubvolumesAreWrittenWithTheLast) {
+  BlockTotals totals;
+  totals.shared = true;
+  totals.nblocks = 2;
+  ASSERT_NO_FATAL_FAILURE(write_index(totals));
+  EXPECT_EQ(read_file(index_path()), std::string(1000, 'x'));
+  totals.block = 1;
+  ctx.mesh.m_nnodes = 4;
+  ctx.mesh.m_nelements = 2;
+  ctx.dec.m_nodes_per_subvolume = {0, 0, 0, 0, 0, 0, 0, 4};
+  ctx.dec.m_elems_per_subvolume = {0, 0, 0, 0, 0, 0, 0, 2};
+  ctx.dec.m_octree[8].max[0] = 20;
+  ctx.variables.m_value_min = {0, 3, 3, 3, 3, 3};
+  ctx.variables.m_value_max = {3, 30, 30, 30, 30, 70};
+  ASSERT_NO_FATAL_FAILURE(write_index(totals));
+  const IndexFile index = decode_index_file(index_path());
+  ASSERT_TRUE(index.whole);
+  EXPECT_EQ(header_counts(index), (std::vector<int32_t>{15, 8, 4, 2, 0, 2, 5, 7, 8}));
+  EXPECT_EQ(index.nodes, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 4}));
+  EXPECT_EQ(index.elements, (std::vector<int32_t>{8, 7, 6, 5, 4, 3, 2, 2}));
+  EXPECT_EQ(box_of(index, 7), (std::vector<float>{8, 8, 8, 20, 8.5f, 8.5f}));
+  EXPECT_EQ(index.ranges, (std::vector<float>{0, 10, 2, 30, 3, 30, 3, 40, 3, 50, 3, 70}));
+  ASSERT_TRUE(write_kvsml_xmls(ctx.output(), totals, 5, 8, 8, 2, 4));
+  EXPECT_NE(read_file(in_dir("run_00005_0000008_0000008.kvsml")).find("<Node nnodes=\"4\">"), std::string::npos);
+  ASSERT_TRUE(write_kvsml_xmls(ctx.output(), totals, 5, 1, 8, 0, 0));
+  const std::string first = read_file(in_dir("run_00005_0000001_0000008.kvsml"));
+  EXPECT_NE(first.find("<Node nnodes=\"1\">"), std::string::npos) << first;
+  EXPECT_NE(first.find("<Cell ncells=\"8\">"), std::string::npos) << first;
+}
+
+// The run log tells when the totals are written and let go for a data set
+// whose blocks share the sub-volumes, also of one block, and for no other.
+TEST_F(WriteQvi, TheDataSetsKindDecidesTheLinesOfTheTotals) {
+  for (const bool shared : {false, true}) {
+    const size_t before = run_log().size();
+    BlockTotals totals;
+    totals.shared = shared;
+    ctx.param.end_step = 5;
+    ctx.variables.m_nsteps = 1;
+    ASSERT_NO_FATAL_FAILURE(write_index(totals));
+    end_kvsml_xmls(ctx.output(), totals, 5);
+    const std::string log = run_log().substr(before);
+    for (const char* line : {" write_qvi_multi ONE TIME FREE\n", " write_qvi_value_multi ONE TIME FREE\n",
+                             " write_kvsml_xmls_multi ONE TIME FREE\n", " Write_qvi_value "}) {
+      EXPECT_EQ(log.find(line) != std::string::npos, shared) << shared << line;
+    }
+  }
 }
 
 // The filter's own reader of index files reads what the tests' decoder
