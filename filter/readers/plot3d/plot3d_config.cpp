@@ -7,6 +7,7 @@
 #include "io/filter_message.h"
 #include "io/line_reader.h"
 #include "readers/plot3d/plot3d_record_reader.h"
+#include "readers/reader_error.h"
 
 namespace {
 
@@ -73,15 +74,15 @@ Plot3dConfiguration default_config() {
 
 }  // namespace
 
-Plot3dConfiguration read_plot3d_config(const FilterParam& param) {
+bool read_plot3d_config(const FilterParam& param, Plot3dConfiguration& config) {
   const std::string path = param.in_dir + "/" + param.plot3d_config_file;
   LineReader lines;
   if (!lines.open(path)) {
     filter_message(kErrorLog, "can not open PLOT3D config: %s .\n", path.c_str());
-    plot3d_abort("Cannot open config file.", __LINE__, kSource);
+    return reader_error("Cannot open config file.", 81, kSource);
   }
   filter_message(kRunLog, "Reading PLOT3D config file:%s\n", path.c_str());
-  Plot3dConfiguration config = default_config();
+  config = default_config();
   // A line holds at most 511 characters, so no part can overflow its buffer.
   char section[LineReader::kCapacity];
   char key[LineReader::kCapacity];
@@ -98,5 +99,5 @@ Plot3dConfiguration read_plot3d_config(const FilterParam& param) {
   report(config.solution);
   filter_message(kRunLog, "## PLOT3D Function params:\n");
   report(config.function);
-  return config;
+  return true;
 }

@@ -30,6 +30,7 @@ struct Plot3dConfiguration {
   std::string field_type = "irregular";
 };
 
-// Reads in_dir/plot3d_config_file and reports the three records in the run
-// log. A file that cannot be opened ends the run (plot3d_abort).
-Plot3dConfiguration read_plot3d_config(const FilterParam& param);
+// Reads in_dir/plot3d_config_file into `config` and reports the three
+// records in the run log. False after the abort line when the file cannot
+// be opened.
+[[nodiscard]] bool read_plot3d_config(const FilterParam& param, Plot3dConfiguration& config);

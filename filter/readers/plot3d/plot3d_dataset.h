@@ -65,8 +65,9 @@ struct plot3d_dataset {
 };
 
 // Reads the grid file, logs the extents, then reads the solution and
-// function headers of the sections given. Every failure ends the run.
-void plot3d_read_grid(const FilterParam& param, const Plot3dConfiguration& config, plot3d_dataset& set);
+// function headers of the sections given. Every function below gives false
+// after the abort line (or the error line) that stops the read.
+[[nodiscard]] bool plot3d_read_grid(const FilterParam& param, const Plot3dConfiguration& config, plot3d_dataset& set);
 
 // The grid file of the coordinate section: in_dir/<prefix>.<suffix>.
 std::string plot3d_grid_file_name(const FilterParam& param, const plot3d_config& grid);
@@ -77,14 +78,14 @@ std::string plot3d_step_file_name(const FilterParam& param, const plot3d_config&
 
 // The header of the solution files: the block counts of every step's file
 // (when useblockcount is 1), step 0's dimensions, sblocks and the offsets.
-void plot3d_read_solution_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set);
+[[nodiscard]] bool plot3d_read_solution_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set);
 // The same for the function files: fblocks with their variable counts.
-void plot3d_read_function_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set);
+[[nodiscard]] bool plot3d_read_function_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set);
 
 // q1..q5 of block b in step offset s, into a set of five variables.
-void plot3d_read_solution_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
-                                int32_t b, int64_t s, p3d_varset& values);
+[[nodiscard]] bool plot3d_read_solution_block(const FilterParam& param, const plot3d_config& section,
+                                              const plot3d_dataset& set, int32_t b, int64_t s, p3d_varset& values);
 // The nvars function variables of block b in step offset s. Both reuse
 // the arrays `values` has from the step before when they fit.
-void plot3d_read_function_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
-                                int32_t b, int64_t s, p3d_varset& values);
+[[nodiscard]] bool plot3d_read_function_block(const FilterParam& param, const plot3d_config& section,
+                                              const plot3d_dataset& set, int32_t b, int64_t s, p3d_varset& values);

@@ -9,9 +9,9 @@
 
 bool Plot3dReader::prepare() {
   filter_message(kRunLog, "Initializing\n");
-  config_ = read_plot3d_config(param_);
+  if (!read_plot3d_config(param_, config_)) return false;
   filter_message(kRunLog, "Reading Grid Coordinates\n");
-  plot3d_read_grid(param_, config_, data_);
+  if (!plot3d_read_grid(param_, config_, data_)) return false;
   // The packed layouts hold one block's sub-volumes; only layout 0 appends
   // every block to the same sub-volume files.
   if (data_.nblocks > 1 && param_.file_type != 0) {
@@ -101,12 +101,12 @@ bool Plot3dReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
   assert(static_cast<int64_t>(variables.m_value_max.size()) >= (s + 1) * nkinds);
   filter_message(kRunLog, "## plot3d_getBlockValuesForTstep for block: %06d, step:%06d\n", m_block, step);
   if (config_.function.file_given) {
-    plot3d_read_function_block(param_, config_.function, data_, m_block, s, function_values_);
+    if (!plot3d_read_function_block(param_, config_.function, data_, m_block, s, function_values_)) return false;
     p3d_varset_interleave(function_values_, variables.m_values.data(), S, 0);
     p3d_varset_ranges(function_values_, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s + S);
   }
   if (config_.solution.file_given) {
-    plot3d_read_solution_block(param_, config_.solution, data_, m_block, s, solution_values_);
+    if (!plot3d_read_solution_block(param_, config_.solution, data_, m_block, s, solution_values_)) return false;
     p3d_varset_interleave(solution_values_, variables.m_values.data(), 0, F);
     p3d_varset_ranges(solution_values_, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s);
   }

@@ -18,9 +18,9 @@ class Plot3dReader : public Reader {
   explicit Plot3dReader(const FilterParam& param) : param_(param) {}
 
   // Reads the configuration, the grid with its extents and the step files'
-  // headers (failures end the run). False, after its error line, for a
-  // data set of several blocks with a file_type other than 0 or with
-  // blocks of different function variable counts.
+  // headers. False after the line that stops the read, and for a data set
+  // of several blocks with a file_type other than 0 or with blocks of
+  // different function variable counts.
   bool prepare() override;
   int32_t block_count() const override { return data_.nblocks; }
   void select_block(int32_t block) override;

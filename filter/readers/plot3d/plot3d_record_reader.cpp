@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "io/filter_message.h"
-#include "readers/reader_abort.h"
+#include "readers/reader_error.h"
 
 namespace {
 
@@ -106,21 +106,21 @@ int scan(filter_io_reader& in, T& value) {
 }
 
 template <class T>
-int read_text(filter_io_reader& in, T* destination, int64_t count) {
+bool read_text(filter_io_reader& in, T* destination, int64_t count) {
   T dropped;
   for (int64_t i = 0; i < count; ++i) {
     const int result = scan(in, destination != nullptr ? destination[i] : dropped);
     if (result == 1) continue;
     if (result == 0) {
       filter_message(kRunLog, "##WARN: break at index %i in filter_io_readBuffer_ASCII\n", static_cast<int>(i));
-      return 0;
+      return true;
     }
     filter_message(kErrorLog,
                    "##ERROR: filter_io_readBuffer_ASCII - Expected %ld objects, but the file ends after %ld \n",
                    static_cast<long>(count), static_cast<long>(i));
-    return 255;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 void report_short_buffer(int64_t count, size_t size, int64_t got) {
@@ -130,23 +130,23 @@ void report_short_buffer(int64_t count, size_t size, int64_t got) {
 }
 
 template <class T>
-int read_binary(filter_io_reader& in, T* destination, int64_t count) {
+bool read_binary(filter_io_reader& in, T* destination, int64_t count) {
   if (destination == nullptr) {
     const int64_t available = std::max<int64_t>(0, in.file.remaining()) / static_cast<int64_t>(sizeof(T));
     if (count > available) {
       report_short_buffer(count, sizeof(T), available);
-      return 255;
+      return false;
     }
-    return in.file.seek(in.file.tell() + count * static_cast<int64_t>(sizeof(T))) ? 0 : 255;
+    return in.file.seek(in.file.tell() + count * static_cast<int64_t>(sizeof(T)));
   }
   const int64_t got = static_cast<int64_t>(in.file.read_up_to(destination, static_cast<size_t>(count) * sizeof(T)) /
                                            sizeof(T));
   if (got < count) {
     report_short_buffer(count, sizeof(T), got);
-    return 255;
+    return false;
   }
   if (in.swap) filter_io_swapBytes(destination, sizeof(T), count);
-  return 0;
+  return true;
 }
 
 // Elements per piece of a swap; the pieces run on all threads.
@@ -190,71 +190,69 @@ bool filter_io_open(filter_io_reader& reader, const plot3d_config& config, const
 }
 
 template <class T>
-int readTuple(filter_io_reader& reader, T& destination) {
+bool readTuple(filter_io_reader& reader, T& destination) {
   if (!reader.binary) {
     const int result = scan(reader, destination);
-    if (result == 1) return 0;
+    if (result == 1) return true;
     filter_message(kErrorLog, "##ERROR: readTuple - Expected 1 object of type %s, but was only able to read %i \n",
                    conversion<T>(), result);
-    return 255;
+    return false;
   }
   if (reader.file.read_up_to(&destination, sizeof(T)) != sizeof(T)) {
     filter_message(kErrorLog, "##ERROR: readTuple - Expected 1 object of size %i, but was only able to read %ld \n",
                    static_cast<int>(sizeof(T)), 0L);
-    return -1;
+    return false;
   }
   if (reader.swap) filter_io_swapBytes(&destination, sizeof(T), 1);
-  return 0;
+  return true;
 }
 
 template <class T>
-int filter_io_readBuffer(filter_io_reader& reader, T* destination, int64_t count) {
-  if (count <= 0) return 0;
+bool filter_io_readBuffer(filter_io_reader& reader, T* destination, int64_t count) {
+  if (count <= 0) return true;
   return reader.binary ? read_binary(reader, destination, count) : read_text(reader, destination, count);
 }
 
-template int readTuple(filter_io_reader&, int32_t&);
-template int readTuple(filter_io_reader&, float&);
-template int readTuple(filter_io_reader&, double&);
-template int filter_io_readBuffer(filter_io_reader&, int32_t*, int64_t);
-template int filter_io_readBuffer(filter_io_reader&, float*, int64_t);
-template int filter_io_readBuffer(filter_io_reader&, double*, int64_t);
+template bool readTuple(filter_io_reader&, int32_t&);
+template bool readTuple(filter_io_reader&, float&);
+template bool readTuple(filter_io_reader&, double&);
+template bool filter_io_readBuffer(filter_io_reader&, int32_t*, int64_t);
+template bool filter_io_readBuffer(filter_io_reader&, float*, int64_t);
+template bool filter_io_readBuffer(filter_io_reader&, double*, int64_t);
 
-int64_t filter_io_openFBlock(filter_io_reader& reader, int64_t expected_bytes) {
-  if (!reader.binary || !reader.usebytecount) return 0;
+bool filter_io_openFBlock(filter_io_reader& reader, int64_t expected_bytes) {
+  if (!reader.binary || !reader.usebytecount) return true;
   if (reader.fblock_end != 0) {
     filter_message(kErrorLog, "##ERROR:!! FBLOCK ALREADY OPEN!!!\n");
-    reader_stop();
+    return false;
   }
   const int64_t start = reader.file.tell();
   int32_t count = 0;
-  if (readTuple(reader, count) != 0)
-    plot3d_abort("Incorrect FBLOCK size, verify _mode_usebytecount settings", __LINE__, kSource);
+  if (!readTuple(reader, count))
+    return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 232, kSource);
   // The count is unsigned.
   const int64_t bytes = static_cast<uint32_t>(count);
   reader.fblock_end = start + 4 + bytes;
-  if (bytes != expected_bytes) {
-    // Where reading the record as the dimensions describe it would end.
-    filter_message(kErrorLog, "##ERROR: !! FBLOCK: SIZE INCORRECT !!( End at %ld, but expected:%ld)\n",
-                   static_cast<long>(start + 4 + expected_bytes), static_cast<long>(reader.fblock_end));
-    plot3d_abort("Incorrect FBLOCK size, verify _mode_usebytecount settings", __LINE__, kSource);
-  }
-  return bytes;
+  if (bytes == expected_bytes) return true;
+  // Where reading the record as the dimensions describe it would end.
+  filter_message(kErrorLog, "##ERROR: !! FBLOCK: SIZE INCORRECT !!( End at %ld, but expected:%ld)\n",
+                 static_cast<long>(start + 4 + expected_bytes), static_cast<long>(reader.fblock_end));
+  return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 240, kSource);
 }
 
-void filter_io_closeFBlock(filter_io_reader& reader) {
-  if (!reader.binary || !reader.usebytecount) return;
+bool filter_io_closeFBlock(filter_io_reader& reader) {
+  if (!reader.binary || !reader.usebytecount) return true;
   const int64_t end = reader.file.tell();
   int32_t trailing;
   // Only the position is checked: the trailing count's value is not compared.
   const bool read = reader.file.read_up_to(&trailing, sizeof trailing) == sizeof trailing;
   if (end == reader.fblock_end && read) {
     reader.fblock_end = 0;
-    return;
+    return true;
   }
   filter_message(kErrorLog, "##ERROR: !! FBLOCK: SIZE INCORRECT !!( End at %ld, but expected:%ld)\n",
                  static_cast<long>(end), static_cast<long>(reader.fblock_end));
-  plot3d_abort("Incorrect FBLOCK size, verify _mode_usebytecount settings", __LINE__, kSource);
+  return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 257, kSource);
 }
 
 void filter_io_swapBytes(void* buffer, int32_t size, int64_t count) {
@@ -294,4 +292,3 @@ bool filter_io_fits(const filter_io_reader& reader, int64_t bytes) {
 
 bool filter_io_seek(filter_io_reader& reader, int64_t offset) { return reader.file.seek(offset); }
 
-void plot3d_abort(const char* text, int line, const char* source) { reader_abort(text, line, source); }

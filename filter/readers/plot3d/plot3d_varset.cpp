@@ -103,7 +103,7 @@ bool p3d_varset_make(p3d_varset& set, int32_t nvars, int64_t npoints, int32_t ty
   return true;
 }
 
-int p3d_varset_read(filter_io_reader& reader, p3d_varset& set) {
+bool p3d_varset_read(filter_io_reader& reader, p3d_varset& set) {
   const int64_t count = set.nvars() * set.npoints;
   return std::visit(
       [&](auto& array) {

@@ -34,11 +34,11 @@ struct p3d_varset {
 // (kP3dFloat32 or kP3dFloat64), any number of them, left unset. An array it
 // already has of that size and type is kept: a set filled step after step
 // allocates once. False after the allocation message.
-bool p3d_varset_make(p3d_varset& set, int32_t nvars, int64_t npoints, int32_t type);
+[[nodiscard]] bool p3d_varset_make(p3d_varset& set, int32_t nvars, int64_t npoints, int32_t type);
 
 // Reads all variables, nvars * npoints elements (filter_io_readBuffer).
 // The elements a text file leaves unset are 0.
-int p3d_varset_read(filter_io_reader& reader, p3d_varset& set);
+[[nodiscard]] bool p3d_varset_read(filter_io_reader& reader, p3d_varset& set);
 
 // Writes all variables point by point into a float32 array: per point,
 // `lead` entries skipped, the variables in order, `trail` entries skipped;

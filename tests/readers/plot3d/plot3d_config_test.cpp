@@ -10,7 +10,7 @@ class Plot3dConfigTest : public Plot3dTest {
  protected:
   Plot3dConfiguration read(const std::string& text) {
     config(text);
-    return read_plot3d_config(param_);
+    return configuration();
   }
 };
 
@@ -39,7 +39,7 @@ TEST_F(Plot3dConfigTest, EmptyFileKeepsEveryDefault) {
 TEST_F(Plot3dConfigTest, EmptyFileCannotGiveAGrid) {
   const Plot3dConfiguration c = read("");
   plot3d_dataset set;
-  EXPECT_THROW(plot3d_read_grid(param_, c, set), ReaderStopped);
+  EXPECT_FALSE(plot3d_read_grid(param_, c, set));
   EXPECT_NE(error_log().find(" ##!! Error: Cannot work without a coordinate data file. !!## | Aborting at line "),
             std::string::npos)
       << error_log();
@@ -145,9 +145,10 @@ TEST_F(Plot3dConfigTest, ReportsEveryRecordInTheRunLog) {
   EXPECT_EQ(run_log(), report);
 }
 
-TEST_F(Plot3dConfigTest, AMissingFileEndsTheRun) {
+TEST_F(Plot3dConfigTest, AMissingFileStopsTheRead) {
   param_.plot3d_config_file = "missing.cfg";
-  EXPECT_THROW(read_plot3d_config(param_), ReaderStopped);
+  Plot3dConfiguration c;
+  EXPECT_FALSE(read_plot3d_config(param_, c));
   EXPECT_EQ(error_log().substr(0, 45), " can not open PLOT3D config: DIR/missing.cfg ");
   EXPECT_NE(error_log().find(" ##!! Error: Cannot open config file.. !!## | Aborting at line "), std::string::npos);
   EXPECT_NE(error_log().find(" in filter/filter_io_plot3d/filter_io_plot3d_config.\n"), std::string::npos);

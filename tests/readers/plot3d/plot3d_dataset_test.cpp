@@ -12,13 +12,13 @@ class Plot3dGridTest : public Plot3dDataSetTest {
  protected:
   plot3d_dataset read() {
     plot3d_dataset set;
-    plot3d_read_grid(param_, read_plot3d_config(param_), set);
+    EXPECT_TRUE(plot3d_read_grid(param_, configuration(), set)) << error_log();
     return set;
   }
-  // Reads, expecting the abort with `text`; gives the error log.
+  // Reads, expecting the abort line with `text`; gives the error log.
   std::string read_aborting(const std::string& text) {
     plot3d_dataset set;
-    EXPECT_THROW(plot3d_read_grid(param_, read_plot3d_config(param_), set), ReaderStopped);
+    EXPECT_FALSE(plot3d_read_grid(param_, configuration(), set));
     EXPECT_NE(error_log().find(" ##!! Error: " + text + ". !!## | Aborting at line "), std::string::npos)
         << error_log();
     return error_log();
@@ -144,7 +144,7 @@ TEST_F(Plot3dGridTest, BlockCountsThatCannotBe) {
   }
 }
 
-TEST_F(Plot3dGridTest, ABlockCountTheFileCannotHoldEndsTheRunBeforeAnyAllocation) {
+TEST_F(Plot3dGridTest, ABlockCountTheFileCannotHoldStopsTheReadBeforeAnyAllocation) {
   Plot3dEncoding e;
   e.byte_counts = false;
   write_grid(patched(plot3d_grid_bytes(plot3d_blocks({{3, 2, 2}}, 0, 0), e), 0, 2000000000), e);
@@ -200,7 +200,7 @@ TEST_F(Plot3dGridTest, AGridThatEndsEarly) {
     write_grid(bytes.substr(0, c.encoding.text ? bytes.rfind('\n', bytes.size() - 2) + 1 : bytes.size() - 8),
                c.encoding);
     plot3d_dataset set;
-    EXPECT_THROW(plot3d_read_grid(param_, read_plot3d_config(param_), set), ReaderStopped);
+    EXPECT_FALSE(plot3d_read_grid(param_, configuration(), set));
   }
 }
 
@@ -265,17 +265,17 @@ TEST_F(Plot3dStepHeaderTest, StepFilesWithoutABlockCountHaveOffsetsWithoutIt) {
   EXPECT_EQ(set.fblock_offsets[0], 8 + 32);
 }
 
-TEST_F(Plot3dStepHeaderTest, ABlockCountOtherThanTheGridsEndsTheRun) {
+TEST_F(Plot3dStepHeaderTest, ABlockCountOtherThanTheGridsStopsTheRead) {
   Plot3dFiles files;
   param_.end_step = 1;
   write_data_set(files);
   write("q000001.q", plot3d_solution_bytes(plot3d_blocks({{3, 2, 2}, {2, 3, 4}, {1, 1, 1}}, 0, 1), files.solution));
   plot3d_dataset set;
-  EXPECT_THROW(plot3d_read_grid(param_, read_plot3d_config(param_), set), ReaderStopped);
+  EXPECT_FALSE(plot3d_read_grid(param_, configuration(), set));
   EXPECT_EQ(error_log(), " ERROR: Number of blocks not matching: 2 != 3 \n");
 }
 
-TEST_F(Plot3dStepHeaderTest, ABlockCountThatCannotBeReadEndsTheRunAfterEveryFile) {
+TEST_F(Plot3dStepHeaderTest, ABlockCountThatCannotBeReadStopsTheReadAfterEveryFile) {
   Plot3dFiles files;
   files.solution.byte_counts = false;
   param_.end_step = 1;

@@ -40,10 +40,10 @@ class RecordReaderTest : public Plot3dTest {
   filter_io_reader in_;
 };
 
-TEST_F(RecordReaderTest, AByteCountOfNinetySixForOneHundredBytesEndsTheRunBeforeReading) {
+TEST_F(RecordReaderTest, AByteCountOfNinetySixForOneHundredBytesStopsTheReadBeforeReading) {
   const std::vector<int32_t> values(25, 7);
   open(count_bytes(96) + bytes_of(values) + count_bytes(96));
-  EXPECT_THROW(filter_io_openFBlock(in_, 100), ReaderStopped);
+  EXPECT_FALSE(filter_io_openFBlock(in_, 100));
   EXPECT_EQ(error_log().substr(0, error_log().find("\n") + 1),
             " ##ERROR: !! FBLOCK: SIZE INCORRECT !!( End at 104, but expected:100)\n");
   EXPECT_NE(error_log().find(" ##!! Error: Incorrect FBLOCK size, verify _mode_usebytecount settings. !!## | "
@@ -55,9 +55,9 @@ TEST_F(RecordReaderTest, AByteCountOfNinetySixForOneHundredBytesEndsTheRunBefore
 TEST_F(RecordReaderTest, ARecordReadPastItsEndFailsTheClosingCheck) {
   std::vector<int32_t> values(25, 7);
   open(count_bytes(96) + bytes_of(values) + count_bytes(96));
-  EXPECT_EQ(filter_io_openFBlock(in_, 96), 96);
-  ASSERT_EQ(filter_io_readBuffer(in_, values.data(), 25), 0);
-  EXPECT_THROW(filter_io_closeFBlock(in_), ReaderStopped);
+  EXPECT_TRUE(filter_io_openFBlock(in_, 96));
+  ASSERT_TRUE(filter_io_readBuffer(in_, values.data(), 25));
+  EXPECT_FALSE(filter_io_closeFBlock(in_));
   EXPECT_EQ(error_log().substr(0, error_log().find("\n") + 1),
             " ##ERROR: !! FBLOCK: SIZE INCORRECT !!( End at 104, but expected:100)\n");
 }
@@ -65,27 +65,27 @@ TEST_F(RecordReaderTest, ARecordReadPastItsEndFailsTheClosingCheck) {
 TEST_F(RecordReaderTest, OnlyThePositionOfTheTrailingCountIsChecked) {
   std::vector<int32_t> values(3);
   open(count_bytes(12) + bytes_of(std::vector<int32_t>{1, 2, 3}) + count_bytes(99));
-  EXPECT_EQ(filter_io_openFBlock(in_, 12), 12);
-  ASSERT_EQ(filter_io_readBuffer(in_, values.data(), 3), 0);
-  filter_io_closeFBlock(in_);
+  EXPECT_TRUE(filter_io_openFBlock(in_, 12));
+  ASSERT_TRUE(filter_io_readBuffer(in_, values.data(), 3));
+  ASSERT_TRUE(filter_io_closeFBlock(in_));
   EXPECT_EQ(in_.fblock_end, 0);
   EXPECT_EQ(values, std::vector<int32_t>({1, 2, 3}));
   EXPECT_EQ(error_log(), "");
 }
 
-TEST_F(RecordReaderTest, ARecordOpenedTwiceEndsTheRun) {
+TEST_F(RecordReaderTest, ARecordOpenedTwiceStopsTheRead) {
   open(count_bytes(4) + count_bytes(4) + count_bytes(4) + count_bytes(4));
-  filter_io_openFBlock(in_, 4);
-  EXPECT_THROW(filter_io_openFBlock(in_, 4), ReaderStopped);
+  ASSERT_TRUE(filter_io_openFBlock(in_, 4));
+  EXPECT_FALSE(filter_io_openFBlock(in_, 4));
   EXPECT_EQ(error_log(), " ##ERROR:!! FBLOCK ALREADY OPEN!!!\n");
 }
 
 TEST_F(RecordReaderTest, WithoutByteCountsTheSameBytesAreReadUnframed) {
   open(count_bytes(8) + bytes_of(std::vector<int32_t>{5, 6}) + count_bytes(8), true, false);
-  EXPECT_EQ(filter_io_openFBlock(in_, 8), 0);
+  EXPECT_TRUE(filter_io_openFBlock(in_, 8));
   std::vector<int32_t> values(2);
-  ASSERT_EQ(filter_io_readBuffer(in_, values.data(), 2), 0);
-  filter_io_closeFBlock(in_);
+  ASSERT_TRUE(filter_io_readBuffer(in_, values.data(), 2));
+  ASSERT_TRUE(filter_io_closeFBlock(in_));
   EXPECT_EQ(values, std::vector<int32_t>({8, 5}));
   EXPECT_EQ(error_log(), "");
 }
@@ -95,16 +95,16 @@ TEST_F(RecordReaderTest, BigEndianDoublesEqualTheirLittleEndianTwin) {
   std::vector<double> little(4), big(4);
   double first_big = 0, first_little = 0;
   open(bytes_of(values, false) + bytes_of(values, false));
-  ASSERT_EQ(readTuple(in_, first_little), 0);
-  ASSERT_EQ(filter_io_readBuffer(in_, little.data(), 3), 0);
+  ASSERT_TRUE(readTuple(in_, first_little));
+  ASSERT_TRUE(filter_io_readBuffer(in_, little.data(), 3));
   filter_io_reader twin;
   write("big", bytes_of(values, true) + bytes_of(values, true));
   plot3d_config c;
   c.readmode = 1;
   c.endian = 1;
   ASSERT_TRUE(filter_io_open(twin, c, dir_ / "big"));
-  ASSERT_EQ(readTuple(twin, first_big), 0);
-  ASSERT_EQ(filter_io_readBuffer(twin, big.data(), 3), 0);
+  ASSERT_TRUE(readTuple(twin, first_big));
+  ASSERT_TRUE(filter_io_readBuffer(twin, big.data(), 3));
   EXPECT_EQ(first_big, first_little);
   EXPECT_EQ(big, little);
   EXPECT_EQ(first_little, 0.1);
@@ -115,16 +115,16 @@ TEST_F(RecordReaderTest, BigEndianByteCountsAreSwapped) {
            bytes_of(std::vector<uint32_t>{8}, true),
        true, true, true);
   std::vector<float> values(2);
-  EXPECT_EQ(filter_io_openFBlock(in_, 8), 8);
-  ASSERT_EQ(filter_io_readBuffer(in_, values.data(), 2), 0);
-  filter_io_closeFBlock(in_);
+  EXPECT_TRUE(filter_io_openFBlock(in_, 8));
+  ASSERT_TRUE(filter_io_readBuffer(in_, values.data(), 2));
+  ASSERT_TRUE(filter_io_closeFBlock(in_));
   EXPECT_EQ(values, std::vector<float>({1.5f, -2.0f}));
 }
 
 TEST_F(RecordReaderTest, AShortBinaryBufferIsAnError) {
   open(bytes_of(std::vector<double>{1, 2, 3}));
   std::vector<double> values(10);
-  EXPECT_EQ(filter_io_readBuffer(in_, values.data(), 10), 255);
+  EXPECT_FALSE(filter_io_readBuffer(in_, values.data(), 10));
   EXPECT_EQ(error_log(),
             " ##ERROR: filter_io_readBuffer - Expected 10 objects of size 8, but was only able to read 3 \n");
 }
@@ -132,14 +132,14 @@ TEST_F(RecordReaderTest, AShortBinaryBufferIsAnError) {
 TEST_F(RecordReaderTest, AShortBinaryElementIsAnError) {
   open("ab");
   int32_t value = 0;
-  EXPECT_EQ(readTuple(in_, value), -1);
+  EXPECT_FALSE(readTuple(in_, value));
   EXPECT_EQ(error_log(), " ##ERROR: readTuple - Expected 1 object of size 4, but was only able to read 0 \n");
 }
 
 TEST_F(RecordReaderTest, ATextWordAtIndexSevenOfTenStopsTheBufferWithAWarning) {
   open("1 2 3 4 5 6 7 x 9 10\n", false);
   std::vector<int32_t> values(10, -1);
-  EXPECT_EQ(filter_io_readBuffer(in_, values.data(), 10), 0);
+  EXPECT_TRUE(filter_io_readBuffer(in_, values.data(), 10));
   EXPECT_EQ(values, std::vector<int32_t>({1, 2, 3, 4, 5, 6, 7, -1, -1, -1}));
   EXPECT_EQ(run_log(), " ##WARN: break at index 7 in filter_io_readBuffer_ASCII\n");
   EXPECT_EQ(error_log(), "");
@@ -148,20 +148,20 @@ TEST_F(RecordReaderTest, ATextWordAtIndexSevenOfTenStopsTheBufferWithAWarning) {
 TEST_F(RecordReaderTest, ATextFileThatEndsEarlyIsAnError) {
   open("1.5 2.5\n3.5\n", false);
   std::vector<double> values(5);
-  EXPECT_EQ(filter_io_readBuffer(in_, values.data(), 5), 255);
+  EXPECT_FALSE(filter_io_readBuffer(in_, values.data(), 5));
   EXPECT_EQ(error_log(), " ##ERROR: filter_io_readBuffer_ASCII - Expected 5 objects, but the file ends after 3 \n");
 }
 
 TEST_F(RecordReaderTest, TextElementsThatDoNotConvert) {
   open("abc", false);
   float value = 0;
-  EXPECT_EQ(readTuple(in_, value), 255);
+  EXPECT_FALSE(readTuple(in_, value));
   EXPECT_EQ(error_log(), " ##ERROR: readTuple - Expected 1 object of type %f, but was only able to read 0 \n");
   filter_io_reader empty;
   write("empty", " \n");
   ASSERT_TRUE(filter_io_open(empty, plot3d_config(), dir_ / "empty"));
   double number = 0;
-  EXPECT_EQ(readTuple(empty, number), 255);
+  EXPECT_FALSE(readTuple(empty, number));
   EXPECT_NE(error_log().find(" ##ERROR: readTuple - Expected 1 object of type %lf, but was only able to read -1 \n"),
             std::string::npos);
 }
@@ -169,17 +169,17 @@ TEST_F(RecordReaderTest, TextElementsThatDoNotConvert) {
 TEST_F(RecordReaderTest, TextNumbersLikeScanf) {
   open("  +12\t-7\r\n2147483648 1.5e3x", false);
   int32_t a = 0, b = 0, c = 0;
-  ASSERT_EQ(readTuple(in_, a), 0);
-  ASSERT_EQ(readTuple(in_, b), 0);
+  ASSERT_TRUE(readTuple(in_, a));
+  ASSERT_TRUE(readTuple(in_, b));
   EXPECT_EQ(a, 12);
   EXPECT_EQ(b, -7);
-  EXPECT_EQ(readTuple(in_, c), 255);  // beyond int32: the word stays unread
+  EXPECT_FALSE(readTuple(in_, c));  // beyond int32: the word stays unread
   double d = 0;
-  ASSERT_EQ(readTuple(in_, d), 0);
+  ASSERT_TRUE(readTuple(in_, d));
   EXPECT_EQ(d, 2147483648.0);
-  ASSERT_EQ(readTuple(in_, d), 0);
+  ASSERT_TRUE(readTuple(in_, d));
   EXPECT_EQ(d, 1500.0);
-  EXPECT_EQ(readTuple(in_, d), 255);  // "x" stays unread
+  EXPECT_FALSE(readTuple(in_, d));  // "x" stays unread
 }
 
 TEST_F(RecordReaderTest, TextNumbersAcrossTheReadAheadBlocks) {
@@ -190,18 +190,18 @@ TEST_F(RecordReaderTest, TextNumbersAcrossTheReadAheadBlocks) {
   text += "1" + std::string(3 << 20, '0') + "e-3145728\n";
   open(text, false);
   std::vector<double> values(kCount + 1);
-  ASSERT_EQ(filter_io_readBuffer(in_, values.data(), kCount + 1), 0);
+  ASSERT_TRUE(filter_io_readBuffer(in_, values.data(), kCount + 1));
   for (int i = 0; i < kCount; ++i) ASSERT_EQ(values[i], i * 0.5) << i;
   EXPECT_DOUBLE_EQ(values[kCount], 1.0);
 }
 
 TEST_F(RecordReaderTest, DroppedElements) {
   open(bytes_of(std::vector<int32_t>{1, 2, 3, 4}));
-  ASSERT_EQ(filter_io_readBuffer<int32_t>(in_, nullptr, 3), 0);
+  ASSERT_TRUE(filter_io_readBuffer<int32_t>(in_, nullptr, 3));
   int32_t last = 0;
-  ASSERT_EQ(readTuple(in_, last), 0);
+  ASSERT_TRUE(readTuple(in_, last));
   EXPECT_EQ(last, 4);
-  EXPECT_EQ(filter_io_readBuffer<int32_t>(in_, nullptr, 1), 255);
+  EXPECT_FALSE(filter_io_readBuffer<int32_t>(in_, nullptr, 1));
 }
 
 TEST_F(RecordReaderTest, SizesAndWhatTheFileHolds) {
@@ -288,7 +288,7 @@ TEST(VariableSets, AreReadAsOneRecord) {
   ASSERT_TRUE(filter_io_open(in, c, dir / "data"));
   p3d_varset set;
   ASSERT_TRUE(p3d_varset_make(set, 3, 2, kP3dFloat64));
-  ASSERT_EQ(p3d_varset_read(in, set), 0);
+  ASSERT_TRUE(p3d_varset_read(in, set));
   EXPECT_EQ(set.get(0, 0), 1.0f);
   EXPECT_EQ(set.get(1, 1), 4.0f);
   EXPECT_EQ(set.get(2, 1), 6.0f);
@@ -302,7 +302,7 @@ TEST(VariableSets, TextLeavesWhatIsNotReadAtZero) {
   ASSERT_TRUE(filter_io_open(in, plot3d_config(), dir / "data"));
   p3d_varset set;
   ASSERT_TRUE(p3d_varset_make(set, 2, 2, kP3dFloat32));
-  ASSERT_EQ(p3d_varset_read(in, set), 0);
+  ASSERT_TRUE(p3d_varset_read(in, set));
   EXPECT_EQ(set.get(0, 1), 2.0f);
   EXPECT_EQ(set.get(1, 0), 0.0f);
   EXPECT_EQ(set.get(1, 1), 0.0f);
