@@ -20,7 +20,7 @@ bool starts_with_b(const char* value) { return value[0] == 'B' || value[0] == 'b
 // One "section_key=value" line; every key of the table is tested by
 // substring, so a key may set several fields.
 void apply_line(Plot3dConfiguration& config, const char* section, const char* key, const char* value) {
-  plot3d_config* record = nullptr;
+  Plot3dFileConfig* record = nullptr;
   if (std::strstr(section, "coordinate") != nullptr) {
     record = &config.coordinate;
   } else if (std::strstr(section, "solution") != nullptr) {
@@ -43,13 +43,13 @@ void apply_line(Plot3dConfiguration& config, const char* section, const char* ke
   if (has("mode_iblanks") && value[0] == '1') record->has_iblanks = 1;
   if (has("mode_endian") && starts_with_b(value)) record->endian = 1;
   if (has("read_mode") && starts_with_b(value)) record->readmode = 1;
-  if (has("mode_precision") && (value[0] == 'F' || value[0] == 'f')) record->precision = kP3dFloat32;
+  if (has("mode_precision") && (value[0] == 'F' || value[0] == 'f')) record->precision = kPlot3dFloat32;
   if (has("mode_usebytecount") && value[0] == '0') record->usebytecount = 0;
   if (has("mode_useblockcount") && value[0] == '0') record->useblockcount = 0;
   if (has("num_vars")) record->num_vars = std::atoi(value);
 }
 
-void report(const plot3d_config& record) {
+void report(const Plot3dFileConfig& record) {
   filter_message(kRunLog, "##\t grid_file_prefix:%s \n", record.file_prefix.c_str());
   filter_message(kRunLog, "##\t grid_file_suffix:%s \n", record.file_suffix.c_str());
   filter_message(kRunLog, "##\t  has_iblanks: %i \n", record.has_iblanks);

@@ -8,7 +8,7 @@
 #include "mesh/parameters.h"
 
 // The settings of one file kind.
-struct plot3d_config {
+struct Plot3dFileConfig {
   std::string file_prefix;  // file name stem
   std::string file_suffix;  // extension, without the dot
   int8_t has_iblanks = 0;   // grid file: an iblank per point after each block's coordinates
@@ -23,9 +23,9 @@ struct plot3d_config {
 };
 
 struct Plot3dConfiguration {
-  plot3d_config coordinate;
-  plot3d_config solution;
-  plot3d_config function;
+  Plot3dFileConfig coordinate;
+  Plot3dFileConfig solution;
+  Plot3dFileConfig function;
   // Contains "irregular": every block is decomposed in its own index space.
   std::string field_type = "irregular";
 };

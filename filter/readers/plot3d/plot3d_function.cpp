@@ -20,17 +20,17 @@ const StepFileKind kFunction = {
 
 const int64_t kRecords = 1;
 
-int64_t block_reals(const plot3d_fblock& block) { return p3d_product(block.nvars, block.npoints); }
+int64_t block_reals(const Plot3dFunctionBlock& block) { return plot3d_product(block.nvars, block.npoints); }
 
 }  // namespace
 
-bool plot3d_read_function_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set) {
-  filter_io_reader first;
+bool plot3d_read_function_headers(const FilterParam& param, const Plot3dFileConfig& section, Plot3dDataSet& set) {
+  Plot3dRecordReader first;
   std::vector<int32_t> dims;
   if (!read_step_headers(first, param, section, kFunction, set, dims)) return false;
   std::vector<int64_t> reals;
   if (!allocate_array(set.fblocks, set.nblocks, "fblocks") || !allocate_array(reals, set.nblocks, "fblocks"))
-    return reader_error(kP3dNoMemory, 32, kFunction.source);
+    return reader_error(kPlot3dNoMemory, 32, kFunction.source);
   for (int32_t b = 0; b < set.nblocks; ++b) {
     const int32_t* header = &dims[4 * b];
     if (!check_step_block(first, kFunction, b, header, set.blocks[b])) return false;
@@ -39,7 +39,7 @@ bool plot3d_read_function_headers(const FilterParam& param, const plot3d_config&
                      header[3]);
       return reader_error(kFunction.header_failure, 39, kFunction.source);
     }
-    plot3d_fblock& block = set.fblocks[b];
+    Plot3dFunctionBlock& block = set.fblocks[b];
     block.i = header[0];
     block.j = header[1];
     block.k = header[2];
@@ -51,12 +51,12 @@ bool plot3d_read_function_headers(const FilterParam& param, const plot3d_config&
   return step_block_offsets(first, section, kFunction, reals, kRecords, set.fblock_offsets);
 }
 
-bool plot3d_read_function_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
-                                int32_t b, int64_t s, p3d_varset& values) {
-  const plot3d_fblock& block = set.fblocks[b];
+bool plot3d_read_function_block(const FilterParam& param, const Plot3dFileConfig& section, const Plot3dDataSet& set,
+                                int32_t b, int64_t s, Plot3dVariableSet& values) {
+  const Plot3dFunctionBlock& block = set.fblocks[b];
   int64_t reals_before = 0;
   for (int32_t before = 0; before < b; ++before) reals_before += block_reals(set.fblocks[before]);
-  filter_io_reader in;
+  Plot3dRecordReader in;
   if (!open_step_block(in, param, section, kFunction, set.nblocks, s, set.fblock_offsets[b], reals_before,
                        block_reals(block), kRecords))
     return false;

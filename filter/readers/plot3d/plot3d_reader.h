@@ -41,11 +41,11 @@ class Plot3dReader : public Reader {
 
   FilterParam param_;
   Plot3dConfiguration config_;
-  plot3d_dataset data_;
+  Plot3dDataSet data_;
   int32_t m_block = 0;
   // The values of one block and step, their arrays kept for the next step.
-  p3d_varset solution_values_;
-  p3d_varset function_values_;
+  Plot3dVariableSet solution_values_;
+  Plot3dVariableSet function_values_;
 };
 
 std::unique_ptr<Reader> make_plot3d_reader(const FilterParam& param);

@@ -30,7 +30,7 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Moves the unread text to the front and appends what the file holds next.
 // False when the file has nothing more.
-bool read_ahead(filter_io_reader& in) {
+bool read_ahead(Plot3dRecordReader& in) {
   std::vector<char>& text = in.text;
   const size_t unread = in.text_end - in.text_begin;
   if (unread > 0) std::memmove(text.data(), text.data() + in.text_begin, unread);
@@ -49,7 +49,7 @@ bool read_ahead(filter_io_reader& in) {
 // The next word, whole in the buffer and followed by a white space or the
 // NUL after the text, so that strtod and friends never need more of the
 // file; nullptr at the end of the file.
-const char* next_word(filter_io_reader& in) {
+const char* next_word(Plot3dRecordReader& in) {
   for (;;) {
     while (in.text_begin < in.text_end && is_space(in.text[in.text_begin])) ++in.text_begin;
     if (in.text_begin < in.text_end) break;
@@ -94,7 +94,7 @@ const char* convert(const char* word, double& value) {
 // One element of a text file, with the result fscanf would give: 1, 0 for
 // a word that is no number (it stays unread), -1 at the end of the file.
 template <class T>
-int scan(filter_io_reader& in, T& value) {
+int scan(Plot3dRecordReader& in, T& value) {
   const char* word = next_word(in);
   if (word == nullptr) return -1;
   T number;
@@ -106,7 +106,7 @@ int scan(filter_io_reader& in, T& value) {
 }
 
 template <class T>
-bool read_text(filter_io_reader& in, T* destination, int64_t count) {
+bool read_text(Plot3dRecordReader& in, T* destination, int64_t count) {
   T dropped;
   for (int64_t i = 0; i < count; ++i) {
     const int result = scan(in, destination != nullptr ? destination[i] : dropped);
@@ -130,7 +130,7 @@ void report_short_buffer(int64_t count, size_t size, int64_t got) {
 }
 
 template <class T>
-bool read_binary(filter_io_reader& in, T* destination, int64_t count) {
+bool read_binary(Plot3dRecordReader& in, T* destination, int64_t count) {
   if (destination == nullptr) {
     const int64_t available = std::max<int64_t>(0, in.file.remaining()) / static_cast<int64_t>(sizeof(T));
     if (count > available) {
@@ -145,7 +145,7 @@ bool read_binary(filter_io_reader& in, T* destination, int64_t count) {
     report_short_buffer(count, sizeof(T), got);
     return false;
   }
-  if (in.swap) filter_io_swapBytes(destination, sizeof(T), count);
+  if (in.swap) swap_bytes(destination, sizeof(T), count);
   return true;
 }
 
@@ -166,16 +166,16 @@ void swap_each(char* bytes, int64_t count) {
   }
 }
 
-int64_t remaining(const filter_io_reader& in) {
+int64_t remaining(const Plot3dRecordReader& in) {
   const int64_t unread = in.binary ? 0 : static_cast<int64_t>(in.text_end - in.text_begin);
   return in.file.remaining() + unread;
 }
 
 }  // namespace
 
-int32_t p3d_type_size(int32_t type) { return type == kP3dInt32 || type == kP3dFloat32 ? 4 : 8; }
+int32_t plot3d_type_size(int32_t type) { return type == kPlot3dInt32 || type == kPlot3dFloat32 ? 4 : 8; }
 
-bool filter_io_open(filter_io_reader& reader, const plot3d_config& config, const std::string& path) {
+bool open_record_file(Plot3dRecordReader& reader, const Plot3dFileConfig& config, const std::string& path) {
   reader.binary = config.readmode;
   reader.swap = config.endian != 0 ? 1 : 0;
   reader.usebytecount = config.usebytecount;
@@ -190,7 +190,7 @@ bool filter_io_open(filter_io_reader& reader, const plot3d_config& config, const
 }
 
 template <class T>
-bool readTuple(filter_io_reader& reader, T& destination) {
+bool read_tuple(Plot3dRecordReader& reader, T& destination) {
   if (!reader.binary) {
     const int result = scan(reader, destination);
     if (result == 1) return true;
@@ -203,24 +203,24 @@ bool readTuple(filter_io_reader& reader, T& destination) {
                    static_cast<int>(sizeof(T)), 0L);
     return false;
   }
-  if (reader.swap) filter_io_swapBytes(&destination, sizeof(T), 1);
+  if (reader.swap) swap_bytes(&destination, sizeof(T), 1);
   return true;
 }
 
 template <class T>
-bool filter_io_readBuffer(filter_io_reader& reader, T* destination, int64_t count) {
+bool read_buffer(Plot3dRecordReader& reader, T* destination, int64_t count) {
   if (count <= 0) return true;
   return reader.binary ? read_binary(reader, destination, count) : read_text(reader, destination, count);
 }
 
-template bool readTuple(filter_io_reader&, int32_t&);
-template bool readTuple(filter_io_reader&, float&);
-template bool readTuple(filter_io_reader&, double&);
-template bool filter_io_readBuffer(filter_io_reader&, int32_t*, int64_t);
-template bool filter_io_readBuffer(filter_io_reader&, float*, int64_t);
-template bool filter_io_readBuffer(filter_io_reader&, double*, int64_t);
+template bool read_tuple(Plot3dRecordReader&, int32_t&);
+template bool read_tuple(Plot3dRecordReader&, float&);
+template bool read_tuple(Plot3dRecordReader&, double&);
+template bool read_buffer(Plot3dRecordReader&, int32_t*, int64_t);
+template bool read_buffer(Plot3dRecordReader&, float*, int64_t);
+template bool read_buffer(Plot3dRecordReader&, double*, int64_t);
 
-bool filter_io_openFBlock(filter_io_reader& reader, int64_t expected_bytes) {
+bool open_fblock(Plot3dRecordReader& reader, int64_t expected_bytes) {
   if (!reader.binary || !reader.usebytecount) return true;
   if (reader.fblock_end != 0) {
     filter_message(kErrorLog, "##ERROR:!! FBLOCK ALREADY OPEN!!!\n");
@@ -228,7 +228,7 @@ bool filter_io_openFBlock(filter_io_reader& reader, int64_t expected_bytes) {
   }
   const int64_t start = reader.file.tell();
   int32_t count = 0;
-  if (!readTuple(reader, count))
+  if (!read_tuple(reader, count))
     return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 232, kSource);
   // The count is unsigned.
   const int64_t bytes = static_cast<uint32_t>(count);
@@ -240,7 +240,7 @@ bool filter_io_openFBlock(filter_io_reader& reader, int64_t expected_bytes) {
   return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 240, kSource);
 }
 
-bool filter_io_closeFBlock(filter_io_reader& reader) {
+bool close_fblock(Plot3dRecordReader& reader) {
   if (!reader.binary || !reader.usebytecount) return true;
   const int64_t end = reader.file.tell();
   int32_t trailing;
@@ -255,7 +255,7 @@ bool filter_io_closeFBlock(filter_io_reader& reader) {
   return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 257, kSource);
 }
 
-void filter_io_swapBytes(void* buffer, int32_t size, int64_t count) {
+void swap_bytes(void* buffer, int32_t size, int64_t count) {
   assert(size == 4 || size == 8);
   if (size == 8) {
     swap_each<8>(static_cast<char*>(buffer), count);
@@ -264,23 +264,23 @@ void filter_io_swapBytes(void* buffer, int32_t size, int64_t count) {
   }
 }
 
-int64_t p3d_product(int64_t a, int64_t b) {
+int64_t plot3d_product(int64_t a, int64_t b) {
   const int64_t kMax = std::numeric_limits<int64_t>::max();
   return b != 0 && a > kMax / b ? kMax : a * b;
 }
 
-int64_t p3d_sum(int64_t a, int64_t b) {
+int64_t plot3d_sum(int64_t a, int64_t b) {
   const int64_t kMax = std::numeric_limits<int64_t>::max();
   return a > kMax - b ? kMax : a + b;
 }
 
-int64_t filter_io_size(const filter_io_reader& reader, int64_t count, int32_t type, int64_t records) {
-  const int64_t each = reader.binary ? p3d_type_size(type) : 2;
+int64_t record_bytes(const Plot3dRecordReader& reader, int64_t count, int32_t type, int64_t records) {
+  const int64_t each = reader.binary ? plot3d_type_size(type) : 2;
   const int64_t framing = reader.binary && reader.usebytecount ? 8 : 0;
-  return p3d_sum(p3d_product(count, each), p3d_product(records, framing));
+  return plot3d_sum(plot3d_product(count, each), plot3d_product(records, framing));
 }
 
-bool filter_io_fits(const filter_io_reader& reader, int64_t bytes) {
+bool file_holds(const Plot3dRecordReader& reader, int64_t bytes) {
   const int64_t left = remaining(reader);
   // The last number of a text file needs no separator after it.
   if (bytes <= left + (reader.binary ? 0 : 1)) return true;
@@ -290,5 +290,4 @@ bool filter_io_fits(const filter_io_reader& reader, int64_t bytes) {
   return false;
 }
 
-bool filter_io_seek(filter_io_reader& reader, int64_t offset) { return reader.file.seek(offset); }
-
+bool seek_record(Plot3dRecordReader& reader, int64_t offset) { return reader.file.seek(offset); }

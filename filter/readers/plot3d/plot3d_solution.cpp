@@ -22,26 +22,26 @@ const int kHeaderReals = 4;
 const int kVariables = 5;
 const int64_t kRecords = 2;
 
-int64_t block_reals(const plot3d_sblock& block) { return kHeaderReals + kVariables * block.npoints; }
+int64_t block_reals(const Plot3dSolutionBlock& block) { return kHeaderReals + kVariables * block.npoints; }
 
 template <class T>
-bool read_header_value(filter_io_reader& in) {
+bool read_header_value(Plot3dRecordReader& in) {
   T value = 0;
-  return readTuple(in, value);
+  return read_tuple(in, value);
 }
 
 }  // namespace
 
-bool plot3d_read_solution_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set) {
-  filter_io_reader first;
+bool plot3d_read_solution_headers(const FilterParam& param, const Plot3dFileConfig& section, Plot3dDataSet& set) {
+  Plot3dRecordReader first;
   std::vector<int32_t> dims;
   if (!read_step_headers(first, param, section, kSolution, set, dims)) return false;
   std::vector<int64_t> reals;
   if (!allocate_array(set.sblocks, set.nblocks, "sblocks") || !allocate_array(reals, set.nblocks, "sblocks"))
-    return reader_error(kP3dNoMemory, 40, kSolution.source);
+    return reader_error(kPlot3dNoMemory, 40, kSolution.source);
   for (int32_t b = 0; b < set.nblocks; ++b) {
     if (!check_step_block(first, kSolution, b, &dims[3 * b], set.blocks[b])) return false;
-    plot3d_sblock& block = set.sblocks[b];
+    Plot3dSolutionBlock& block = set.sblocks[b];
     block.i = dims[3 * b];
     block.j = dims[3 * b + 1];
     block.k = dims[3 * b + 2];
@@ -51,22 +51,23 @@ bool plot3d_read_solution_headers(const FilterParam& param, const plot3d_config&
   return step_block_offsets(first, section, kSolution, reals, kRecords, set.sblock_offsets);
 }
 
-bool plot3d_read_solution_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
-                                int32_t b, int64_t s, p3d_varset& values) {
-  const plot3d_sblock& block = set.sblocks[b];
+bool plot3d_read_solution_block(const FilterParam& param, const Plot3dFileConfig& section, const Plot3dDataSet& set,
+                                int32_t b, int64_t s, Plot3dVariableSet& values) {
+  const Plot3dSolutionBlock& block = set.sblocks[b];
   int64_t reals_before = 0;
   for (int32_t before = 0; before < b; ++before) reals_before += block_reals(set.sblocks[before]);
-  filter_io_reader in;
+  Plot3dRecordReader in;
   if (!open_step_block(in, param, section, kSolution, set.nblocks, s, set.sblock_offsets[b], reals_before,
                        block_reals(block), kRecords))
     return false;
 
   // The free-stream values of the header are not used.
-  if (!filter_io_openFBlock(in, kHeaderReals * p3d_type_size(section.precision))) return false;
+  if (!open_fblock(in, kHeaderReals * plot3d_type_size(section.precision))) return false;
   for (int h = 0; h < kHeaderReals; ++h) {
-    const bool read = section.precision == kP3dFloat32 ? read_header_value<float>(in) : read_header_value<double>(in);
+    const bool read =
+        section.precision == kPlot3dFloat32 ? read_header_value<float>(in) : read_header_value<double>(in);
     if (!read)
       return reader_error("Failed to read solution block header (mach,alpha,reyn,time", 67, kSolution.block_source);
   }
-  return filter_io_closeFBlock(in) && read_step_variables(in, section, kSolution, kVariables, block.npoints, values);
+  return close_fblock(in) && read_step_variables(in, section, kSolution, kVariables, block.npoints, values);
 }

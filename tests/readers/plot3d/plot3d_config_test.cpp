@@ -17,11 +17,11 @@ class Plot3dConfigTest : public Plot3dTest {
 TEST_F(Plot3dConfigTest, EmptyFileKeepsEveryDefault) {
   const Plot3dConfiguration c = read("");
   EXPECT_EQ(c.field_type, "irregular");
-  const plot3d_config* records[] = {&c.coordinate, &c.solution, &c.function};
+  const Plot3dFileConfig* records[] = {&c.coordinate, &c.solution, &c.function};
   const int kinds[] = {0, 1, 2};
   const int num_vars[] = {3, 5, 0};
   for (int r = 0; r < 3; ++r) {
-    const plot3d_config& record = *records[r];
+    const Plot3dFileConfig& record = *records[r];
     EXPECT_EQ(record.file_prefix, "");
     EXPECT_EQ(record.file_suffix, "");
     EXPECT_EQ(record.has_iblanks, 0);
@@ -38,7 +38,7 @@ TEST_F(Plot3dConfigTest, EmptyFileKeepsEveryDefault) {
 
 TEST_F(Plot3dConfigTest, EmptyFileCannotGiveAGrid) {
   const Plot3dConfiguration c = read("");
-  plot3d_dataset set;
+  Plot3dDataSet set;
   EXPECT_FALSE(plot3d_read_grid(param_, c, set));
   EXPECT_NE(error_log().find(" ##!! Error: Cannot work without a coordinate data file. !!## | Aborting at line "),
             std::string::npos)
