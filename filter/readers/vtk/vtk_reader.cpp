@@ -138,9 +138,9 @@ class VtkReader final : public Reader {
   std::string step_file(int64_t step) const;
   bool vtk_file_name(int64_t step, std::string& name) const;
   bool load(int64_t step);
-  bool load_grid(int64_t step, GridShape& shape);
+  bool load_grid(int64_t step, VtkGridShape& shape);
   bool load_arrays(VtkArrays& arrays);
-  bool same_grid(const GridShape& shape, const Mesh& mesh) const;
+  bool same_grid(const VtkGridShape& shape, const Mesh& mesh) const;
 
   bool vtk_dataset_type();
   bool vtk_count_cell_types();
@@ -219,7 +219,7 @@ bool VtkReader::load(int64_t step) {
 // a small image without values converts, a grid of gigabytes from a few
 // bytes does not.
 const int64_t kPointsPerByte = 1024;
-bool backed_by_its_file(vtkDataSet* data, const std::string& name, const GridShape& shape) {
+bool backed_by_its_file(vtkDataSet* data, const std::string& name, const VtkGridShape& shape) {
   const bool implicit_points = vtkImageData::SafeDownCast(data) != nullptr ||
                                vtkRectilinearGrid::SafeDownCast(data) != nullptr;
   if (!implicit_points || data->GetPointData()->GetNumberOfArrays() > 0 ||
@@ -234,8 +234,8 @@ bool backed_by_its_file(vtkDataSet* data, const std::string& name, const GridSha
   return false;
 }
 
-bool VtkReader::load_grid(int64_t step, GridShape& shape) {
-  if (!load(step) || !grid_shape(data_, loaded_, shape) || !backed_by_its_file(data_, loaded_, shape)) return false;
+bool VtkReader::load_grid(int64_t step, VtkGridShape& shape) {
+  if (!load(step) || !vtk_grid_shape(data_, loaded_, shape) || !backed_by_its_file(data_, loaded_, shape)) return false;
   if (shape.nnodes() <= kMaxNodes) return true;
   filter_message(kErrorLog, "%s: %lld points, at most %lld nodes can be converted.\n", loaded_.c_str(),
                  static_cast<long long>(shape.nnodes()), static_cast<long long>(kMaxNodes));
@@ -252,7 +252,7 @@ bool VtkReader::load_arrays(VtkArrays& arrays) {
   return false;
 }
 
-bool VtkReader::same_grid(const GridShape& shape, const Mesh& mesh) const {
+bool VtkReader::same_grid(const VtkGridShape& shape, const Mesh& mesh) const {
   const StructuredGrid& grid = mesh.grid;
   if (shape.ndim == grid.ndim && shape.dims[0] == grid.dim1 && shape.dims[1] == grid.dim2 &&
       shape.dims[2] == grid.dim3)
@@ -398,7 +398,7 @@ bool VtkReader::vtk_read_unstructured(int32_t code, Mesh& mesh, Variables& varia
 // The grid of the step's file, decomposed in index space: the real
 // coordinates come after the distribution, from read_grid_coordinates.
 bool VtkReader::vtk_read_dims(int64_t step, Mesh& mesh, Variables& variables) {
-  GridShape shape;
+  VtkGridShape shape;
   VtkArrays arrays;
   if (!load_grid(step, shape) || !data_arrays(data_, loaded_, arrays)) return false;
   const bool planar = shape.ndim == 2;
@@ -433,7 +433,7 @@ bool VtkReader::read_grid_coordinates(Mesh& mesh) {
 
 // The grid's points, and its box from the data set's bounds.
 bool VtkReader::read_struct_grid(Mesh& mesh) {
-  GridShape shape;
+  VtkGridShape shape;
   if (!load_grid(param_.start_step, shape) || !same_grid(shape, mesh)) return false;
   assert(static_cast<int64_t>(mesh.m_coords.size()) == 3 * mesh.m_nnodes);
   filter_message(kRunLog, "|||| read geom data start.\n");
@@ -462,7 +462,7 @@ bool VtkReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
 }
 
 bool VtkReader::vtk_read_structured_step(int32_t step, const Mesh& mesh, Variables& variables) {
-  GridShape shape;
+  VtkGridShape shape;
   VtkArrays arrays;
   if (!load_grid(step, shape) || !same_grid(shape, mesh) || !load_arrays(arrays)) return false;
   PointCells links;
