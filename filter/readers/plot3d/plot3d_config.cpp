@@ -34,18 +34,18 @@ void apply_line(Plot3dConfiguration& config, const char* section, const char* ke
   if (has("field_type")) config.field_type = value;
   if (has("file_prefix")) {
     record->file_prefix = value;
-    record->file_given = 1;
+    record->file_given = true;
   }
   if (has("file_suffix")) {
     record->file_suffix = value;
-    record->file_given = 1;
+    record->file_given = true;
   }
-  if (has("mode_iblanks") && value[0] == '1') record->has_iblanks = 1;
+  if (has("mode_iblanks") && value[0] == '1') record->has_iblanks = true;
   if (has("mode_endian") && starts_with_b(value)) record->endian = 1;
   if (has("read_mode") && starts_with_b(value)) record->readmode = 1;
   if (has("mode_precision") && (value[0] == 'F' || value[0] == 'f')) record->precision = kPlot3dFloat32;
-  if (has("mode_usebytecount") && value[0] == '0') record->usebytecount = 0;
-  if (has("mode_useblockcount") && value[0] == '0') record->useblockcount = 0;
+  if (has("mode_usebytecount") && value[0] == '0') record->usebytecount = false;
+  if (has("mode_useblockcount") && value[0] == '0') record->useblockcount = false;
   if (has("num_vars")) record->num_vars = std::atoi(value);
 }
 

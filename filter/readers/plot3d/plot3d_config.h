@@ -9,17 +9,17 @@
 
 // The settings of one file kind.
 struct Plot3dFileConfig {
-  std::string file_prefix;  // file name stem
-  std::string file_suffix;  // extension, without the dot
-  int8_t has_iblanks = 0;   // grid file: an iblank per point after each block's coordinates
-  int32_t readmode = 0;     // 0 text, 1 binary
-  int32_t precision = 3;    // element type of the reals: 2 float32, 3 float64
-  int8_t usebytecount = 1;  // binary records framed by 4-byte byte counts
-  int32_t endian = 0;       // 1: big-endian, bytes reversed after reading
-  int32_t kind = 0;         // 0 coordinate, 1 solution, 2 function
+  std::string file_prefix;    // file name stem
+  std::string file_suffix;    // extension, without the dot
+  bool has_iblanks = false;   // grid file: an iblank per point after each block's coordinates
+  int32_t readmode = 0;       // 0 text, 1 binary
+  int32_t precision = 3;      // element type of the reals: 2 float32, 3 float64
+  bool usebytecount = true;   // binary records framed by 4-byte byte counts
+  int32_t endian = 0;         // 1: big-endian, bytes reversed after reading
+  int32_t kind = 0;           // 0 coordinate, 1 solution, 2 function
   int32_t num_vars = 0;
-  int8_t useblockcount = 1;  // the file begins with a block-count record
-  int8_t file_given = 0;     // a prefix or suffix was set: the file kind is in use
+  bool useblockcount = true;  // the file begins with a block-count record
+  bool file_given = false;    // a prefix or suffix was set: the file kind is in use
 };
 
 struct Plot3dConfiguration {

@@ -176,8 +176,8 @@ int64_t remaining(const Plot3dRecordReader& in) {
 int32_t plot3d_type_size(int32_t type) { return type == kPlot3dInt32 || type == kPlot3dFloat32 ? 4 : 8; }
 
 bool open_record_file(Plot3dRecordReader& reader, const Plot3dFileConfig& config, const std::string& path) {
-  reader.binary = config.readmode;
-  reader.swap = config.endian != 0 ? 1 : 0;
+  reader.binary = config.readmode != 0;
+  reader.swap = config.endian != 0;
   reader.usebytecount = config.usebytecount;
   reader.precision = config.precision;
   reader.fblock_end = 0;

@@ -21,10 +21,10 @@ int32_t plot3d_type_size(int32_t type);
 // One open PLOT3D file.
 struct Plot3dRecordReader {
   BinaryReader file;
-  int32_t binary = 0;        // 0: text, scanned from `text`
-  int8_t swap = 0;           // big-endian file: every element read is byte-reversed
+  bool binary = false;       // else text, scanned from `text`
+  bool swap = false;         // big-endian file: every element read is byte-reversed
   int64_t fblock_end = 0;    // where the open FBLOCK's data end; 0: none open
-  int8_t usebytecount = 1;   // binary records carry byte counts
+  bool usebytecount = true;  // binary records carry byte counts
   int32_t precision = 3;     // element type code of the reals
   std::vector<char> text;    // text read ahead, a NUL after the last byte
   size_t text_begin = 0;

@@ -24,15 +24,15 @@ TEST_F(Plot3dConfigTest, EmptyFileKeepsEveryDefault) {
     const Plot3dFileConfig& record = *records[r];
     EXPECT_EQ(record.file_prefix, "");
     EXPECT_EQ(record.file_suffix, "");
-    EXPECT_EQ(record.has_iblanks, 0);
+    EXPECT_FALSE(record.has_iblanks);
     EXPECT_EQ(record.readmode, 0);
     EXPECT_EQ(record.precision, 3);
-    EXPECT_EQ(record.usebytecount, 1);
+    EXPECT_TRUE(record.usebytecount);
     EXPECT_EQ(record.endian, 0);
     EXPECT_EQ(record.kind, kinds[r]);
     EXPECT_EQ(record.num_vars, num_vars[r]);
-    EXPECT_EQ(record.useblockcount, 1);
-    EXPECT_EQ(record.file_given, 0);
+    EXPECT_TRUE(record.useblockcount);
+    EXPECT_FALSE(record.file_given);
   }
 }
 
@@ -64,9 +64,9 @@ TEST_F(Plot3dConfigTest, OnlyAnFSelectsSinglePrecision) {
 TEST_F(Plot3dConfigTest, OnlyAZeroTurnsByteCountsOff) {
   const Plot3dConfiguration c =
       read("coordinate_mode_usebytecount=no\nsolution_mode_usebytecount=0\nfunction_mode_usebytecount=false\n");
-  EXPECT_EQ(c.coordinate.usebytecount, 1);
-  EXPECT_EQ(c.solution.usebytecount, 0);
-  EXPECT_EQ(c.function.usebytecount, 1);
+  EXPECT_TRUE(c.coordinate.usebytecount);
+  EXPECT_FALSE(c.solution.usebytecount);
+  EXPECT_TRUE(c.function.usebytecount);
 }
 
 TEST_F(Plot3dConfigTest, FlagsMoveOnlyAwayFromTheirDefaults) {
@@ -75,10 +75,10 @@ TEST_F(Plot3dConfigTest, FlagsMoveOnlyAwayFromTheirDefaults) {
       "coordinate_mode_iblanks=0\nsolution_mode_useblockcount=0\nsolution_mode_useblockcount=1\n"
       "function_mode_endian=Big\nfunction_mode_iblanks=yes\n");
   EXPECT_EQ(c.coordinate.endian, 1);
-  EXPECT_EQ(c.coordinate.has_iblanks, 1);
-  EXPECT_EQ(c.solution.useblockcount, 0);
+  EXPECT_TRUE(c.coordinate.has_iblanks);
+  EXPECT_FALSE(c.solution.useblockcount);
   EXPECT_EQ(c.function.endian, 1);
-  EXPECT_EQ(c.function.has_iblanks, 0);
+  EXPECT_FALSE(c.function.has_iblanks);
 }
 
 TEST_F(Plot3dConfigTest, LinesOffThePatternAreSkipped) {
@@ -92,7 +92,7 @@ TEST_F(Plot3dConfigTest, LinesOffThePatternAreSkipped) {
       "solution_num_vars=9\n");
   EXPECT_EQ(c.coordinate.num_vars, 3);
   EXPECT_EQ(c.coordinate.file_prefix, "");
-  EXPECT_EQ(c.coordinate.file_given, 0);
+  EXPECT_FALSE(c.coordinate.file_given);
   EXPECT_EQ(c.solution.num_vars, 9);
 }
 
@@ -103,14 +103,14 @@ TEST_F(Plot3dConfigTest, SectionAndKeysMatchBySubstring) {
       "coordinate_file_prefix=wing\ncoordinate_file_suffix=xyz\n");
   EXPECT_EQ(c.coordinate.file_prefix, "wing");
   EXPECT_EQ(c.coordinate.file_suffix, "xyz");
-  EXPECT_EQ(c.coordinate.file_given, 1);
-  EXPECT_EQ(c.solution.file_given, 0);
+  EXPECT_TRUE(c.coordinate.file_given);
+  EXPECT_FALSE(c.solution.file_given);
   EXPECT_EQ(c.function.num_vars, 12);
 }
 
 TEST_F(Plot3dConfigTest, ASuffixAloneGivesTheFile) {
   const Plot3dConfiguration c = read("function_file_suffix=f\n");
-  EXPECT_EQ(c.function.file_given, 1);
+  EXPECT_TRUE(c.function.file_given);
   EXPECT_EQ(c.function.file_prefix, "");
 }
 

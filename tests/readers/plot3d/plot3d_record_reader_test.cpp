@@ -33,7 +33,7 @@ class RecordReaderTest : public Plot3dTest {
     write("data", bytes);
     Plot3dFileConfig c;
     c.readmode = binary ? 1 : 0;
-    c.usebytecount = usebytecount ? 1 : 0;
+    c.usebytecount = usebytecount;
     c.endian = big_endian ? 1 : 0;
     ASSERT_TRUE(open_record_file(in_, c, dir_ / "data"));
   }
