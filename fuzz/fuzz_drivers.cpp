@@ -39,10 +39,8 @@ FuzzOutcome run_reader_target(const uint8_t* data, size_t size, Configure config
   param.in_dir = fuzz_folder();
   const std::vector<std::string> names = configure(options, param);
   put_fuzz_files(size > 0 ? unpack_files(data + 1, size - 1, names) : unpack_files(data, 0, names));
-  return guarded_outcome([&] {
-    std::unique_ptr<Reader> reader = make(param);
-    return run_reader(param, *reader);
-  });
+  std::unique_ptr<Reader> reader = make(param);
+  return outcome_of(run_reader(param, *reader));
 }
 
 // One file per step, case<step>.bin.
@@ -117,10 +115,8 @@ FuzzOutcome fuzz_parameter_file(const uint8_t* data, size_t size) {
   const FuzzFile file{"param.txt", std::string(reinterpret_cast<const char*>(data), size)};
   put_fuzz_files({file});
   const std::string path = fuzz_folder() + "/" + file.name;
-  return guarded_outcome([&] {
-    FilterParam param;
-    return read_filter_param(path.c_str(), param) == ParamFileStatus::kRead;
-  });
+  FilterParam param;
+  return outcome_of(read_filter_param(path.c_str(), param) == ParamFileStatus::kRead);
 }
 
 template <Configure configure, std::unique_ptr<Reader> (*make)(const FilterParam&)>

@@ -1,7 +1,5 @@
 // The fuzz drivers: each writes a fuzz input out as the files of one
 // format and runs the real reader on them, the way the filter runs it.
-// A driver never stops the process on bad input: the readers that end the
-// run (reader_abort) unwind back into the driver instead.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +9,7 @@
 
 enum class FuzzOutcome {
   kAccepted,        // every call succeeded
-  kRefused,         // a call failed, or the reader ended the run, after an error line
+  kRefused,         // a call failed after an error line
   kSilentRefusal,   // a call failed without a line in the error log: a finding
 };
 

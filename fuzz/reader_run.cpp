@@ -5,14 +5,9 @@
 #include "mesh/node_search.h"
 #include "mesh/structured_grid.h"
 #include "mesh/variables.h"
-#include "readers/reader_abort.h"
 #include "run/filter_convert.h"
 
 namespace {
-
-struct ReaderStopped {};
-
-[[noreturn]] void unwind_to_driver() { throw ReaderStopped{}; }
 
 // The grid's coordinates when the driver reads them: before the
 // distribution unless the grid is decomposed in index space, and after it
@@ -61,15 +56,7 @@ bool run_reader(const FilterParam& param, Reader& reader) {
   return true;
 }
 
-FuzzOutcome guarded_outcome(const std::function<bool()>& run) {
-  bool accepted = false;
-  set_abort_handler(unwind_to_driver);
-  try {
-    accepted = run();
-  } catch (const ReaderStopped&) {
-    accepted = false;
-  }
-  set_abort_handler(nullptr);
+FuzzOutcome outcome_of(bool accepted) {
   if (accepted) return FuzzOutcome::kAccepted;
   return fuzz_error_log_bytes() > 0 ? FuzzOutcome::kRefused : FuzzOutcome::kSilentRefusal;
 }

@@ -1,9 +1,7 @@
 // A reader run the way the filter runs one: the calls of the Reader
 // contract in the conversion driver's order, with the arrays sized as the
-// driver sizes them, and the end of the run by reader_abort caught.
+// driver sizes them.
 #pragma once
-
-#include <functional>
 
 #include "fuzz_drivers.h"
 #include "mesh/parameters.h"
@@ -15,6 +13,5 @@
 // start_step to end_step. False at the first call that fails.
 bool run_reader(const FilterParam& param, Reader& reader);
 
-// Runs `run` with the readers' abort turned into an unwind back here, and
-// tells the outcome from its result and the error log.
-FuzzOutcome guarded_outcome(const std::function<bool()>& run);
+// The outcome of a run that gave `accepted`, told from it and the error log.
+FuzzOutcome outcome_of(bool accepted);

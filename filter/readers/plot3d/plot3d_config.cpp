@@ -7,6 +7,7 @@
 #include "io/filter_message.h"
 #include "io/line_reader.h"
 #include "readers/plot3d/plot3d_record_reader.h"
+#include "readers/reader_error.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ bool starts_with_b(const char* value) { return value[0] == 'B' || value[0] == 'b
 // One "section_key=value" line; every key of the table is tested by
 // substring, so a key may set several fields.
 void apply_line(Plot3dConfiguration& config, const char* section, const char* key, const char* value) {
-  plot3d_config* record = nullptr;
+  Plot3dFileConfig* record = nullptr;
   if (std::strstr(section, "coordinate") != nullptr) {
     record = &config.coordinate;
   } else if (std::strstr(section, "solution") != nullptr) {
@@ -33,22 +34,22 @@ void apply_line(Plot3dConfiguration& config, const char* section, const char* ke
   if (has("field_type")) config.field_type = value;
   if (has("file_prefix")) {
     record->file_prefix = value;
-    record->file_given = 1;
+    record->file_given = true;
   }
   if (has("file_suffix")) {
     record->file_suffix = value;
-    record->file_given = 1;
+    record->file_given = true;
   }
-  if (has("mode_iblanks") && value[0] == '1') record->has_iblanks = 1;
+  if (has("mode_iblanks") && value[0] == '1') record->has_iblanks = true;
   if (has("mode_endian") && starts_with_b(value)) record->endian = 1;
   if (has("read_mode") && starts_with_b(value)) record->readmode = 1;
-  if (has("mode_precision") && (value[0] == 'F' || value[0] == 'f')) record->precision = kP3dFloat32;
-  if (has("mode_usebytecount") && value[0] == '0') record->usebytecount = 0;
-  if (has("mode_useblockcount") && value[0] == '0') record->useblockcount = 0;
+  if (has("mode_precision") && (value[0] == 'F' || value[0] == 'f')) record->precision = kPlot3dFloat32;
+  if (has("mode_usebytecount") && value[0] == '0') record->usebytecount = false;
+  if (has("mode_useblockcount") && value[0] == '0') record->useblockcount = false;
   if (has("num_vars")) record->num_vars = std::atoi(value);
 }
 
-void report(const plot3d_config& record) {
+void report(const Plot3dFileConfig& record) {
   filter_message(kRunLog, "##\t grid_file_prefix:%s \n", record.file_prefix.c_str());
   filter_message(kRunLog, "##\t grid_file_suffix:%s \n", record.file_suffix.c_str());
   filter_message(kRunLog, "##\t  has_iblanks: %i \n", record.has_iblanks);
@@ -73,15 +74,15 @@ Plot3dConfiguration default_config() {
 
 }  // namespace
 
-Plot3dConfiguration read_plot3d_config(const FilterParam& param) {
+bool read_plot3d_config(const FilterParam& param, Plot3dConfiguration& config) {
   const std::string path = param.in_dir + "/" + param.plot3d_config_file;
   LineReader lines;
   if (!lines.open(path)) {
     filter_message(kErrorLog, "can not open PLOT3D config: %s .\n", path.c_str());
-    plot3d_abort("Cannot open config file.", __LINE__, kSource);
+    return reader_error("Cannot open config file.", 81, kSource);
   }
   filter_message(kRunLog, "Reading PLOT3D config file:%s\n", path.c_str());
-  Plot3dConfiguration config = default_config();
+  config = default_config();
   // A line holds at most 511 characters, so no part can overflow its buffer.
   char section[LineReader::kCapacity];
   char key[LineReader::kCapacity];
@@ -98,5 +99,5 @@ Plot3dConfiguration read_plot3d_config(const FilterParam& param) {
   report(config.solution);
   filter_message(kRunLog, "## PLOT3D Function params:\n");
   report(config.function);
-  return config;
+  return true;
 }

@@ -19,25 +19,25 @@
 
 #include "mesh/parameters.h"
 #include "readers/plot3d/plot3d_config.h"
-#include "readers/plot3d/plot3d_varset.h"
+#include "readers/plot3d/plot3d_variable_set.h"
 
-struct plot3d_block {
+struct Plot3dGridBlock {
   int32_t i = 0;
   int32_t j = 0;
   int32_t k = 0;
   int64_t npoints = 0;
   // x, y and z; each variable's min and max are the block's extent.
-  p3d_varset coords;
+  Plot3dVariableSet coords;
 };
 
-struct plot3d_sblock {
+struct Plot3dSolutionBlock {
   int32_t i = 0;
   int32_t j = 0;
   int32_t k = 0;
   int64_t npoints = 0;
 };
 
-struct plot3d_fblock {
+struct Plot3dFunctionBlock {
   int32_t i = 0;
   int32_t j = 0;
   int32_t k = 0;
@@ -45,12 +45,12 @@ struct plot3d_fblock {
   int32_t nvars = 0;
 };
 
-struct plot3d_dataset {
+struct Plot3dDataSet {
   int32_t nsteps = 0;  // end_step - start_step + 1
   int32_t nblocks = 0;
-  std::vector<plot3d_block> blocks;
-  std::vector<plot3d_sblock> sblocks;  // empty without a solution section
-  std::vector<plot3d_fblock> fblocks;  // empty without a function section
+  std::vector<Plot3dGridBlock> blocks;
+  std::vector<Plot3dSolutionBlock> sblocks;  // empty without a solution section
+  std::vector<Plot3dFunctionBlock> fblocks;  // empty without a function section
   // Byte position of each block's first record in a binary step file, the
   // same in every step (computed from step 0's header).
   std::vector<int64_t> sblock_offsets;
@@ -65,26 +65,31 @@ struct plot3d_dataset {
 };
 
 // Reads the grid file, logs the extents, then reads the solution and
-// function headers of the sections given. Every failure ends the run.
-void plot3d_read_grid(const FilterParam& param, const Plot3dConfiguration& config, plot3d_dataset& set);
+// function headers of the sections given. Every function below gives false
+// after the abort line (or the error line) that stops the read.
+[[nodiscard]] bool plot3d_read_grid(const FilterParam& param, const Plot3dConfiguration& config, Plot3dDataSet& set);
 
 // The grid file of the coordinate section: in_dir/<prefix>.<suffix>.
-std::string plot3d_grid_file_name(const FilterParam& param, const plot3d_config& grid);
+std::string plot3d_grid_file_name(const FilterParam& param, const Plot3dFileConfig& grid);
 
 // The step file of step offset s: in_dir/<prefix><start_step + s as %06lld>.<suffix>
 // when start_step + end_step > 0, else in_dir/<prefix>.<suffix>.
-std::string plot3d_step_file_name(const FilterParam& param, const plot3d_config& section, int64_t s);
+std::string plot3d_step_file_name(const FilterParam& param, const Plot3dFileConfig& section, int64_t s);
 
 // The header of the solution files: the block counts of every step's file
 // (when useblockcount is 1), step 0's dimensions, sblocks and the offsets.
-void plot3d_read_solution_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set);
+[[nodiscard]] bool plot3d_read_solution_headers(const FilterParam& param, const Plot3dFileConfig& section,
+                                                Plot3dDataSet& set);
 // The same for the function files: fblocks with their variable counts.
-void plot3d_read_function_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set);
+[[nodiscard]] bool plot3d_read_function_headers(const FilterParam& param, const Plot3dFileConfig& section,
+                                                Plot3dDataSet& set);
 
 // q1..q5 of block b in step offset s, into a set of five variables.
-void plot3d_read_solution_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
-                                int32_t b, int64_t s, p3d_varset& values);
+[[nodiscard]] bool plot3d_read_solution_block(const FilterParam& param, const Plot3dFileConfig& section,
+                                              const Plot3dDataSet& set, int32_t b, int64_t s,
+                                              Plot3dVariableSet& values);
 // The nvars function variables of block b in step offset s. Both reuse
 // the arrays `values` has from the step before when they fit.
-void plot3d_read_function_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
-                                int32_t b, int64_t s, p3d_varset& values);
+[[nodiscard]] bool plot3d_read_function_block(const FilterParam& param, const Plot3dFileConfig& section,
+                                              const Plot3dDataSet& set, int32_t b, int64_t s,
+                                              Plot3dVariableSet& values);

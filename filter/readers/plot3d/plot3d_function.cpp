@@ -4,6 +4,7 @@
 #include "io/allocation.h"
 #include "readers/plot3d/plot3d_dataset.h"
 #include "readers/plot3d/plot3d_step_files.h"
+#include "readers/reader_error.h"
 
 namespace {
 
@@ -19,26 +20,26 @@ const StepFileKind kFunction = {
 
 const int64_t kRecords = 1;
 
-int64_t block_reals(const plot3d_fblock& block) { return p3d_product(block.nvars, block.npoints); }
+int64_t block_reals(const Plot3dFunctionBlock& block) { return plot3d_product(block.nvars, block.npoints); }
 
 }  // namespace
 
-void plot3d_read_function_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set) {
-  filter_io_reader first;
+bool plot3d_read_function_headers(const FilterParam& param, const Plot3dFileConfig& section, Plot3dDataSet& set) {
+  Plot3dRecordReader first;
   std::vector<int32_t> dims;
-  read_step_headers(first, param, section, kFunction, set, dims);
+  if (!read_step_headers(first, param, section, kFunction, set, dims)) return false;
   std::vector<int64_t> reals;
   if (!allocate_array(set.fblocks, set.nblocks, "fblocks") || !allocate_array(reals, set.nblocks, "fblocks"))
-    plot3d_abort(kP3dNoMemory, __LINE__, kFunction.source);
+    return reader_error(kPlot3dNoMemory, 32, kFunction.source);
   for (int32_t b = 0; b < set.nblocks; ++b) {
     const int32_t* header = &dims[4 * b];
-    check_step_block(first, kFunction, b, header, set.blocks[b]);
+    if (!check_step_block(first, kFunction, b, header, set.blocks[b])) return false;
     if (header[3] < 0) {
       filter_message(kErrorLog, "##ERROR: block %d of %s has %d variables \n", b, first.file.path().c_str(),
                      header[3]);
-      plot3d_abort(kFunction.header_failure, __LINE__, kFunction.source);
+      return reader_error(kFunction.header_failure, 39, kFunction.source);
     }
-    plot3d_fblock& block = set.fblocks[b];
+    Plot3dFunctionBlock& block = set.fblocks[b];
     block.i = header[0];
     block.j = header[1];
     block.k = header[2];
@@ -47,17 +48,18 @@ void plot3d_read_function_headers(const FilterParam& param, const plot3d_config&
     reals[b] = block_reals(block);
   }
   // Bounds every nvars, and with it m_nkinds, by what step 0's file holds.
-  set.fblock_offsets = step_block_offsets(first, section, kFunction, reals, kRecords);
+  return step_block_offsets(first, section, kFunction, reals, kRecords, set.fblock_offsets);
 }
 
-void plot3d_read_function_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
-                                int32_t b, int64_t s, p3d_varset& values) {
-  const plot3d_fblock& block = set.fblocks[b];
+bool plot3d_read_function_block(const FilterParam& param, const Plot3dFileConfig& section, const Plot3dDataSet& set,
+                                int32_t b, int64_t s, Plot3dVariableSet& values) {
+  const Plot3dFunctionBlock& block = set.fblocks[b];
   int64_t reals_before = 0;
   for (int32_t before = 0; before < b; ++before) reals_before += block_reals(set.fblocks[before]);
-  filter_io_reader in;
-  open_step_block(in, param, section, kFunction, set.nblocks, s, set.fblock_offsets[b], reals_before,
-                  block_reals(block), kRecords);
+  Plot3dRecordReader in;
+  if (!open_step_block(in, param, section, kFunction, set.nblocks, s, set.fblock_offsets[b], reals_before,
+                       block_reals(block), kRecords))
+    return false;
   filter_message(kRunLog, "#### Read function block  %i step %i  into m_values[]\n", b, static_cast<int>(s));
-  read_step_variables(in, section, kFunction, block.nvars, block.npoints, values);
+  return read_step_variables(in, section, kFunction, block.nvars, block.npoints, values);
 }

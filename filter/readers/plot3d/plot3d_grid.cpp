@@ -6,6 +6,7 @@
 #include "io/allocation.h"
 #include "io/text_format.h"
 #include "readers/plot3d/plot3d_dataset.h"
+#include "readers/reader_error.h"
 
 namespace {
 
@@ -13,80 +14,81 @@ const char* const kSource = "filter/filter_io_plot3d/filter_io_plot3d";
 const char* const kGridSource = "filter/filter_io_plot3d/filter_io_plot3d_datasetg";
 const char* const kBlockSource = "filter/filter_io_plot3d/filter_io_plot3d_coordinateblock";
 
-int32_t read_block_count(filter_io_reader& in, const plot3d_config& grid) {
-  if (!grid.useblockcount) return 1;
-  int32_t nblocks = 0;
-  filter_io_openFBlock(in, 4);
-  if (readTuple(in, nblocks) != 0) plot3d_abort("Failed to read grid file block dimensions", __LINE__, kGridSource);
-  filter_io_closeFBlock(in);
-  if (nblocks < 1) {
-    filter_message(kErrorLog, "##ERROR: %s gives a block count of %d \n", in.file.path().c_str(), nblocks);
-    plot3d_abort("Failed to read grid file block dimensions", __LINE__, kGridSource);
-  }
-  return nblocks;
+// Record 1, or 1 without it.
+bool read_block_count(Plot3dRecordReader& in, const Plot3dFileConfig& grid, int32_t& nblocks) {
+  nblocks = 1;
+  if (!grid.useblockcount) return true;
+  nblocks = 0;
+  if (!open_fblock(in, 4)) return false;
+  if (!read_tuple(in, nblocks)) return reader_error("Failed to read grid file block dimensions", 20, kGridSource);
+  if (!close_fblock(in)) return false;
+  if (nblocks >= 1) return true;
+  filter_message(kErrorLog, "##ERROR: %s gives a block count of %d \n", in.file.path().c_str(), nblocks);
+  return reader_error("Failed to read grid file block dimensions", 24, kGridSource);
 }
 
 // Record 2; every block must have at least one point along each axis.
-void read_dimensions(filter_io_reader& in, plot3d_dataset& set) {
+bool read_dimensions(Plot3dRecordReader& in, Plot3dDataSet& set) {
   const int64_t count = 3 * static_cast<int64_t>(set.nblocks);
   // The count is checked against the file before anything is sized by it.
-  if (!filter_io_fits(in, filter_io_size(in, count, kP3dInt32, 1)))
-    plot3d_abort("Failed to read grid file block dimensions", __LINE__, kGridSource);
+  if (!file_holds(in, record_bytes(in, count, kPlot3dInt32, 1)))
+    return reader_error("Failed to read grid file block dimensions", 34, kGridSource);
   std::vector<int32_t> dims;
-  if (!allocate_array(dims, count, "block dimensions")) plot3d_abort(kP3dNoMemory, __LINE__, kGridSource);
+  if (!allocate_array(dims, count, "block dimensions")) return reader_error(kPlot3dNoMemory, 36, kGridSource);
   try {
     set.blocks.resize(static_cast<size_t>(set.nblocks));
   } catch (const std::bad_alloc&) {
     report_allocation_failure("blocks");
-    plot3d_abort(kP3dNoMemory, __LINE__, kGridSource);
+    return reader_error(kPlot3dNoMemory, 41, kGridSource);
   }
-  filter_io_openFBlock(in, 4 * count);
-  if (filter_io_readBuffer(in, dims.data(), count) != 0)
-    plot3d_abort("Failed to read block dimensions", __LINE__, kGridSource);
-  filter_io_closeFBlock(in);
+  if (!open_fblock(in, 4 * count)) return false;
+  if (!read_buffer(in, dims.data(), count)) return reader_error("Failed to read block dimensions", 45, kGridSource);
+  if (!close_fblock(in)) return false;
   for (int32_t b = 0; b < set.nblocks; ++b) {
-    plot3d_block& block = set.blocks[b];
+    Plot3dGridBlock& block = set.blocks[b];
     block.i = dims[3 * b];
     block.j = dims[3 * b + 1];
     block.k = dims[3 * b + 2];
     if (block.i < 1 || block.j < 1 || block.k < 1) {
       filter_message(kErrorLog, "##ERROR: block %d of %s has dimensions %d x %d x %d \n", b, in.file.path().c_str(),
                      block.i, block.j, block.k);
-      plot3d_abort("Failed to read block dimensions", __LINE__, kGridSource);
+      return reader_error("Failed to read block dimensions", 55, kGridSource);
     }
-    block.npoints = p3d_product(p3d_product(block.i, block.j), block.k);
+    block.npoints = plot3d_product(plot3d_product(block.i, block.j), block.k);
   }
+  return true;
 }
 
 // The coordinate records of all blocks, checked against the file before the
 // first coordinate array is made.
-void check_grid_size(const filter_io_reader& in, const plot3d_config& grid, const plot3d_dataset& set) {
+bool check_grid_size(const Plot3dRecordReader& in, const Plot3dFileConfig& grid, const Plot3dDataSet& set) {
   int64_t bytes = 0;
-  for (const plot3d_block& block : set.blocks) {
-    bytes = p3d_sum(bytes, filter_io_size(in, p3d_product(3, block.npoints), grid.precision, 1));
-    if (grid.has_iblanks) bytes = p3d_sum(bytes, filter_io_size(in, block.npoints, kP3dInt32, 0));
+  for (const Plot3dGridBlock& block : set.blocks) {
+    bytes = plot3d_sum(bytes, record_bytes(in, plot3d_product(3, block.npoints), grid.precision, 1));
+    if (grid.has_iblanks) bytes = plot3d_sum(bytes, record_bytes(in, block.npoints, kPlot3dInt32, 0));
   }
-  if (!filter_io_fits(in, bytes)) plot3d_abort("Failed to read coordinates", __LINE__, kBlockSource);
+  return file_holds(in, bytes) || reader_error("Failed to read coordinates", 69, kBlockSource);
 }
 
-void read_coordinate_block(filter_io_reader& in, const plot3d_config& grid, plot3d_block& block) {
-  const int64_t reals = 3 * block.npoints * p3d_type_size(grid.precision);
-  filter_io_openFBlock(in, reals + (grid.has_iblanks ? 4 * block.npoints : 0));
-  if (!p3d_varset_make(block.coords, 3, block.npoints, grid.precision)) plot3d_abort(kP3dNoMemory, __LINE__, kBlockSource);
-  if (p3d_varset_read(in, block.coords) != 0) plot3d_abort("Failed to read coordinates", __LINE__, kBlockSource);
+bool read_coordinate_block(Plot3dRecordReader& in, const Plot3dFileConfig& grid, Plot3dGridBlock& block) {
+  const int64_t reals = 3 * block.npoints * plot3d_type_size(grid.precision);
+  if (!open_fblock(in, reals + (grid.has_iblanks ? 4 * block.npoints : 0))) return false;
+  if (!make_variable_set(block.coords, 3, block.npoints, grid.precision))
+    return reader_error(kPlot3dNoMemory, 75, kBlockSource);
+  if (!read_variable_set(in, block.coords)) return reader_error("Failed to read coordinates", 76, kBlockSource);
   // The iblanks share the record and are not used.
-  if (grid.has_iblanks && filter_io_readBuffer<int32_t>(in, nullptr, block.npoints) != 0)
-    plot3d_abort("Failed to read Iblank information", __LINE__, kBlockSource);
-  filter_io_closeFBlock(in);
+  if (grid.has_iblanks && !read_buffer<int32_t>(in, nullptr, block.npoints))
+    return reader_error("Failed to read Iblank information", 79, kBlockSource);
+  return close_fblock(in);
 }
 
-void set_extents(plot3d_dataset& set) {
+void set_extents(Plot3dDataSet& set) {
   for (int32_t b = 0; b < set.nblocks; ++b) {
-    p3d_varset& coords = set.blocks[b].coords;
-    p3d_varset_extent(coords);
-    const p3d_var& x = coords.vars[0];
-    const p3d_var& y = coords.vars[1];
-    const p3d_var& z = coords.vars[2];
+    Plot3dVariableSet& coords = set.blocks[b].coords;
+    set_variable_extents(coords);
+    const Plot3dVariableRange& x = coords.vars[0];
+    const Plot3dVariableRange& y = coords.vars[1];
+    const Plot3dVariableRange& z = coords.vars[2];
     filter_message(kRunLog, "## block =>[ min_x:%+.5lf   min_y:%+.5lf   min_z:%+.5lf]   \n", x.min, y.min, z.min);
     filter_message(kRunLog, "## block =>[ max_x:%+.5lf   max_y:%+.5lf   max_z:%+.5lf]   \n", x.max, y.max, z.max);
     if (b == 0 || x.min < set.min_x) set.min_x = x.min;
@@ -104,11 +106,11 @@ void set_extents(plot3d_dataset& set) {
 
 }  // namespace
 
-std::string plot3d_grid_file_name(const FilterParam& param, const plot3d_config& grid) {
+std::string plot3d_grid_file_name(const FilterParam& param, const Plot3dFileConfig& grid) {
   return param.in_dir + "/" + grid.file_prefix + "." + grid.file_suffix;
 }
 
-std::string plot3d_step_file_name(const FilterParam& param, const plot3d_config& section, int64_t s) {
+std::string plot3d_step_file_name(const FilterParam& param, const Plot3dFileConfig& section, int64_t s) {
   if (param.start_step + param.end_step > 0) {
     return text_format("%s/%s%06lld.%s", param.in_dir.c_str(), section.file_prefix.c_str(),
                        static_cast<long long>(param.start_step + s), section.file_suffix.c_str());
@@ -116,25 +118,26 @@ std::string plot3d_step_file_name(const FilterParam& param, const plot3d_config&
   return text_format("%s/%s.%s", param.in_dir.c_str(), section.file_prefix.c_str(), section.file_suffix.c_str());
 }
 
-void plot3d_read_grid(const FilterParam& param, const Plot3dConfiguration& config, plot3d_dataset& set) {
-  const plot3d_config& grid = config.coordinate;
-  if (!grid.file_given) plot3d_abort("Cannot work without a coordinate data file", __LINE__, kSource);
-  set = plot3d_dataset();
+bool plot3d_read_grid(const FilterParam& param, const Plot3dConfiguration& config, Plot3dDataSet& set) {
+  const Plot3dFileConfig& grid = config.coordinate;
+  if (!grid.file_given) return reader_error("Cannot work without a coordinate data file", 121, kSource);
+  set = Plot3dDataSet();
   set.nsteps = static_cast<int32_t>(param.end_step - param.start_step + 1);
   filter_message(kRunLog, "=====================================================\n");
   filter_message(kRunLog, "==========       Reading Grid File    G    ==========\n");
   filter_message(kRunLog, "=====================================================\n");
 
-  filter_io_reader in;
-  if (!filter_io_open(in, grid, plot3d_grid_file_name(param, grid)))
-    plot3d_abort("Failed to open grid file", __LINE__, kGridSource);
-  set.nblocks = read_block_count(in, grid);
-  read_dimensions(in, set);
-  check_grid_size(in, grid, set);
-  for (plot3d_block& block : set.blocks) read_coordinate_block(in, grid, block);
+  Plot3dRecordReader in;
+  if (!open_record_file(in, grid, plot3d_grid_file_name(param, grid)))
+    return reader_error("Failed to open grid file", 130, kGridSource);
+  if (!read_block_count(in, grid, set.nblocks) || !read_dimensions(in, set) || !check_grid_size(in, grid, set))
+    return false;
+  for (Plot3dGridBlock& block : set.blocks) {
+    if (!read_coordinate_block(in, grid, block)) return false;
+  }
   in.file.close();
   set_extents(set);
 
-  if (config.solution.file_given) plot3d_read_solution_headers(param, config.solution, set);
-  if (config.function.file_given) plot3d_read_function_headers(param, config.function, set);
+  if (config.solution.file_given && !plot3d_read_solution_headers(param, config.solution, set)) return false;
+  return !config.function.file_given || plot3d_read_function_headers(param, config.function, set);
 }

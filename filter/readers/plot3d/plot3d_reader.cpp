@@ -9,9 +9,9 @@
 
 bool Plot3dReader::prepare() {
   filter_message(kRunLog, "Initializing\n");
-  config_ = read_plot3d_config(param_);
+  if (!read_plot3d_config(param_, config_)) return false;
   filter_message(kRunLog, "Reading Grid Coordinates\n");
-  plot3d_read_grid(param_, config_, data_);
+  if (!plot3d_read_grid(param_, config_, data_)) return false;
   // The packed layouts hold one block's sub-volumes; only layout 0 appends
   // every block to the same sub-volume files.
   if (data_.nblocks > 1 && param_.file_type != 0) {
@@ -44,7 +44,7 @@ int32_t Plot3dReader::function_kinds() const {
 }
 
 bool Plot3dReader::read_mesh(Mesh& mesh, Variables& variables) {
-  const plot3d_block& block = data_.blocks[m_block];
+  const Plot3dGridBlock& block = data_.blocks[m_block];
   StructuredGrid& grid = mesh.grid;
   mesh.struct_grid = 1;
   grid.ndim = 3;
@@ -74,10 +74,10 @@ bool Plot3dReader::read_mesh(Mesh& mesh, Variables& variables) {
 }
 
 bool Plot3dReader::read_grid_coordinates(Mesh& mesh) {
-  plot3d_block& block = data_.blocks[m_block];
+  Plot3dGridBlock& block = data_.blocks[m_block];
   assert(static_cast<int64_t>(mesh.m_coords.size()) == 3 * block.npoints);
   filter_message(kRunLog, "|||| read geom data start.\n");
-  p3d_varset_interleave(block.coords, mesh.m_coords.data(), 0, 0);
+  interleave_variables(block.coords, mesh.m_coords.data(), 0, 0);
   mesh.m_min[0] = data_.min_x;
   mesh.m_min[1] = data_.min_y;
   mesh.m_min[2] = data_.min_z;
@@ -101,21 +101,21 @@ bool Plot3dReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
   assert(static_cast<int64_t>(variables.m_value_max.size()) >= (s + 1) * nkinds);
   filter_message(kRunLog, "## plot3d_getBlockValuesForTstep for block: %06d, step:%06d\n", m_block, step);
   if (config_.function.file_given) {
-    plot3d_read_function_block(param_, config_.function, data_, m_block, s, function_values_);
-    p3d_varset_interleave(function_values_, variables.m_values.data(), S, 0);
-    p3d_varset_ranges(function_values_, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s + S);
+    if (!plot3d_read_function_block(param_, config_.function, data_, m_block, s, function_values_)) return false;
+    interleave_variables(function_values_, variables.m_values.data(), S, 0);
+    copy_variable_ranges(function_values_, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s + S);
   }
   if (config_.solution.file_given) {
-    plot3d_read_solution_block(param_, config_.solution, data_, m_block, s, solution_values_);
-    p3d_varset_interleave(solution_values_, variables.m_values.data(), 0, F);
-    p3d_varset_ranges(solution_values_, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s);
+    if (!plot3d_read_solution_block(param_, config_.solution, data_, m_block, s, solution_values_)) return false;
+    interleave_variables(solution_values_, variables.m_values.data(), 0, F);
+    copy_variable_ranges(solution_values_, variables.m_value_min.data(), variables.m_value_max.data(), nkinds * s);
   }
   return true;
 }
 
 std::vector<std::string> Plot3dReader::step_files(int32_t step) const {
   std::vector<std::string> files;
-  for (const plot3d_config* section : {&config_.solution, &config_.function}) {
+  for (const Plot3dFileConfig* section : {&config_.solution, &config_.function}) {
     if (section->file_given) files.push_back(plot3d_step_file_name(param_, *section, step - param_.start_step));
   }
   return files;

@@ -18,9 +18,9 @@ class Plot3dReader : public Reader {
   explicit Plot3dReader(const FilterParam& param) : param_(param) {}
 
   // Reads the configuration, the grid with its extents and the step files'
-  // headers (failures end the run). False, after its error line, for a
-  // data set of several blocks with a file_type other than 0 or with
-  // blocks of different function variable counts.
+  // headers. False after the line that stops the read, and for a data set
+  // of several blocks with a file_type other than 0 or with blocks of
+  // different function variable counts.
   bool prepare() override;
   int32_t block_count() const override { return data_.nblocks; }
   void select_block(int32_t block) override;
@@ -41,11 +41,11 @@ class Plot3dReader : public Reader {
 
   FilterParam param_;
   Plot3dConfiguration config_;
-  plot3d_dataset data_;
+  Plot3dDataSet data_;
   int32_t m_block = 0;
   // The values of one block and step, their arrays kept for the next step.
-  p3d_varset solution_values_;
-  p3d_varset function_values_;
+  Plot3dVariableSet solution_values_;
+  Plot3dVariableSet function_values_;
 };
 
 std::unique_ptr<Reader> make_plot3d_reader(const FilterParam& param);

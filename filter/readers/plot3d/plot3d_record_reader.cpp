@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "io/filter_message.h"
-#include "readers/reader_abort.h"
+#include "readers/reader_error.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Moves the unread text to the front and appends what the file holds next.
 // False when the file has nothing more.
-bool read_ahead(filter_io_reader& in) {
+bool read_ahead(Plot3dRecordReader& in) {
   std::vector<char>& text = in.text;
   const size_t unread = in.text_end - in.text_begin;
   if (unread > 0) std::memmove(text.data(), text.data() + in.text_begin, unread);
@@ -49,7 +49,7 @@ bool read_ahead(filter_io_reader& in) {
 // The next word, whole in the buffer and followed by a white space or the
 // NUL after the text, so that strtod and friends never need more of the
 // file; nullptr at the end of the file.
-const char* next_word(filter_io_reader& in) {
+const char* next_word(Plot3dRecordReader& in) {
   for (;;) {
     while (in.text_begin < in.text_end && is_space(in.text[in.text_begin])) ++in.text_begin;
     if (in.text_begin < in.text_end) break;
@@ -94,7 +94,7 @@ const char* convert(const char* word, double& value) {
 // One element of a text file, with the result fscanf would give: 1, 0 for
 // a word that is no number (it stays unread), -1 at the end of the file.
 template <class T>
-int scan(filter_io_reader& in, T& value) {
+int scan(Plot3dRecordReader& in, T& value) {
   const char* word = next_word(in);
   if (word == nullptr) return -1;
   T number;
@@ -106,21 +106,21 @@ int scan(filter_io_reader& in, T& value) {
 }
 
 template <class T>
-int read_text(filter_io_reader& in, T* destination, int64_t count) {
+bool read_text(Plot3dRecordReader& in, T* destination, int64_t count) {
   T dropped;
   for (int64_t i = 0; i < count; ++i) {
     const int result = scan(in, destination != nullptr ? destination[i] : dropped);
     if (result == 1) continue;
     if (result == 0) {
       filter_message(kRunLog, "##WARN: break at index %i in filter_io_readBuffer_ASCII\n", static_cast<int>(i));
-      return 0;
+      return true;
     }
     filter_message(kErrorLog,
                    "##ERROR: filter_io_readBuffer_ASCII - Expected %ld objects, but the file ends after %ld \n",
                    static_cast<long>(count), static_cast<long>(i));
-    return 255;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 void report_short_buffer(int64_t count, size_t size, int64_t got) {
@@ -130,23 +130,23 @@ void report_short_buffer(int64_t count, size_t size, int64_t got) {
 }
 
 template <class T>
-int read_binary(filter_io_reader& in, T* destination, int64_t count) {
+bool read_binary(Plot3dRecordReader& in, T* destination, int64_t count) {
   if (destination == nullptr) {
     const int64_t available = std::max<int64_t>(0, in.file.remaining()) / static_cast<int64_t>(sizeof(T));
     if (count > available) {
       report_short_buffer(count, sizeof(T), available);
-      return 255;
+      return false;
     }
-    return in.file.seek(in.file.tell() + count * static_cast<int64_t>(sizeof(T))) ? 0 : 255;
+    return in.file.seek(in.file.tell() + count * static_cast<int64_t>(sizeof(T)));
   }
   const int64_t got = static_cast<int64_t>(in.file.read_up_to(destination, static_cast<size_t>(count) * sizeof(T)) /
                                            sizeof(T));
   if (got < count) {
     report_short_buffer(count, sizeof(T), got);
-    return 255;
+    return false;
   }
-  if (in.swap) filter_io_swapBytes(destination, sizeof(T), count);
-  return 0;
+  if (in.swap) swap_bytes(destination, sizeof(T), count);
+  return true;
 }
 
 // Elements per piece of a swap; the pieces run on all threads.
@@ -166,18 +166,18 @@ void swap_each(char* bytes, int64_t count) {
   }
 }
 
-int64_t remaining(const filter_io_reader& in) {
+int64_t remaining(const Plot3dRecordReader& in) {
   const int64_t unread = in.binary ? 0 : static_cast<int64_t>(in.text_end - in.text_begin);
   return in.file.remaining() + unread;
 }
 
 }  // namespace
 
-int32_t p3d_type_size(int32_t type) { return type == kP3dInt32 || type == kP3dFloat32 ? 4 : 8; }
+int32_t plot3d_type_size(int32_t type) { return type == kPlot3dInt32 || type == kPlot3dFloat32 ? 4 : 8; }
 
-bool filter_io_open(filter_io_reader& reader, const plot3d_config& config, const std::string& path) {
-  reader.binary = config.readmode;
-  reader.swap = config.endian != 0 ? 1 : 0;
+bool open_record_file(Plot3dRecordReader& reader, const Plot3dFileConfig& config, const std::string& path) {
+  reader.binary = config.readmode != 0;
+  reader.swap = config.endian != 0;
   reader.usebytecount = config.usebytecount;
   reader.precision = config.precision;
   reader.fblock_end = 0;
@@ -190,74 +190,72 @@ bool filter_io_open(filter_io_reader& reader, const plot3d_config& config, const
 }
 
 template <class T>
-int readTuple(filter_io_reader& reader, T& destination) {
+bool read_tuple(Plot3dRecordReader& reader, T& destination) {
   if (!reader.binary) {
     const int result = scan(reader, destination);
-    if (result == 1) return 0;
+    if (result == 1) return true;
     filter_message(kErrorLog, "##ERROR: readTuple - Expected 1 object of type %s, but was only able to read %i \n",
                    conversion<T>(), result);
-    return 255;
+    return false;
   }
   if (reader.file.read_up_to(&destination, sizeof(T)) != sizeof(T)) {
     filter_message(kErrorLog, "##ERROR: readTuple - Expected 1 object of size %i, but was only able to read %ld \n",
                    static_cast<int>(sizeof(T)), 0L);
-    return -1;
+    return false;
   }
-  if (reader.swap) filter_io_swapBytes(&destination, sizeof(T), 1);
-  return 0;
+  if (reader.swap) swap_bytes(&destination, sizeof(T), 1);
+  return true;
 }
 
 template <class T>
-int filter_io_readBuffer(filter_io_reader& reader, T* destination, int64_t count) {
-  if (count <= 0) return 0;
+bool read_buffer(Plot3dRecordReader& reader, T* destination, int64_t count) {
+  if (count <= 0) return true;
   return reader.binary ? read_binary(reader, destination, count) : read_text(reader, destination, count);
 }
 
-template int readTuple(filter_io_reader&, int32_t&);
-template int readTuple(filter_io_reader&, float&);
-template int readTuple(filter_io_reader&, double&);
-template int filter_io_readBuffer(filter_io_reader&, int32_t*, int64_t);
-template int filter_io_readBuffer(filter_io_reader&, float*, int64_t);
-template int filter_io_readBuffer(filter_io_reader&, double*, int64_t);
+template bool read_tuple(Plot3dRecordReader&, int32_t&);
+template bool read_tuple(Plot3dRecordReader&, float&);
+template bool read_tuple(Plot3dRecordReader&, double&);
+template bool read_buffer(Plot3dRecordReader&, int32_t*, int64_t);
+template bool read_buffer(Plot3dRecordReader&, float*, int64_t);
+template bool read_buffer(Plot3dRecordReader&, double*, int64_t);
 
-int64_t filter_io_openFBlock(filter_io_reader& reader, int64_t expected_bytes) {
-  if (!reader.binary || !reader.usebytecount) return 0;
+bool open_fblock(Plot3dRecordReader& reader, int64_t expected_bytes) {
+  if (!reader.binary || !reader.usebytecount) return true;
   if (reader.fblock_end != 0) {
     filter_message(kErrorLog, "##ERROR:!! FBLOCK ALREADY OPEN!!!\n");
-    reader_stop();
+    return false;
   }
   const int64_t start = reader.file.tell();
   int32_t count = 0;
-  if (readTuple(reader, count) != 0)
-    plot3d_abort("Incorrect FBLOCK size, verify _mode_usebytecount settings", __LINE__, kSource);
+  if (!read_tuple(reader, count))
+    return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 232, kSource);
   // The count is unsigned.
   const int64_t bytes = static_cast<uint32_t>(count);
   reader.fblock_end = start + 4 + bytes;
-  if (bytes != expected_bytes) {
-    // Where reading the record as the dimensions describe it would end.
-    filter_message(kErrorLog, "##ERROR: !! FBLOCK: SIZE INCORRECT !!( End at %ld, but expected:%ld)\n",
-                   static_cast<long>(start + 4 + expected_bytes), static_cast<long>(reader.fblock_end));
-    plot3d_abort("Incorrect FBLOCK size, verify _mode_usebytecount settings", __LINE__, kSource);
-  }
-  return bytes;
+  if (bytes == expected_bytes) return true;
+  // Where reading the record as the dimensions describe it would end.
+  filter_message(kErrorLog, "##ERROR: !! FBLOCK: SIZE INCORRECT !!( End at %ld, but expected:%ld)\n",
+                 static_cast<long>(start + 4 + expected_bytes), static_cast<long>(reader.fblock_end));
+  return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 240, kSource);
 }
 
-void filter_io_closeFBlock(filter_io_reader& reader) {
-  if (!reader.binary || !reader.usebytecount) return;
+bool close_fblock(Plot3dRecordReader& reader) {
+  if (!reader.binary || !reader.usebytecount) return true;
   const int64_t end = reader.file.tell();
   int32_t trailing;
   // Only the position is checked: the trailing count's value is not compared.
   const bool read = reader.file.read_up_to(&trailing, sizeof trailing) == sizeof trailing;
   if (end == reader.fblock_end && read) {
     reader.fblock_end = 0;
-    return;
+    return true;
   }
   filter_message(kErrorLog, "##ERROR: !! FBLOCK: SIZE INCORRECT !!( End at %ld, but expected:%ld)\n",
                  static_cast<long>(end), static_cast<long>(reader.fblock_end));
-  plot3d_abort("Incorrect FBLOCK size, verify _mode_usebytecount settings", __LINE__, kSource);
+  return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 257, kSource);
 }
 
-void filter_io_swapBytes(void* buffer, int32_t size, int64_t count) {
+void swap_bytes(void* buffer, int32_t size, int64_t count) {
   assert(size == 4 || size == 8);
   if (size == 8) {
     swap_each<8>(static_cast<char*>(buffer), count);
@@ -266,23 +264,23 @@ void filter_io_swapBytes(void* buffer, int32_t size, int64_t count) {
   }
 }
 
-int64_t p3d_product(int64_t a, int64_t b) {
+int64_t plot3d_product(int64_t a, int64_t b) {
   const int64_t kMax = std::numeric_limits<int64_t>::max();
   return b != 0 && a > kMax / b ? kMax : a * b;
 }
 
-int64_t p3d_sum(int64_t a, int64_t b) {
+int64_t plot3d_sum(int64_t a, int64_t b) {
   const int64_t kMax = std::numeric_limits<int64_t>::max();
   return a > kMax - b ? kMax : a + b;
 }
 
-int64_t filter_io_size(const filter_io_reader& reader, int64_t count, int32_t type, int64_t records) {
-  const int64_t each = reader.binary ? p3d_type_size(type) : 2;
+int64_t record_bytes(const Plot3dRecordReader& reader, int64_t count, int32_t type, int64_t records) {
+  const int64_t each = reader.binary ? plot3d_type_size(type) : 2;
   const int64_t framing = reader.binary && reader.usebytecount ? 8 : 0;
-  return p3d_sum(p3d_product(count, each), p3d_product(records, framing));
+  return plot3d_sum(plot3d_product(count, each), plot3d_product(records, framing));
 }
 
-bool filter_io_fits(const filter_io_reader& reader, int64_t bytes) {
+bool file_holds(const Plot3dRecordReader& reader, int64_t bytes) {
   const int64_t left = remaining(reader);
   // The last number of a text file needs no separator after it.
   if (bytes <= left + (reader.binary ? 0 : 1)) return true;
@@ -292,6 +290,4 @@ bool filter_io_fits(const filter_io_reader& reader, int64_t bytes) {
   return false;
 }
 
-bool filter_io_seek(filter_io_reader& reader, int64_t offset) { return reader.file.seek(offset); }
-
-void plot3d_abort(const char* text, int line, const char* source) { reader_abort(text, line, source); }
+bool seek_record(Plot3dRecordReader& reader, int64_t offset) { return reader.file.seek(offset); }

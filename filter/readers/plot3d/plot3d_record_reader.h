@@ -13,18 +13,18 @@
 
 // Element type codes: int32 for counts, dimensions and iblanks; 2 and 3 are
 // the precision values of a configuration.
-enum : int32_t { kP3dInt32 = 0, kP3dFloat32 = 2, kP3dFloat64 = 3 };
+enum : int32_t { kPlot3dInt32 = 0, kPlot3dFloat32 = 2, kPlot3dFloat64 = 3 };
 
 // Bytes of an element of a type code, in a binary file and in memory.
-int32_t p3d_type_size(int32_t type);
+int32_t plot3d_type_size(int32_t type);
 
 // One open PLOT3D file.
-struct filter_io_reader {
+struct Plot3dRecordReader {
   BinaryReader file;
-  int32_t binary = 0;        // 0: text, scanned from `text`
-  int8_t swap = 0;           // big-endian file: every element read is byte-reversed
+  bool binary = false;       // else text, scanned from `text`
+  bool swap = false;         // big-endian file: every element read is byte-reversed
   int64_t fblock_end = 0;    // where the open FBLOCK's data end; 0: none open
-  int8_t usebytecount = 1;   // binary records carry byte counts
+  bool usebytecount = true;  // binary records carry byte counts
   int32_t precision = 3;     // element type code of the reals
   std::vector<char> text;    // text read ahead, a NUL after the last byte
   size_t text_begin = 0;
@@ -33,50 +33,48 @@ struct filter_io_reader {
 
 // Opens `path` with the encoding of `config`. A file that cannot be opened
 // (or is no regular file) writes "##filter_io_reader cannot open data file"
-// and gives false; the caller aborts.
-bool filter_io_open(filter_io_reader& reader, const plot3d_config& config, const std::string& path);
+// and gives false; the caller writes the abort line.
+[[nodiscard]] bool open_record_file(Plot3dRecordReader& reader, const Plot3dFileConfig& config,
+                                    const std::string& path);
 
-// One element of T (int32_t, float or double): 0, or after the
-// error line -1 for a binary file, 255 for a text file.
+// One element of T (int32_t, float or double); false after the error line.
 template <class T>
-int readTuple(filter_io_reader& reader, T& destination);
+[[nodiscard]] bool read_tuple(Plot3dRecordReader& reader, T& destination);
 
-// `count` consecutive elements: 0 or, after the error line, 255. A text
-// word that is no number stops the scan with a warning in the run log and
-// leaves the rest unset, and still gives 0; a text file that ends first is
-// an error. With `destination` nullptr the elements are read and dropped.
+// `count` consecutive elements; false after the error line. A text word
+// that is no number stops the scan with a warning in the run log and
+// leaves the rest unset, and still gives true; a text file that ends first
+// is an error. With `destination` nullptr the elements are read and dropped.
 template <class T>
-int filter_io_readBuffer(filter_io_reader& reader, T* destination, int64_t count);
+[[nodiscard]] bool read_buffer(Plot3dRecordReader& reader, T* destination, int64_t count);
 
-// Opens the record at the current position and returns its byte count (0
-// when the file has no byte counts). A count other than `expected_bytes`,
-// the size the caller's dimensions give the record, ends the run before
-// anything is read into memory, with the line the closing check would write.
-int64_t filter_io_openFBlock(filter_io_reader& reader, int64_t expected_bytes);
-// Closes the record; ends the run when it was not read exactly to its end.
-void filter_io_closeFBlock(filter_io_reader& reader);
+// Opens the record at the current position (nothing to do when the file
+// has no byte counts). A count other than `expected_bytes`, the size the
+// caller's dimensions give the record, stops the read before anything is
+// read into memory, with the line the closing check would write and the
+// abort line: false.
+[[nodiscard]] bool open_fblock(Plot3dRecordReader& reader, int64_t expected_bytes);
+// Closes the record; false after the abort line when it was not read
+// exactly to its end.
+[[nodiscard]] bool close_fblock(Plot3dRecordReader& reader);
 
 // Reverses the bytes of each of `count` elements of `size` (4 or 8) bytes.
-void filter_io_swapBytes(void* buffer, int32_t size, int64_t count);
+void swap_bytes(void* buffer, int32_t size, int64_t count);
 
 // The least number of bytes `count` elements of `type` in `records` records
 // take: in a binary file exactly (with their byte counts), in a text file a
 // digit and a separator each. Saturates at INT64_MAX.
-int64_t filter_io_size(const filter_io_reader& reader, int64_t count, int32_t type, int64_t records);
-// Whether the rest of the file can hold `bytes` of filter_io_size; when it
+int64_t record_bytes(const Plot3dRecordReader& reader, int64_t count, int32_t type, int64_t records);
+// Whether the rest of the file can hold `bytes` of record_bytes; when it
 // cannot, an error line says how much is left.
-bool filter_io_fits(const filter_io_reader& reader, int64_t bytes);
+[[nodiscard]] bool file_holds(const Plot3dRecordReader& reader, int64_t bytes);
 // a * b and a + b of sizes and counts (non-negative), INT64_MAX when the
 // result does not fit: a file never holds that much.
-int64_t p3d_product(int64_t a, int64_t b);
-int64_t p3d_sum(int64_t a, int64_t b);
+int64_t plot3d_product(int64_t a, int64_t b);
+int64_t plot3d_sum(int64_t a, int64_t b);
 
 // Binary files: moves to byte `offset`.
-bool filter_io_seek(filter_io_reader& reader, int64_t offset);
+[[nodiscard]] bool seek_record(Plot3dRecordReader& reader, int64_t offset);
 
 // The abort text of an allocation that fails.
-inline constexpr const char* kP3dNoMemory = "Memory allocation error, pointer is null at:";
-
-// Writes " ##!! Error: <text>. !!## | Aborting at line <line> in <source>."
-// to the error log and ends the run.
-[[noreturn]] void plot3d_abort(const char* text, int line, const char* source);
+inline constexpr const char* kPlot3dNoMemory = "Memory allocation error, pointer is null at:";

@@ -4,6 +4,7 @@
 #include "io/allocation.h"
 #include "readers/plot3d/plot3d_dataset.h"
 #include "readers/plot3d/plot3d_step_files.h"
+#include "readers/reader_error.h"
 
 namespace {
 
@@ -21,52 +22,52 @@ const int kHeaderReals = 4;
 const int kVariables = 5;
 const int64_t kRecords = 2;
 
-int64_t block_reals(const plot3d_sblock& block) { return kHeaderReals + kVariables * block.npoints; }
+int64_t block_reals(const Plot3dSolutionBlock& block) { return kHeaderReals + kVariables * block.npoints; }
 
 template <class T>
-int read_header_value(filter_io_reader& in) {
+bool read_header_value(Plot3dRecordReader& in) {
   T value = 0;
-  return readTuple(in, value);
+  return read_tuple(in, value);
 }
 
 }  // namespace
 
-void plot3d_read_solution_headers(const FilterParam& param, const plot3d_config& section, plot3d_dataset& set) {
-  filter_io_reader first;
+bool plot3d_read_solution_headers(const FilterParam& param, const Plot3dFileConfig& section, Plot3dDataSet& set) {
+  Plot3dRecordReader first;
   std::vector<int32_t> dims;
-  read_step_headers(first, param, section, kSolution, set, dims);
+  if (!read_step_headers(first, param, section, kSolution, set, dims)) return false;
   std::vector<int64_t> reals;
   if (!allocate_array(set.sblocks, set.nblocks, "sblocks") || !allocate_array(reals, set.nblocks, "sblocks"))
-    plot3d_abort(kP3dNoMemory, __LINE__, kSolution.source);
+    return reader_error(kPlot3dNoMemory, 40, kSolution.source);
   for (int32_t b = 0; b < set.nblocks; ++b) {
-    check_step_block(first, kSolution, b, &dims[3 * b], set.blocks[b]);
-    plot3d_sblock& block = set.sblocks[b];
+    if (!check_step_block(first, kSolution, b, &dims[3 * b], set.blocks[b])) return false;
+    Plot3dSolutionBlock& block = set.sblocks[b];
     block.i = dims[3 * b];
     block.j = dims[3 * b + 1];
     block.k = dims[3 * b + 2];
     block.npoints = set.blocks[b].npoints;
     reals[b] = block_reals(block);
   }
-  set.sblock_offsets = step_block_offsets(first, section, kSolution, reals, kRecords);
+  return step_block_offsets(first, section, kSolution, reals, kRecords, set.sblock_offsets);
 }
 
-void plot3d_read_solution_block(const FilterParam& param, const plot3d_config& section, const plot3d_dataset& set,
-                                int32_t b, int64_t s, p3d_varset& values) {
-  const plot3d_sblock& block = set.sblocks[b];
+bool plot3d_read_solution_block(const FilterParam& param, const Plot3dFileConfig& section, const Plot3dDataSet& set,
+                                int32_t b, int64_t s, Plot3dVariableSet& values) {
+  const Plot3dSolutionBlock& block = set.sblocks[b];
   int64_t reals_before = 0;
   for (int32_t before = 0; before < b; ++before) reals_before += block_reals(set.sblocks[before]);
-  filter_io_reader in;
-  open_step_block(in, param, section, kSolution, set.nblocks, s, set.sblock_offsets[b], reals_before,
-                  block_reals(block), kRecords);
+  Plot3dRecordReader in;
+  if (!open_step_block(in, param, section, kSolution, set.nblocks, s, set.sblock_offsets[b], reals_before,
+                       block_reals(block), kRecords))
+    return false;
 
   // The free-stream values of the header are not used.
-  filter_io_openFBlock(in, kHeaderReals * p3d_type_size(section.precision));
+  if (!open_fblock(in, kHeaderReals * plot3d_type_size(section.precision))) return false;
   for (int h = 0; h < kHeaderReals; ++h) {
-    const int result = section.precision == kP3dFloat32 ? read_header_value<float>(in) : read_header_value<double>(in);
-    if (result != 0)
-      plot3d_abort("Failed to read solution block header (mach,alpha,reyn,time", __LINE__, kSolution.block_source);
+    const bool read =
+        section.precision == kPlot3dFloat32 ? read_header_value<float>(in) : read_header_value<double>(in);
+    if (!read)
+      return reader_error("Failed to read solution block header (mach,alpha,reyn,time", 67, kSolution.block_source);
   }
-  filter_io_closeFBlock(in);
-
-  read_step_variables(in, section, kSolution, kVariables, block.npoints, values);
+  return close_fblock(in) && read_step_variables(in, section, kSolution, kVariables, block.npoints, values);
 }

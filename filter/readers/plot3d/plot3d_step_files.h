@@ -20,39 +20,45 @@ struct StepFileKind {
   int32_t header_values;  // int32 per block in the dimensions record
 };
 
-// Opens the step file of step offset s; ends the run when it cannot.
-void open_step_file(filter_io_reader& in, const FilterParam& param, const plot3d_config& section,
-                    const StepFileKind& kind, int64_t s);
+// Every function below gives false after the abort line (or the error
+// line) that stops the read.
+
+// Opens the step file of step offset s.
+[[nodiscard]] bool open_step_file(Plot3dRecordReader& in, const FilterParam& param, const Plot3dFileConfig& section,
+                                  const StepFileKind& kind, int64_t s);
 
 // When the files have a block count: the count of every step's file, which
 // must be the grid's. Then opens step 0's file as `first` and reads its
 // dimensions record into `values` (header_values per block); `first` stays
 // open after it.
-void read_step_headers(filter_io_reader& first, const FilterParam& param, const plot3d_config& section,
-                       const StepFileKind& kind, const plot3d_dataset& set, std::vector<int32_t>& values);
+[[nodiscard]] bool read_step_headers(Plot3dRecordReader& first, const FilterParam& param,
+                                     const Plot3dFileConfig& section, const StepFileKind& kind,
+                                     const Plot3dDataSet& set, std::vector<int32_t>& values);
 
-// Ends the run when dimensions i, j, k of step-file block b are not those of
-// the grid block.
-void check_step_block(const filter_io_reader& in, const StepFileKind& kind, int32_t b, const int32_t* ijk,
-                      const plot3d_block& grid);
+// Stops the read when dimensions i, j, k of step-file block b are not those
+// of the grid block.
+[[nodiscard]] bool check_step_block(const Plot3dRecordReader& in, const StepFileKind& kind, int32_t b,
+                                    const int32_t* ijk, const Plot3dGridBlock& grid);
 
 // The byte position of every block's first record in a binary step file,
-// block b holding reals[b] reals in `records` records. Ends the run when
-// the rest of `first` (after its header) cannot hold all blocks.
-std::vector<int64_t> step_block_offsets(const filter_io_reader& first, const plot3d_config& section,
-                                        const StepFileKind& kind, const std::vector<int64_t>& reals,
-                                        int64_t records);
+// into `offsets`, block b holding reals[b] reals in `records` records.
+// Stops the read when the rest of `first` (after its header) cannot hold
+// all blocks.
+[[nodiscard]] bool step_block_offsets(const Plot3dRecordReader& first, const Plot3dFileConfig& section,
+                                      const StepFileKind& kind, const std::vector<int64_t>& reals, int64_t records,
+                                      std::vector<int64_t>& offsets);
 
 // Opens step s's file at the first record of block b: a binary file at the
 // block's offset, a text file by reading past its header and the
 // `reals_before` reals of the blocks before b (a text file cannot be
 // positioned by byte offsets). Then checks that the rest of the file holds
 // `reals` reals in `records` records.
-void open_step_block(filter_io_reader& in, const FilterParam& param, const plot3d_config& section,
-                     const StepFileKind& kind, int32_t nblocks, int64_t s, int64_t offset, int64_t reals_before,
-                     int64_t reals, int64_t records);
+[[nodiscard]] bool open_step_block(Plot3dRecordReader& in, const FilterParam& param, const Plot3dFileConfig& section,
+                                   const StepFileKind& kind, int32_t nblocks, int64_t s, int64_t offset,
+                                   int64_t reals_before, int64_t reals, int64_t records);
 
 // The record of `nvars` variables of `npoints` points each, into `values`
-// (p3d_varset_make: its arrays are reused when they fit).
-void read_step_variables(filter_io_reader& in, const plot3d_config& section, const StepFileKind& kind,
-                         int32_t nvars, int64_t npoints, p3d_varset& values);
+// (make_variable_set: its arrays are reused when they fit).
+[[nodiscard]] bool read_step_variables(Plot3dRecordReader& in, const Plot3dFileConfig& section,
+                                       const StepFileKind& kind, int32_t nvars, int64_t npoints,
+                                       Plot3dVariableSet& values);

@@ -85,7 +85,7 @@ bool poly_cells_typed(vtkDataSet* data, const std::string& name) {
 
 
 // Cells along each axis of a grid; a 2-D grid is one layer of cells.
-void cell_dims(const GridShape& grid, int64_t cells[3]) {
+void cell_dims(const VtkGridShape& grid, int64_t cells[3]) {
   cells[0] = grid.dims[0] - 1;
   cells[1] = grid.dims[1] - 1;
   cells[2] = grid.ndim == 3 ? grid.dims[2] - 1 : 1;
@@ -240,13 +240,13 @@ void cells_box(const VtkCells& cells, const float* xyz, float min[3], float max[
   widen_box(cells.starts[cells.ncells], [xyz, points](int64_t i) { return xyz + 3 * points[i]; }, min, max);
 }
 
-int64_t GridShape::ncells() const {
+int64_t VtkGridShape::ncells() const {
   int64_t cells[3];
   cell_dims(*this, cells);
   return cells[0] * cells[1] * cells[2];
 }
 
-bool grid_shape(vtkDataSet* data, const std::string& name, GridShape& shape) {
+bool vtk_grid_shape(vtkDataSet* data, const std::string& name, VtkGridShape& shape) {
   int dims[3] = {0, 0, 0};
   if (auto* image = vtkImageData::SafeDownCast(data)) {
     image->GetDimensions(dims);
@@ -256,7 +256,7 @@ bool grid_shape(vtkDataSet* data, const std::string& name, GridShape& shape) {
     rectilinear->GetDimensions(dims);
     if (!rectilinear_coordinates_fit(rectilinear, dims, name)) return false;
   }
-  shape = GridShape();
+  shape = VtkGridShape();
   for (int axis = 0; axis < 3; ++axis) {
     if (dims[axis] > 1) shape.dims[shape.ndim++] = dims[axis];
   }

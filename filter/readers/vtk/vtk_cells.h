@@ -69,7 +69,7 @@ void cells_box(const VtkCells& cells, const float* xyz, float min[3], float max[
 // axes of more than one point, in x, y, z order: two make a 2-D grid (a
 // plane of any orientation), three a 3-D grid. VTK numbers the points and
 // cells of such a grid the same way, the first kept axis fastest.
-struct GridShape {
+struct VtkGridShape {
   int ndim = 0;
   int64_t dims[3] = {1, 1, 1};  // points along the grid's axes; dims[2] is 1 in 2-D
   int64_t nnodes() const { return dims[0] * dims[1] * dims[2]; }
@@ -79,12 +79,12 @@ struct GridShape {
 // The shape of a structured points set, rectilinear grid or structured
 // grid. False after the message when it has no cells or its points do not
 // match its dimensions.
-bool grid_shape(vtkDataSet* data, const std::string& name, GridShape& shape);
+bool vtk_grid_shape(vtkDataSet* data, const std::string& name, VtkGridShape& shape);
 
 // The cells that use each point, each cell once, in ascending order: a
 // grid's follow from its shape, a mesh's are listed.
 struct PointCells {
-  GridShape grid;  // used when grid.ndim > 0
+  VtkGridShape grid;  // used when grid.ndim > 0
   std::vector<int64_t> start;  // the cells of point p: cells[start[p]], count[p] of them
   std::vector<int64_t> count;
   std::vector<int64_t> cells;

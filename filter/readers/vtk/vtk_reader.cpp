@@ -27,7 +27,7 @@
 #include "io/allocation.h"
 #include "io/filter_message.h"
 #include "io/text_format.h"
-#include "readers/reader_abort.h"
+#include "readers/reader_error.h"
 #include "readers/vtk/vtk_arrays.h"
 #include "readers/vtk/vtk_cells.h"
 #include "readers/vtk/vtk_legacy_check.h"
@@ -138,9 +138,9 @@ class VtkReader final : public Reader {
   std::string step_file(int64_t step) const;
   bool vtk_file_name(int64_t step, std::string& name) const;
   bool load(int64_t step);
-  bool load_grid(int64_t step, GridShape& shape);
+  bool load_grid(int64_t step, VtkGridShape& shape);
   bool load_arrays(VtkArrays& arrays);
-  bool same_grid(const GridShape& shape, const Mesh& mesh) const;
+  bool same_grid(const VtkGridShape& shape, const Mesh& mesh) const;
 
   bool vtk_dataset_type();
   bool vtk_count_cell_types();
@@ -219,7 +219,7 @@ bool VtkReader::load(int64_t step) {
 // a small image without values converts, a grid of gigabytes from a few
 // bytes does not.
 const int64_t kPointsPerByte = 1024;
-bool backed_by_its_file(vtkDataSet* data, const std::string& name, const GridShape& shape) {
+bool backed_by_its_file(vtkDataSet* data, const std::string& name, const VtkGridShape& shape) {
   const bool implicit_points = vtkImageData::SafeDownCast(data) != nullptr ||
                                vtkRectilinearGrid::SafeDownCast(data) != nullptr;
   if (!implicit_points || data->GetPointData()->GetNumberOfArrays() > 0 ||
@@ -234,8 +234,8 @@ bool backed_by_its_file(vtkDataSet* data, const std::string& name, const GridSha
   return false;
 }
 
-bool VtkReader::load_grid(int64_t step, GridShape& shape) {
-  if (!load(step) || !grid_shape(data_, loaded_, shape) || !backed_by_its_file(data_, loaded_, shape)) return false;
+bool VtkReader::load_grid(int64_t step, VtkGridShape& shape) {
+  if (!load(step) || !vtk_grid_shape(data_, loaded_, shape) || !backed_by_its_file(data_, loaded_, shape)) return false;
   if (shape.nnodes() <= kMaxNodes) return true;
   filter_message(kErrorLog, "%s: %lld points, at most %lld nodes can be converted.\n", loaded_.c_str(),
                  static_cast<long long>(shape.nnodes()), static_cast<long long>(kMaxNodes));
@@ -252,7 +252,7 @@ bool VtkReader::load_arrays(VtkArrays& arrays) {
   return false;
 }
 
-bool VtkReader::same_grid(const GridShape& shape, const Mesh& mesh) const {
+bool VtkReader::same_grid(const VtkGridShape& shape, const Mesh& mesh) const {
   const StructuredGrid& grid = mesh.grid;
   if (shape.ndim == grid.ndim && shape.dims[0] == grid.dim1 && shape.dims[1] == grid.dim2 &&
       shape.dims[2] == grid.dim3)
@@ -288,7 +288,7 @@ bool VtkReader::vtk_count_cell_types() {
     if (code == kRejectedCell) {
       filter_message(kErrorLog,
                      "This version of MORV filter can not convert VTK cell type %d to UCD element type\n", type);
-      reader_abort("UCD TYPE NOT FOUND", 74, kVtkSource);
+      return reader_error("UCD TYPE NOT FOUND", 74, kVtkSource);
     }
     ++census_[code];
   }
@@ -320,48 +320,52 @@ bool VtkReader::read_mesh(Mesh& mesh, Variables& variables) {
     return false;
   }
   filter_message(kRunLog, "||   read vtk unstr data start.\n");
-  if (!vtk_read_unstructured(code_, mesh, variables)) {
-    filter_message(kErrorLog, "vtk_read_structured_points error.\n");
-    return false;
-  }
+  if (!vtk_read_unstructured(code_, mesh, variables)) return false;
   filter_message(kRunLog, "||   read vtk unstr data end.\n");
   return true;
 }
 
+// The line after a failed read of the unstructured mesh; false.
+bool unstructured_read_error() {
+  filter_message(kErrorLog, "vtk_read_structured_points error.\n");
+  return false;
+}
+
 // The cells of element type `code` from the file of step 0, every corner a
 // node of its own. The box is that of all cells, whatever their type, so
-// that every pass of a mixed file divides the same box.
+// that every pass of a mixed file divides the same box. A failure is named
+// by unstructured_read_error, but an abort line ends the read alone.
 bool VtkReader::vtk_read_unstructured(int32_t code, Mesh& mesh, Variables& variables) {
   if (!vtk_code_exists(code))
-    reader_abort("Can not convert unknown UCD element type to VTK cell type\n", 88, kVtkSource);
-  if (!load(0)) return false;
+    return reader_error("Can not convert unknown UCD element type to VTK cell type\n", 88, kVtkSource);
+  if (!load(0)) return unstructured_read_error();
   std::vector<int64_t> selected;
-  if (!select_cells(cells_, code, selected)) return false;
+  if (!select_cells(cells_, code, selected)) return unstructured_read_error();
   const int64_t nelements = static_cast<int64_t>(selected.size());
   const int32_t corners = kUcdNodeCounts[code];
   const int64_t nnodes = nelements * corners;
   if (nelements == 0) {
     filter_message(kErrorLog, "%s holds no cells of element type %d.\n", loaded_.c_str(), code);
-    return false;
+    return unstructured_read_error();
   }
   if (nnodes > kMaxNodes) {
     filter_message(kErrorLog, "%s: %lld cell corners, at most %lld nodes can be converted.\n", loaded_.c_str(),
                    static_cast<long long>(nnodes), static_cast<long long>(kMaxNodes));
-    return false;
+    return unstructured_read_error();
   }
   VtkArrays arrays;
-  if (!data_arrays(data_, loaded_, arrays)) return false;
+  if (!data_arrays(data_, loaded_, arrays)) return unstructured_read_error();
   std::vector<float> xyz;
-  if (!allocate_array(xyz, 3 * data_->GetNumberOfPoints(), "vtk points")) return false;
+  if (!allocate_array(xyz, 3 * data_->GetNumberOfPoints(), "vtk points")) return unstructured_read_error();
   point_coordinates(data_, xyz.data());
 
   if (!allocate_array(mesh.m_ids, nnodes, "m_ids"))
-    reader_abort("Memory allocation error, pointer is null at:", 101, kVtkUnstructuredSource);
+    return reader_error("Memory allocation error, pointer is null at:", 101, kVtkUnstructuredSource);
   if (!allocate_array(mesh.m_connections, nnodes, "m_connections"))
-    reader_abort("Memory allocation error, pointer is null at:", 238, kVtkUnstructuredSource);
+    return reader_error("Memory allocation error, pointer is null at:", 238, kVtkUnstructuredSource);
   if (!allocate_array(mesh.m_coords, 3 * nnodes, "m_coords") ||
       !allocate_array(mesh.m_elemtypes, nelements, "m_elemtypes"))
-    return false;
+    return unstructured_read_error();
 #pragma omp parallel for schedule(static)
   for (int64_t e = 0; e < nelements; ++e) {
     int64_t points[8];
@@ -388,13 +392,13 @@ bool VtkReader::vtk_read_unstructured(int32_t code, Mesh& mesh, Variables& varia
   mesh.m_types[code] = nelements;
   point_kinds_ = arrays.point_kinds;
   cell_kinds_ = arrays.cell_kinds;
-  return set_component_tables(arrays, variables);
+  return set_component_tables(arrays, variables) || unstructured_read_error();
 }
 
 // The grid of the step's file, decomposed in index space: the real
 // coordinates come after the distribution, from read_grid_coordinates.
 bool VtkReader::vtk_read_dims(int64_t step, Mesh& mesh, Variables& variables) {
-  GridShape shape;
+  VtkGridShape shape;
   VtkArrays arrays;
   if (!load_grid(step, shape) || !data_arrays(data_, loaded_, arrays)) return false;
   const bool planar = shape.ndim == 2;
@@ -429,7 +433,7 @@ bool VtkReader::read_grid_coordinates(Mesh& mesh) {
 
 // The grid's points, and its box from the data set's bounds.
 bool VtkReader::read_struct_grid(Mesh& mesh) {
-  GridShape shape;
+  VtkGridShape shape;
   if (!load_grid(param_.start_step, shape) || !same_grid(shape, mesh)) return false;
   assert(static_cast<int64_t>(mesh.m_coords.size()) == 3 * mesh.m_nnodes);
   filter_message(kRunLog, "|||| read geom data start.\n");
@@ -458,7 +462,7 @@ bool VtkReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
 }
 
 bool VtkReader::vtk_read_structured_step(int32_t step, const Mesh& mesh, Variables& variables) {
-  GridShape shape;
+  VtkGridShape shape;
   VtkArrays arrays;
   if (!load_grid(step, shape) || !same_grid(shape, mesh) || !load_arrays(arrays)) return false;
   PointCells links;

@@ -10,36 +10,36 @@ class Plot3dConfigTest : public Plot3dTest {
  protected:
   Plot3dConfiguration read(const std::string& text) {
     config(text);
-    return read_plot3d_config(param_);
+    return configuration();
   }
 };
 
 TEST_F(Plot3dConfigTest, EmptyFileKeepsEveryDefault) {
   const Plot3dConfiguration c = read("");
   EXPECT_EQ(c.field_type, "irregular");
-  const plot3d_config* records[] = {&c.coordinate, &c.solution, &c.function};
+  const Plot3dFileConfig* records[] = {&c.coordinate, &c.solution, &c.function};
   const int kinds[] = {0, 1, 2};
   const int num_vars[] = {3, 5, 0};
   for (int r = 0; r < 3; ++r) {
-    const plot3d_config& record = *records[r];
+    const Plot3dFileConfig& record = *records[r];
     EXPECT_EQ(record.file_prefix, "");
     EXPECT_EQ(record.file_suffix, "");
-    EXPECT_EQ(record.has_iblanks, 0);
+    EXPECT_FALSE(record.has_iblanks);
     EXPECT_EQ(record.readmode, 0);
     EXPECT_EQ(record.precision, 3);
-    EXPECT_EQ(record.usebytecount, 1);
+    EXPECT_TRUE(record.usebytecount);
     EXPECT_EQ(record.endian, 0);
     EXPECT_EQ(record.kind, kinds[r]);
     EXPECT_EQ(record.num_vars, num_vars[r]);
-    EXPECT_EQ(record.useblockcount, 1);
-    EXPECT_EQ(record.file_given, 0);
+    EXPECT_TRUE(record.useblockcount);
+    EXPECT_FALSE(record.file_given);
   }
 }
 
 TEST_F(Plot3dConfigTest, EmptyFileCannotGiveAGrid) {
   const Plot3dConfiguration c = read("");
-  plot3d_dataset set;
-  EXPECT_THROW(plot3d_read_grid(param_, c, set), ReaderStopped);
+  Plot3dDataSet set;
+  EXPECT_FALSE(plot3d_read_grid(param_, c, set));
   EXPECT_NE(error_log().find(" ##!! Error: Cannot work without a coordinate data file. !!## | Aborting at line "),
             std::string::npos)
       << error_log();
@@ -64,9 +64,9 @@ TEST_F(Plot3dConfigTest, OnlyAnFSelectsSinglePrecision) {
 TEST_F(Plot3dConfigTest, OnlyAZeroTurnsByteCountsOff) {
   const Plot3dConfiguration c =
       read("coordinate_mode_usebytecount=no\nsolution_mode_usebytecount=0\nfunction_mode_usebytecount=false\n");
-  EXPECT_EQ(c.coordinate.usebytecount, 1);
-  EXPECT_EQ(c.solution.usebytecount, 0);
-  EXPECT_EQ(c.function.usebytecount, 1);
+  EXPECT_TRUE(c.coordinate.usebytecount);
+  EXPECT_FALSE(c.solution.usebytecount);
+  EXPECT_TRUE(c.function.usebytecount);
 }
 
 TEST_F(Plot3dConfigTest, FlagsMoveOnlyAwayFromTheirDefaults) {
@@ -75,10 +75,10 @@ TEST_F(Plot3dConfigTest, FlagsMoveOnlyAwayFromTheirDefaults) {
       "coordinate_mode_iblanks=0\nsolution_mode_useblockcount=0\nsolution_mode_useblockcount=1\n"
       "function_mode_endian=Big\nfunction_mode_iblanks=yes\n");
   EXPECT_EQ(c.coordinate.endian, 1);
-  EXPECT_EQ(c.coordinate.has_iblanks, 1);
-  EXPECT_EQ(c.solution.useblockcount, 0);
+  EXPECT_TRUE(c.coordinate.has_iblanks);
+  EXPECT_FALSE(c.solution.useblockcount);
   EXPECT_EQ(c.function.endian, 1);
-  EXPECT_EQ(c.function.has_iblanks, 0);
+  EXPECT_FALSE(c.function.has_iblanks);
 }
 
 TEST_F(Plot3dConfigTest, LinesOffThePatternAreSkipped) {
@@ -92,7 +92,7 @@ TEST_F(Plot3dConfigTest, LinesOffThePatternAreSkipped) {
       "solution_num_vars=9\n");
   EXPECT_EQ(c.coordinate.num_vars, 3);
   EXPECT_EQ(c.coordinate.file_prefix, "");
-  EXPECT_EQ(c.coordinate.file_given, 0);
+  EXPECT_FALSE(c.coordinate.file_given);
   EXPECT_EQ(c.solution.num_vars, 9);
 }
 
@@ -103,14 +103,14 @@ TEST_F(Plot3dConfigTest, SectionAndKeysMatchBySubstring) {
       "coordinate_file_prefix=wing\ncoordinate_file_suffix=xyz\n");
   EXPECT_EQ(c.coordinate.file_prefix, "wing");
   EXPECT_EQ(c.coordinate.file_suffix, "xyz");
-  EXPECT_EQ(c.coordinate.file_given, 1);
-  EXPECT_EQ(c.solution.file_given, 0);
+  EXPECT_TRUE(c.coordinate.file_given);
+  EXPECT_FALSE(c.solution.file_given);
   EXPECT_EQ(c.function.num_vars, 12);
 }
 
 TEST_F(Plot3dConfigTest, ASuffixAloneGivesTheFile) {
   const Plot3dConfiguration c = read("function_file_suffix=f\n");
-  EXPECT_EQ(c.function.file_given, 1);
+  EXPECT_TRUE(c.function.file_given);
   EXPECT_EQ(c.function.file_prefix, "");
 }
 
@@ -145,9 +145,10 @@ TEST_F(Plot3dConfigTest, ReportsEveryRecordInTheRunLog) {
   EXPECT_EQ(run_log(), report);
 }
 
-TEST_F(Plot3dConfigTest, AMissingFileEndsTheRun) {
+TEST_F(Plot3dConfigTest, AMissingFileStopsTheRead) {
   param_.plot3d_config_file = "missing.cfg";
-  EXPECT_THROW(read_plot3d_config(param_), ReaderStopped);
+  Plot3dConfiguration c;
+  EXPECT_FALSE(read_plot3d_config(param_, c));
   EXPECT_EQ(error_log().substr(0, 45), " can not open PLOT3D config: DIR/missing.cfg ");
   EXPECT_NE(error_log().find(" ##!! Error: Cannot open config file.. !!## | Aborting at line "), std::string::npos);
   EXPECT_NE(error_log().find(" in filter/filter_io_plot3d/filter_io_plot3d_config.\n"), std::string::npos);

@@ -10,15 +10,15 @@ namespace {
 
 class Plot3dGridTest : public Plot3dDataSetTest {
  protected:
-  plot3d_dataset read() {
-    plot3d_dataset set;
-    plot3d_read_grid(param_, read_plot3d_config(param_), set);
+  Plot3dDataSet read() {
+    Plot3dDataSet set;
+    EXPECT_TRUE(plot3d_read_grid(param_, configuration(), set)) << error_log();
     return set;
   }
-  // Reads, expecting the abort with `text`; gives the error log.
+  // Reads, expecting the abort line with `text`; gives the error log.
   std::string read_aborting(const std::string& text) {
-    plot3d_dataset set;
-    EXPECT_THROW(plot3d_read_grid(param_, read_plot3d_config(param_), set), ReaderStopped);
+    Plot3dDataSet set;
+    EXPECT_FALSE(plot3d_read_grid(param_, configuration(), set));
     EXPECT_NE(error_log().find(" ##!! Error: " + text + ". !!## | Aborting at line "), std::string::npos)
         << error_log();
     return error_log();
@@ -29,11 +29,11 @@ class Plot3dGridTest : public Plot3dDataSetTest {
   }
 };
 
-void expect_fixture_coordinates(const plot3d_dataset& set, const std::vector<std::array<int32_t, 3>>& dims) {
+void expect_fixture_coordinates(const Plot3dDataSet& set, const std::vector<std::array<int32_t, 3>>& dims) {
   const std::vector<Plot3dFixtureBlock> blocks = plot3d_blocks(dims, 0, 0);
   ASSERT_EQ(set.nblocks, static_cast<int32_t>(dims.size()));
   for (size_t b = 0; b < dims.size(); ++b) {
-    const plot3d_block& block = set.blocks[b];
+    const Plot3dGridBlock& block = set.blocks[b];
     EXPECT_EQ(block.i, dims[b][0]);
     EXPECT_EQ(block.j, dims[b][1]);
     EXPECT_EQ(block.k, dims[b][2]);
@@ -98,7 +98,7 @@ TEST_F(Plot3dGridTest, ASingleBlockWithoutABlockCount) {
 TEST_F(Plot3dGridTest, ExtentsOfEveryBlockAndOfAll) {
   Plot3dEncoding e;
   write_grid(plot3d_grid_bytes(plot3d_blocks({{3, 2, 2}, {2, 3, 4}}, 0, 0), e), e);
-  const plot3d_dataset set = read();
+  const Plot3dDataSet set = read();
   // Block 0: x 0..2, y 0..0.5, z 0.125..2.125; block 1: x 0.25..1.25, y -1..0, z 0.125..6.125.
   EXPECT_EQ(set.min_x, 0.0f);
   EXPECT_EQ(set.max_x, 2.0f);
@@ -144,7 +144,7 @@ TEST_F(Plot3dGridTest, BlockCountsThatCannotBe) {
   }
 }
 
-TEST_F(Plot3dGridTest, ABlockCountTheFileCannotHoldEndsTheRunBeforeAnyAllocation) {
+TEST_F(Plot3dGridTest, ABlockCountTheFileCannotHoldStopsTheReadBeforeAnyAllocation) {
   Plot3dEncoding e;
   e.byte_counts = false;
   write_grid(patched(plot3d_grid_bytes(plot3d_blocks({{3, 2, 2}}, 0, 0), e), 0, 2000000000), e);
@@ -199,8 +199,8 @@ TEST_F(Plot3dGridTest, AGridThatEndsEarly) {
     // Binary files lose their last 8 bytes, text files the line of the last block.
     write_grid(bytes.substr(0, c.encoding.text ? bytes.rfind('\n', bytes.size() - 2) + 1 : bytes.size() - 8),
                c.encoding);
-    plot3d_dataset set;
-    EXPECT_THROW(plot3d_read_grid(param_, read_plot3d_config(param_), set), ReaderStopped);
+    Plot3dDataSet set;
+    EXPECT_FALSE(plot3d_read_grid(param_, configuration(), set));
   }
 }
 
@@ -210,7 +210,7 @@ TEST_F(Plot3dGridTest, ATextGridWithAWordThatIsNoNumberWarns) {
   std::string bytes = plot3d_grid_bytes(plot3d_blocks({{3, 2, 2}}, 0, 0), e);
   bytes.replace(bytes.find("\n", bytes.find("\n") + 1) + 1, 1, "x");  // the first x value
   write_grid(bytes, e);
-  const plot3d_dataset set = read();
+  const Plot3dDataSet set = read();
   EXPECT_EQ(set.blocks[0].coords.get(0, 0), 0.0f);
   EXPECT_NE(run_log().find(" ##WARN: break at index 0 in filter_io_readBuffer_ASCII\n"), std::string::npos);
 }
@@ -239,7 +239,7 @@ TEST_F(Plot3dStepHeaderTest, OffsetsOfTheBlocksInTheStepFiles) {
       files.solution.byte_counts = files.function.byte_counts = counts;
       files.solution.doubles = files.function.doubles = doubles;
       write_data_set(files);
-      const plot3d_dataset set = read();
+      const Plot3dDataSet set = read();
       const int64_t c = counts ? 4 : 0, e = doubles ? 8 : 4;
       ASSERT_EQ(set.sblock_offsets.size(), 3u);
       EXPECT_EQ(set.sblock_offsets[0], (2 * c + 4) + (2 * c + 12 * 3));
@@ -260,22 +260,22 @@ TEST_F(Plot3dStepHeaderTest, StepFilesWithoutABlockCountHaveOffsetsWithoutIt) {
   Plot3dFiles files;
   files.solution.block_count = files.function.block_count = false;
   write_data_set(files);
-  const plot3d_dataset set = read();
+  const Plot3dDataSet set = read();
   EXPECT_EQ(set.sblock_offsets[0], 8 + 24);
   EXPECT_EQ(set.fblock_offsets[0], 8 + 32);
 }
 
-TEST_F(Plot3dStepHeaderTest, ABlockCountOtherThanTheGridsEndsTheRun) {
+TEST_F(Plot3dStepHeaderTest, ABlockCountOtherThanTheGridsStopsTheRead) {
   Plot3dFiles files;
   param_.end_step = 1;
   write_data_set(files);
   write("q000001.q", plot3d_solution_bytes(plot3d_blocks({{3, 2, 2}, {2, 3, 4}, {1, 1, 1}}, 0, 1), files.solution));
-  plot3d_dataset set;
-  EXPECT_THROW(plot3d_read_grid(param_, read_plot3d_config(param_), set), ReaderStopped);
+  Plot3dDataSet set;
+  EXPECT_FALSE(plot3d_read_grid(param_, configuration(), set));
   EXPECT_EQ(error_log(), " ERROR: Number of blocks not matching: 2 != 3 \n");
 }
 
-TEST_F(Plot3dStepHeaderTest, ABlockCountThatCannotBeReadEndsTheRunAfterEveryFile) {
+TEST_F(Plot3dStepHeaderTest, ABlockCountThatCannotBeReadStopsTheReadAfterEveryFile) {
   Plot3dFiles files;
   files.solution.byte_counts = false;
   param_.end_step = 1;
@@ -324,7 +324,7 @@ TEST_F(Plot3dStepHeaderTest, FunctionVariableCountsTheFileCannotHold) {
 }
 
 TEST_F(Plot3dStepHeaderTest, StepFileNames) {
-  plot3d_config q;
+  Plot3dFileConfig q;
   q.file_prefix = "flow";
   q.file_suffix = "q";
   param_.in_dir = "/data";

@@ -292,7 +292,7 @@ TEST_F(Plot3dReaderTest, AStepFileThatEndsEarly) {
   std::unique_ptr<Reader> reader = prepared();
   convert_block(*reader, 1);
   ASSERT_TRUE(reader->read_step(0, mesh_, variables_));
-  EXPECT_THROW((void)reader->read_step(1, mesh_, variables_), ReaderStopped);
+  EXPECT_FALSE(reader->read_step(1, mesh_, variables_));
   EXPECT_NE(error_log().find(" ##!! Error: Failed to read solution block data. !!## | Aborting at line "),
             std::string::npos)
       << error_log();
@@ -311,7 +311,7 @@ TEST_F(Plot3dReaderTest, ATextSolutionHeaderThatIsNoNumber) {
   write("q.q", bytes);
   std::unique_ptr<Reader> reader = prepared();
   convert_block(*reader, 1);
-  EXPECT_THROW((void)reader->read_step(0, mesh_, variables_), ReaderStopped);
+  EXPECT_FALSE(reader->read_step(0, mesh_, variables_));
   EXPECT_NE(error_log().find(" ##ERROR: readTuple - Expected 1 object of type %lf, but was only able to read 0 \n"),
             std::string::npos);
   EXPECT_NE(error_log().find(" ##!! Error: Failed to read solution block header (mach,alpha,reyn,time. !!## |"),
@@ -330,18 +330,56 @@ TEST_F(Plot3dReaderTest, AStepRecordWhoseByteCountDisagrees) {
   write("f000001.f", bytes);
   std::unique_ptr<Reader> reader = prepared();
   convert_block(*reader, 0);
-  EXPECT_THROW((void)reader->read_step(1, mesh_, variables_), ReaderStopped);
+  EXPECT_FALSE(reader->read_step(1, mesh_, variables_));
   EXPECT_EQ(error_log().substr(0, error_log().find('\n') + 1),
             " ##ERROR: !! FBLOCK: SIZE INCORRECT !!( End at 248, but expected:256)\n");
 }
 
-TEST_F(Plot3dReaderTest, AnAbortEndsTheProcessWithStatusOne) {
-  // Forked, so that the child writes to this test's logs.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  config("");
-  set_abort_handler(nullptr);
-  EXPECT_EXIT((void)make_plot3d_reader(param_)->prepare(), ::testing::ExitedWithCode(1), "");
-  EXPECT_NE(error_log().find(" ##!! Error: Cannot work without a coordinate data file. !!##"), std::string::npos);
+// Input a read cannot go on with: the Reader method gives false, and the
+// abort line is the last line of the error log, its line number and source
+// as they have always been.
+struct AbortCase {
+  const char* name;
+  const char* config;     // nullptr: the data set's own
+  const char* step_file;  // cut short by 20 bytes, or nullptr
+  bool in_prepare;        // else in the read of step 1 of block 2
+  const char* error_log;
+};
+
+class Plot3dAbortTest : public Plot3dConversionTest, public ::testing::WithParamInterface<AbortCase> {};
+
+TEST_P(Plot3dAbortTest, TheMethodGivesFalseAfterTheAbortLine) {
+  const AbortCase& c = GetParam();
+  Plot3dFiles files;
+  param_.end_step = 1;
+  write_data_set(files);
+  if (c.config != nullptr) config(c.config);
+  if (c.step_file != nullptr) {
+    const std::string bytes = read_file(dir_ / c.step_file);
+    write(c.step_file, bytes.substr(0, bytes.size() - 20));
+  }
+  std::unique_ptr<Reader> reader = make_plot3d_reader(param_);
+  if (c.in_prepare) {
+    EXPECT_FALSE(reader->prepare());
+  } else {
+    ASSERT_TRUE(reader->prepare()) << error_log();
+    convert_block(*reader, 1);
+    ASSERT_TRUE(reader->read_step(0, mesh_, variables_));
+    EXPECT_FALSE(reader->read_step(1, mesh_, variables_));
+  }
+  EXPECT_EQ(error_log(), c.error_log);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Plot3dAbortTest,
+    ::testing::Values(
+        AbortCase{"NoGridFile", "", nullptr, true,
+                  "  ##!! Error: Cannot work without a coordinate data file. !!## | Aborting at line 121 in "
+                  "filter/filter_io_plot3d/filter_io_plot3d.\n"},
+        AbortCase{"ASolutionFileThatEndsEarly", nullptr, "q000001.q", false,
+                  " ##ERROR: DIR/q000001.q holds 988 bytes after position 572, fewer than the 1008 needed \n"
+                  "  ##!! Error: Failed to read solution block data. !!## | Aborting at line 103 in "
+                  "filter/filter_io_plot3d/filter_io_plot3d_solutionblock.\n"}),
+    [](const ::testing::TestParamInfo<AbortCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -257,7 +257,7 @@ TEST_F(Plot3dSamplesTest, ASingleGridQFileReadAsIfItHadABlockCount) {
   config(section("coordinate", "combxyz.bin", settings("coordinate", kBigFloatSingleGrid)) +
          section("solution", "combq.bin", settings("solution", q_settings)));
   std::unique_ptr<Reader> reader = make_plot3d_reader(param_);
-  EXPECT_THROW((void)reader->prepare(), ReaderStopped);
+  EXPECT_FALSE(reader->prepare());
   EXPECT_EQ(error_log(), " ERROR: Number of blocks not matching: 1 != 57 \n");
 }
 
@@ -265,17 +265,17 @@ TEST_F(Plot3dSamplesTest, FilesOfOtherLayoutsEndTheRunCleanly) {
   for (const char* name : {"multi-bin-2d.xyz", "multi-bin.xyz", "multi-bin-oflow.q"}) link(name);
   // A 2-D grid read as 3-D.
   config(section("coordinate", "multi-bin-2d.xyz", settings("coordinate", kLittleDoublePlain)));
-  EXPECT_THROW((void)make_plot3d_reader(param_)->prepare(), ReaderStopped);
+  EXPECT_FALSE(make_plot3d_reader(param_)->prepare());
   EXPECT_NE(error_log().find(" ##!! Error: "), std::string::npos);
   // An OVERFLOW Q file: its dimensions record also holds nq and nqc.
   config(section("coordinate", "multi-bin.xyz", settings("coordinate", kLittleDoubleCounts)) +
          section("solution", "multi-bin-oflow.q", settings("solution", kLittleDoubleCounts)));
-  EXPECT_THROW((void)make_plot3d_reader(param_)->prepare(), ReaderStopped);
+  EXPECT_FALSE(make_plot3d_reader(param_)->prepare());
   EXPECT_NE(error_log().find(" ##!! Error: Incorrect FBLOCK size, verify _mode_usebytecount settings. !!##"),
             std::string::npos);
   // Little-endian doubles with byte counts read as big-endian.
   config(section("coordinate", "multi-bin.xyz", "coordinate_read_mode=binary\ncoordinate_mode_endian=big\n"));
-  EXPECT_THROW((void)make_plot3d_reader(param_)->prepare(), ReaderStopped);
+  EXPECT_FALSE(make_plot3d_reader(param_)->prepare());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// What the PLOT3D reader tests share: a folder with the logs in it, the
-// abort turned into an exception, and the files of a data set.
+// What the PLOT3D reader tests share: a folder with the logs in it and the
+// files of a data set.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,25 +15,23 @@
 #include "mesh/variables.h"
 #include "plot3d_fixture.h"
 #include "readers/plot3d/plot3d_reader.h"
-#include "readers/reader_abort.h"
 #include "test_support.h"
-
-// Thrown by the abort handler of the tests instead of ending the process.
-struct ReaderStopped {};
-
-[[noreturn]] inline void throw_stopped() { throw ReaderStopped{}; }
 
 class Plot3dTest : public ::testing::Test {
  protected:
   Plot3dTest() : logs_(dir_.path()) {
-    set_abort_handler(throw_stopped);
     param_.in_dir = dir_.path();
     param_.plot3d_config_file = "plot3d.cfg";
   }
-  ~Plot3dTest() override { set_abort_handler(nullptr); }
 
   void write(const std::string& name, const std::string& bytes) { write_file(dir_ / name, bytes); }
   void config(const std::string& text) { write(param_.plot3d_config_file, text); }
+  // The configuration written, which must read.
+  Plot3dConfiguration configuration() {
+    Plot3dConfiguration c;
+    EXPECT_TRUE(read_plot3d_config(param_, c)) << error_log();
+    return c;
+  }
   // The logs, with the folder's path replaced by DIR.
   std::string error_log() const { return without_dir(logs_.error_log()); }
   std::string run_log() const { return without_dir(logs_.run_log()); }

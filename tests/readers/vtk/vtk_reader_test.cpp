@@ -35,7 +35,6 @@
 #include <vector>
 
 #include "mesh/element_types.h"
-#include "readers/reader_abort.h"
 #include "readers/vtk/vtk_reader.h"
 #include "test_support.h"
 #include "vtk_cell_codes.h"
@@ -227,29 +226,16 @@ std::string rejection_lines(int vtk_type) {
                   ".\n");
 }
 
-struct Aborted {};
-[[noreturn]] void throw_aborted() { throw Aborted(); }
-
-// Runs `f` with the readers' abort unwinding to here instead of ending the
-// process; true when it aborted.
-template <class F>
-bool aborts(F f) {
-  set_abort_handler(throw_aborted);
-  bool aborted = false;
-  try {
-    f();
-  } catch (const Aborted&) {
-    aborted = true;
-  }
-  set_abort_handler(nullptr);
-  return aborted;
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Starting a run on `file` stops on the abort with these lines.
+// Starting a run on `file` fails, and the abort lines are the last the
+// reader writes.
 void expect_rejected(const LogsIn& logs, const std::string& folder, const std::string& file, int vtk_type) {
   Pass pass(file_param(folder, file));
-  EXPECT_TRUE(aborts([&] { (void)pass.start(); }));
-  EXPECT_TRUE(contains(logs.error_log(), rejection_lines(vtk_type))) << logs.error_log();
+  EXPECT_FALSE(pass.start());
+  EXPECT_TRUE(ends_with(logs.error_log(), rejection_lines(vtk_type))) << logs.error_log();
 }
 
 // Two tetrahedra sharing a face.
@@ -384,7 +370,7 @@ TEST(VtkReader, EmptyCellsArePassedOverAndADataSetOfNoneOtherIsAnError) {
                                   log_line("vtk_count_cell_types error.\n"));
 }
 
-TEST(VtkReader, CellTypesWithoutAnElementTypeEndTheRun) {
+TEST(VtkReader, CellTypesWithoutAnElementTypeStopTheRead) {
   TempDir dir;
   LogsIn logs(dir.path());
   // A triangle strip after a tetrahedron, and a pentagonal prism, whose ten
@@ -397,9 +383,6 @@ TEST(VtkReader, CellTypesWithoutAnElementTypeEndTheRun) {
       grid_of(xyz, {{VTK_PENTAGONAL_PRISM, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}}), dir / "penta.vtk");
   expect_rejected(logs, dir.path(), "strip.vtk", 6);
   expect_rejected(logs, dir.path(), "penta.vtk", 15);
-  // The abort ends the process as a failed run.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT((void)Pass(file_param(dir.path(), "strip.vtk")).start(), ::testing::ExitedWithCode(1), "");
 }
 
 TEST(VtkReader, ACellValueOnANodeIsTheMeanOverTheCellsOfItsPoint) {

@@ -1,4 +1,4 @@
-#include "readers/plot3d/plot3d_varset.h"
+#include "readers/plot3d/plot3d_variable_set.h"
 
 #include <algorithm>
 #include <limits>
@@ -36,7 +36,7 @@ void convert_piece(const T* data, int64_t first, int64_t end, float* out, int64_
 // Every variable of the set converted piece by piece on all threads, for
 // any number of threads with the same result; into destination + v when
 // it is not nullptr. Sets each variable's min and max.
-void convert(p3d_varset& set, float* destination, int64_t stride) {
+void convert(Plot3dVariableSet& set, float* destination, int64_t stride) {
   const int32_t nvars = set.nvars();
   const int64_t npoints = set.npoints;
   const int64_t pieces = (npoints + kTile - 1) / kTile;
@@ -63,7 +63,7 @@ void convert(p3d_varset& set, float* destination, int64_t stride) {
       },
       set.data);
   for (int32_t v = 0; v < nvars; ++v) {
-    p3d_var& var = set.vars[v];
+    Plot3dVariableRange& var = set.vars[v];
     var.min = lows[v * pieces];
     var.max = highs[v * pieces];
     for (int64_t t = 1; t < pieces; ++t) {
@@ -75,19 +75,19 @@ void convert(p3d_varset& set, float* destination, int64_t stride) {
 
 }  // namespace
 
-float p3d_varset::get(int32_t v, int64_t p) const {
+float Plot3dVariableSet::get(int32_t v, int64_t p) const {
   return std::visit([&](const auto& array) { return static_cast<float>(array[v * npoints + p]); }, data);
 }
 
-bool p3d_varset_make(p3d_varset& set, int32_t nvars, int64_t npoints, int32_t type) {
+bool make_variable_set(Plot3dVariableSet& set, int32_t nvars, int64_t npoints, int32_t type) {
   const bool kept = set.npoints == npoints && set.nvars() == nvars && set.type() == type &&
                     std::visit([](const auto& array) { return array != nullptr; }, set.data);
   if (kept) return true;
-  set = p3d_varset();
+  set = Plot3dVariableSet();
   const size_t count = static_cast<size_t>(nvars) * static_cast<size_t>(npoints);
   try {
     // Left unset: a binary read fills every element or fails.
-    if (type == kP3dFloat32) {
+    if (type == kPlot3dFloat32) {
       set.data = std::unique_ptr<float[]>(new float[count]);
     } else {
       set.data = std::unique_ptr<double[]>(new double[count]);
@@ -96,30 +96,30 @@ bool p3d_varset_make(p3d_varset& set, int32_t nvars, int64_t npoints, int32_t ty
     set.vars.resize(static_cast<size_t>(nvars));
   } catch (const std::bad_alloc&) {
     report_allocation_failure("p3d_varset");
-    set = p3d_varset();
+    set = Plot3dVariableSet();
     return false;
   }
   set.npoints = npoints;
   return true;
 }
 
-int p3d_varset_read(filter_io_reader& reader, p3d_varset& set) {
+bool read_variable_set(Plot3dRecordReader& reader, Plot3dVariableSet& set) {
   const int64_t count = set.nvars() * set.npoints;
   return std::visit(
       [&](auto& array) {
         if (!reader.binary) std::fill(array.get(), array.get() + count, 0);
-        return filter_io_readBuffer(reader, array.get(), count);
+        return read_buffer(reader, array.get(), count);
       },
       set.data);
 }
 
-void p3d_varset_interleave(p3d_varset& set, float* destination, int32_t lead, int32_t trail) {
+void interleave_variables(Plot3dVariableSet& set, float* destination, int32_t lead, int32_t trail) {
   convert(set, destination + lead, lead + set.nvars() + trail);
 }
 
-void p3d_varset_extent(p3d_varset& set) { convert(set, nullptr, 0); }
+void set_variable_extents(Plot3dVariableSet& set) { convert(set, nullptr, 0); }
 
-void p3d_varset_ranges(const p3d_varset& set, float* min, float* max, int64_t first) {
+void copy_variable_ranges(const Plot3dVariableSet& set, float* min, float* max, int64_t first) {
   for (int32_t v = 0; v < set.nvars(); ++v) {
     min[first + v] = set.vars[v].min;
     max[first + v] = set.vars[v].max;
