@@ -65,14 +65,14 @@ struct CornerSource {
 
 // Cell corners in the order the geometry files write them: the lower face,
 // then (3-D) the upper face.
-int grid_corner_source(const Mesh& mesh, const Decomposition& dec, CornerSource& source) {
+bool grid_corner_source(const Mesh& mesh, const Decomposition& dec, CornerSource& source) {
   GridShape grid;
-  if (grid_shape(mesh, grid) != 0) return 255;
+  if (!grid_shape(mesh, grid)) return false;
   if (static_cast<int64_t>(dec.m_cell_origin.size()) < mesh.m_nelements) {
     filter_message(kErrorLog, "the grid has %lld cells but first corners for %lld.\n",
                    static_cast<long long>(mesh.m_nelements),
                    static_cast<long long>(dec.m_cell_origin.size()));
-    return 255;
+    return false;
   }
   const int64_t d1 = grid.dim[0];
   const int64_t plane = grid.dim[0] * grid.dim[1];
@@ -90,11 +90,11 @@ int grid_corner_source(const Mesh& mesh, const Decomposition& dec, CornerSource&
     const int64_t first = dec.m_cell_origin[e] - 1;
     if (first < 0 || first > last_first_corner) first_bad = std::min(first_bad, e);
   }
-  if (first_bad == std::numeric_limits<int64_t>::max()) return 0;
+  if (first_bad == std::numeric_limits<int64_t>::max()) return true;
   filter_message(kErrorLog, "cell %lld starts at node %d, which puts corners outside the %lld grid nodes.\n",
                  static_cast<long long>(first_bad + 1), dec.m_cell_origin[first_bad],
                  static_cast<long long>(grid.nodes));
-  return 255;
+  return false;
 }
 
 // The corners of an unstructured mesh whose connectivity has been checked.
@@ -104,13 +104,13 @@ void set_mesh_corners(const Mesh& mesh, CornerSource& source) {
   source.elemcoms = mesh.m_elemcoms;
 }
 
-int mesh_corner_source(Mesh& mesh, CornerSource& source) {
-  if (prepare_connectivity(mesh) != 0) return 255;
+bool mesh_corner_source(Mesh& mesh, CornerSource& source) {
+  if (!prepare_connectivity(mesh)) return false;
   set_mesh_corners(mesh, source);
-  return 0;
+  return true;
 }
 
-int corner_source(Mesh& mesh, const Decomposition& dec, CornerSource& source) {
+bool corner_source(Mesh& mesh, const Decomposition& dec, CornerSource& source) {
   return mesh.struct_grid ? grid_corner_source(mesh, dec, source) : mesh_corner_source(mesh, source);
 }
 
@@ -233,7 +233,7 @@ NodeSetCounts append_large_node_set(const CornerSource& source, const int32_t* e
 
 // The element lists that the distribution left: m_nvolumes + 1 ascending
 // starts over element indices of the mesh.
-int check_element_lists(int64_t nelements, const Decomposition& dec) {
+bool check_element_lists(int64_t nelements, const Decomposition& dec) {
   const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
   const int64_t volumes = dec.m_nvolumes;
   bool whole = volumes >= 1 && static_cast<int64_t>(start.size()) == volumes + 1 && start[0] == 0 &&
@@ -249,10 +249,10 @@ int check_element_lists(int64_t nelements, const Decomposition& dec) {
     }
     whole = outside == 0;
   }
-  if (whole) return 0;
+  if (whole) return true;
   filter_message(kErrorLog, "the element lists of the %d sub-volumes do not fit the %lld elements.\n",
                  dec.m_nvolumes, static_cast<long long>(nelements));
-  return 255;
+  return false;
 }
 
 // Splits the sub-volumes into about `parts` ranges of equal work
@@ -289,29 +289,29 @@ void write_node_set(Decomposition& dec, const int32_t* nodes, int64_t count, int
 
 // Makes room for node entries up to `end`: grows the two node arrays to
 // exactly that many entries when they are shorter.
-int reserve_node_entries(Decomposition& dec, int64_t end) {
+bool reserve_node_entries(Decomposition& dec, int64_t end) {
   if (end <= dec.prov_len && end <= static_cast<int64_t>(dec.m_subvolume_nodes.size()) &&
       end <= static_cast<int64_t>(dec.m_subvolume_trans.size())) {
-    return 0;
+    return true;
   }
-  if (realloc_work(dec, end) == 0) return 0;
+  if (realloc_work(dec, end)) return true;
   filter_message(kErrorLog, "realloc_work error.\n");
-  return 255;
+  return false;
 }
 
 }  // namespace
 
-int count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, int64_t& rank_elems) {
+bool count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, int64_t& rank_elems) {
   rank_nodes = 0;
   rank_elems = 0;
   CornerSource source;
-  if (corner_source(mesh, dec, source) != 0 || check_element_lists(mesh.m_nelements, dec) != 0) return 255;
+  if (!corner_source(mesh, dec, source) || !check_element_lists(mesh.m_nelements, dec)) return false;
   const int64_t volumes = dec.m_nvolumes;
   const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
   if (!allocate_array(dec.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
       !allocate_array(dec.m_nodes_per_subvolume, volumes, "m_nodes_per_subvolume") ||
       !allocate_array(dec.m_conns_per_subvolume, volumes, "m_nodes_per_subvolume")) {
-    return 255;
+    return false;
   }
 
   // Each part gathers the node sets of its sub-volumes into its own list;
@@ -364,12 +364,12 @@ int count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, int
   }
   if (out_of_memory) {
     report_allocation_failure("m_subvolume_nodes");
-    return 255;
+    return false;
   }
   if (crowded != std::numeric_limits<int64_t>::max()) {
     filter_message(kErrorLog, "sub-volume %lld has more than 2147483647 connectivity entries.\n",
                    static_cast<long long>(crowded + 1));
-    return 255;
+    return false;
   }
 
   std::vector<int64_t> part_offset(static_cast<size_t>(parts + 1), 0);
@@ -378,10 +378,10 @@ int count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, int
   }
   rank_nodes = part_offset[parts];
   rank_elems = start[volumes];
-  if (reserve_node_entries(dec, rank_nodes) != 0 ||
+  if (!reserve_node_entries(dec, rank_nodes) ||
       !allocate_array(dec.m_subvolume_elems, std::max<int64_t>(rank_elems, dec.m_subvolume_elems.size()),
                         "m_subvolume_elems")) {
-    return 255;
+    return false;
   }
 #pragma omp parallel for schedule(static)
   for (int64_t p = 0; p < parts; ++p) {
@@ -396,10 +396,10 @@ int count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, int
               dec.m_subvolume_elist.begin() + start[bound[p + 1]],
               dec.m_subvolume_elems.begin() + start[bound[p]]);
   }
-  return 0;
+  return true;
 }
 
-int realloc_work(Decomposition& dec, int64_t n) {
+bool realloc_work(Decomposition& dec, int64_t n) {
   // Exactly n entries, also in memory: reserve before growing, shrink after.
   auto resize_exactly = [n](std::vector<int32_t>& array) {
     try {
@@ -417,43 +417,43 @@ int realloc_work(Decomposition& dec, int64_t n) {
   };
   if (!resize_exactly(dec.m_subvolume_nodes)) {
     report_allocation_failure("m_subvolume_nodes");
-    return 255;
+    return false;
   }
   if (!resize_exactly(dec.m_subvolume_trans)) {
     report_allocation_failure("m_subvolume_trans");
-    return 255;
+    return false;
   }
   dec.prov_len = n;
-  return 0;
+  return true;
 }
 
-int set_node_in_subvolume(const Decomposition& dec, int64_t count, int64_t offset,
-                          std::vector<int32_t>& nodes_trans) {
-  if (count <= 0) return 0;
+bool set_node_in_subvolume(const Decomposition& dec, int64_t count, int64_t offset,
+                           std::vector<int32_t>& nodes_trans) {
+  if (count <= 0) return true;
   if (offset < 0 || offset + count > static_cast<int64_t>(dec.m_subvolume_nodes.size()) ||
       offset + count > static_cast<int64_t>(dec.m_subvolume_trans.size()) ||
       nodes_trans.empty()) {
     filter_message(kErrorLog, "the node entries %lld to %lld are not in the sub-volume node lists.\n",
                    static_cast<long long>(offset), static_cast<long long>(offset + count - 1));
-    return 255;
+    return false;
   }
   const int32_t* nodes = dec.m_subvolume_nodes.data() + offset;
   const int32_t* local = dec.m_subvolume_trans.data() + offset;
   int32_t* trans = nodes_trans.data();
   // The nodes of one sub-volume are distinct: every iteration writes its own entry.
   for_each_index(count, [&](int64_t i) { trans[nodes[i]] = local[i]; });
-  return 0;
+  return true;
 }
 
-int count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems, int64_t& nnodes,
-                      int64_t& nconns, int64_t node_offset) {
+bool count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems, int64_t& nnodes,
+                       int64_t& nconns, int64_t node_offset) {
   nelems = 0;
   nnodes = 0;
   nconns = 0;
-  if (!element_types_fit(mesh)) return 255;
+  if (!element_types_fit(mesh)) return false;
   if (node_offset < 0) {
     filter_message(kErrorLog, "the node offset %lld is negative.\n", static_cast<long long>(node_offset));
-    return 255;
+    return false;
   }
   std::vector<int32_t> elems;
   std::vector<int32_t> nodes;
@@ -465,19 +465,19 @@ int count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems,
     }
     const int64_t count = static_cast<int64_t>(elems.size());
     // Called once per type: each call checks the corners of its own elements.
-    if (prepare_connectivity(mesh, elems.data(), count) != 0) return 255;
+    if (!prepare_connectivity(mesh, elems.data(), count)) return false;
     CornerSource source;
     set_mesh_corners(mesh, source);
     counts = count >= kSharedSetElements ? append_large_node_set(source, elems.data(), count, nodes)
                                          : append_node_set(source, elems.data(), count, scratch, nodes);
   } catch (const std::bad_alloc&) {
     report_allocation_failure("m_subvolume_nodes");
-    return 255;
+    return false;
   }
   nelems = static_cast<int64_t>(elems.size());
   nnodes = counts.nodes;
   nconns = counts.conns;
-  if (reserve_node_entries(dec, node_offset + nnodes) != 0) return 255;
+  if (!reserve_node_entries(dec, node_offset + nnodes)) return false;
   write_node_set(dec, nodes.data(), nnodes, node_offset);
 
   filter_message(kRunLog, "||<> elem_id      .: %5d\n", type);
@@ -487,5 +487,5 @@ int count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems,
   filter_message(kRunLog, "||<> elements / all elements : %9lld / %9lld\n",
                  static_cast<long long>(nelems), static_cast<long long>(mesh.m_nelements));
   filter_message(kRunLog, "||<> subconnnum              : %9lld      \n", static_cast<long long>(nconns));
-  return 0;
+  return true;
 }
