@@ -91,7 +91,7 @@ bool gather_types(const Mesh& mesh, const Decomposition& dec,
       return fail("set_node_in_subvolume error.\n");
     }
     if (mesh.m_types[t] != 0 &&
-        gather_subset_elements(mesh, nodes_trans, t, dec.m_elems_per_subvolume[t], nnodes, elements[t]) != 0) {
+        !gather_subset_elements(mesh, nodes_trans, t, dec.m_elems_per_subvolume[t], nnodes, elements[t])) {
       return fail("write_ucdbin error.\n");
     }
     // The next type's elements must not find this type's numbers.
@@ -111,7 +111,7 @@ bool split_step(const FilterParam& param, Reader& reader, Mesh& mesh, Variables&
   const UcdSubsetSource source{mesh, variables, dec.m_subvolume_nodes};
   int64_t node_offset = 0;
   for (int32_t t = 0; t < kTypeIndices; ++t) {
-    if (mesh.m_types[t] != 0 && write_ucdbin(source, elements[t], title, param, step, node_offset) != 0) {
+    if (mesh.m_types[t] != 0 && !write_ucdbin(source, elements[t], title, param, step, node_offset)) {
       return fail("write_ucdbin error.\n");
     }
     node_offset += dec.m_nodes_per_subvolume[t];
