@@ -282,6 +282,118 @@ std::vector<int64_t> balanced_parts(const std::vector<int64_t>& start, int64_t p
   return bound;
 }
 
+// The sub-volumes in consecutive parts of about equal work, part p holding
+// [bound[p], bound[p + 1]). Each part gathers the node sets of its
+// sub-volumes into its own list, so that each list lands in one piece; a
+// large sub-volume is a part of its own, which all threads work on together.
+struct PartPlan {
+  std::vector<int64_t> bound;
+  int64_t large = 0;  // elements from which a sub-volume is large
+
+  int64_t parts() const { return static_cast<int64_t>(bound.size()) - 1; }
+  bool is_large(const std::vector<int64_t>& start, int64_t p) const {
+    return start[bound[p] + 1] - start[bound[p]] >= large;
+  }
+};
+
+PartPlan plan_parts(const std::vector<int64_t>& start) {
+  const int64_t volumes = static_cast<int64_t>(start.size()) - 1;
+  const int64_t threads = omp_get_max_threads();
+  PartPlan plan;
+  plan.large = std::max(kSharedSetElements, start[volumes] / (2 * threads));
+  plan.bound = balanced_parts(start, std::min(volumes, 4 * threads), plan.large);
+  return plan;
+}
+
+bool allocate_subvolume_counts(Decomposition& dec) {
+  const int64_t volumes = dec.m_nvolumes;
+  return allocate_array(dec.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") &&
+         allocate_array(dec.m_nodes_per_subvolume, volumes, "m_nodes_per_subvolume") &&
+         allocate_array(dec.m_conns_per_subvolume, volumes, "m_nodes_per_subvolume");
+}
+
+// The counts of sub-volume s from its node set; `crowded` keeps the first
+// sub-volume with more corners than an int32 counts.
+void record_counts(Decomposition& dec, int64_t s, const NodeSetCounts& counts, int64_t& crowded) {
+  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
+  dec.m_elems_per_subvolume[s] = static_cast<int32_t>(start[s + 1] - start[s]);
+  dec.m_nodes_per_subvolume[s] = static_cast<int32_t>(counts.nodes);
+  dec.m_conns_per_subvolume[s] = static_cast<int32_t>(std::min(counts.conns, kInt32Max));
+  if (counts.conns > kInt32Max) crowded = std::min(crowded, s);
+}
+
+// The node sets of the sub-volumes [first, end), one after another in
+// `nodes`, by the calling thread. Throws std::bad_alloc.
+void gather_part(const CornerSource& source, int64_t first, int64_t end, Decomposition& dec,
+                 std::vector<int32_t>& nodes, int64_t& crowded) {
+  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
+  const int32_t* elist = dec.m_subvolume_elist.data();
+  NodeSetScratch scratch;
+  // Room for every corner: the list never moves while it fills.
+  int64_t corners = 0;
+  for (int64_t i = start[first]; i < start[end]; ++i) corners += source.corner_count(elist[i]);
+  nodes.reserve(static_cast<size_t>(corners));
+  // The elements of a sub-volume lie apart in the mesh: fetch the corners
+  // of those a little further down the lists while these are worked on.
+  int64_t fetched = start[first];
+  for (int64_t s = first; s < end; ++s) {
+    const int64_t ahead = std::min(start[s + 1] + kPrefetchElements, start[end]);
+    for (; fetched < ahead; ++fetched) source.prefetch(elist[fetched]);
+    record_counts(dec, s, append_node_set(source, elist + start[s], start[s + 1] - start[s], scratch, nodes),
+                  crowded);
+  }
+}
+
+// Every sub-volume's node set into the list of its part and its counts
+// into the per-sub-volume arrays: the small parts a thread each, then each
+// large one by all threads. False after the message of a failed allocation
+// or of a sub-volume with too many corners.
+bool gather_node_sets(const CornerSource& source, const PartPlan& plan, Decomposition& dec,
+                      std::vector<std::vector<int32_t>>& part_nodes) {
+  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
+  const int64_t parts = plan.parts();
+  int out_of_memory = 0;
+  int64_t crowded = std::numeric_limits<int64_t>::max();
+#pragma omp parallel for schedule(static) reduction(max : out_of_memory) reduction(min : crowded)
+  for (int64_t p = 0; p < parts; ++p) {
+    if (plan.is_large(start, p)) continue;
+    try {
+      gather_part(source, plan.bound[p], plan.bound[p + 1], dec, part_nodes[p], crowded);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = 1;
+    }
+  }
+  const int32_t* elist = dec.m_subvolume_elist.data();
+  for (int64_t p = 0; p < parts && !out_of_memory; ++p) {
+    if (!plan.is_large(start, p)) continue;
+    const int64_t s = plan.bound[p];
+    try {
+      record_counts(dec, s, append_large_node_set(source, elist + start[s], start[s + 1] - start[s], part_nodes[p]),
+                    crowded);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = 1;
+    }
+  }
+  if (out_of_memory) {
+    report_allocation_failure("m_subvolume_nodes");
+    return false;
+  }
+  if (crowded == std::numeric_limits<int64_t>::max()) return true;
+  filter_message(kErrorLog, "sub-volume %lld has more than 2147483647 connectivity entries.\n",
+                 static_cast<long long>(crowded + 1));
+  return false;
+}
+
+// Where each part's nodes begin in the node lists, the parts one after
+// another; the last entry is the total.
+std::vector<int64_t> part_offsets(const std::vector<std::vector<int32_t>>& part_nodes) {
+  std::vector<int64_t> offset(part_nodes.size() + 1, 0);
+  for (size_t p = 0; p < part_nodes.size(); ++p) {
+    offset[p + 1] = offset[p] + static_cast<int64_t>(part_nodes[p].size());
+  }
+  return offset;
+}
+
 void write_node_set(Decomposition& dec, const int32_t* nodes, int64_t count, int64_t offset) {
   std::copy_n(nodes, count, dec.m_subvolume_nodes.data() + offset);
   for (int64_t i = 0; i < count; ++i) dec.m_subvolume_trans[offset + i] = static_cast<int32_t>(i + 1);
@@ -299,103 +411,49 @@ bool reserve_node_entries(Decomposition& dec, int64_t end) {
   return false;
 }
 
+// Moves each part's node sets into the node lists at its offset, numbered
+// 1, 2, ... per sub-volume, and copies its element lists into
+// m_subvolume_elems; a part's list is freed once it is moved.
+void store_node_sets(const PartPlan& plan, const std::vector<int64_t>& part_offset,
+                     std::vector<std::vector<int32_t>>& part_nodes, Decomposition& dec) {
+  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
+  const int64_t parts = plan.parts();
+#pragma omp parallel for schedule(static)
+  for (int64_t p = 0; p < parts; ++p) {
+    int64_t offset = part_offset[p];
+    for (int64_t s = plan.bound[p]; s < plan.bound[p + 1]; ++s) {
+      write_node_set(dec, part_nodes[p].data() + (offset - part_offset[p]), dec.m_nodes_per_subvolume[s], offset);
+      offset += dec.m_nodes_per_subvolume[s];
+    }
+    std::vector<int32_t>().swap(part_nodes[p]);
+    std::copy(dec.m_subvolume_elist.begin() + start[plan.bound[p]],
+              dec.m_subvolume_elist.begin() + start[plan.bound[p + 1]],
+              dec.m_subvolume_elems.begin() + start[plan.bound[p]]);
+  }
+}
+
 }  // namespace
 
 bool count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, int64_t& rank_elems) {
   rank_nodes = 0;
   rank_elems = 0;
   CornerSource source;
-  if (!corner_source(mesh, dec, source) || !check_element_lists(mesh.m_nelements, dec)) return false;
-  const int64_t volumes = dec.m_nvolumes;
-  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
-  if (!allocate_array(dec.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
-      !allocate_array(dec.m_nodes_per_subvolume, volumes, "m_nodes_per_subvolume") ||
-      !allocate_array(dec.m_conns_per_subvolume, volumes, "m_nodes_per_subvolume")) {
+  if (!corner_source(mesh, dec, source) || !check_element_lists(mesh.m_nelements, dec) ||
+      !allocate_subvolume_counts(dec)) {
     return false;
   }
-
-  // Each part gathers the node sets of its sub-volumes into its own list;
-  // the parts are consecutive, so each list lands in one piece. A large
-  // sub-volume is a part of its own, which all threads work on together.
-  const int64_t threads = omp_get_max_threads();
-  const int64_t large = std::max(kSharedSetElements, start[volumes] / (2 * threads));
-  const std::vector<int64_t> bound = balanced_parts(start, std::min(volumes, 4 * threads), large);
-  const int64_t parts = static_cast<int64_t>(bound.size()) - 1;
-  auto is_large = [&](int64_t p) { return start[bound[p] + 1] - start[bound[p]] >= large; };
-  std::vector<std::vector<int32_t>> part_nodes(static_cast<size_t>(parts));
-  int out_of_memory = 0;
-  int64_t crowded = std::numeric_limits<int64_t>::max();  // first sub-volume with too many corners
-  auto record = [&](int64_t s, const NodeSetCounts& counts) {
-    dec.m_elems_per_subvolume[s] = static_cast<int32_t>(start[s + 1] - start[s]);
-    dec.m_nodes_per_subvolume[s] = static_cast<int32_t>(counts.nodes);
-    dec.m_conns_per_subvolume[s] = static_cast<int32_t>(std::min(counts.conns, kInt32Max));
-    if (counts.conns > kInt32Max) crowded = std::min(crowded, s);
-  };
-  const int32_t* elist = dec.m_subvolume_elist.data();
-#pragma omp parallel for schedule(static) reduction(max : out_of_memory) reduction(min : crowded)
-  for (int64_t p = 0; p < parts; ++p) {
-    if (is_large(p)) continue;
-    NodeSetScratch scratch;
-    // The elements of a sub-volume lie apart in the mesh: fetch the corners
-    // of those a little further down the lists while these are worked on.
-    int64_t fetched = start[bound[p]];
-    try {
-      // Room for every corner: the list never moves while it fills.
-      int64_t corners = 0;
-      for (int64_t i = start[bound[p]]; i < start[bound[p + 1]]; ++i) corners += source.corner_count(elist[i]);
-      part_nodes[p].reserve(static_cast<size_t>(corners));
-      for (int64_t s = bound[p]; s < bound[p + 1]; ++s) {
-        const int64_t ahead = std::min(start[s + 1] + kPrefetchElements, start[bound[p + 1]]);
-        for (; fetched < ahead; ++fetched) source.prefetch(elist[fetched]);
-        record(s, append_node_set(source, elist + start[s], start[s + 1] - start[s], scratch, part_nodes[p]));
-      }
-    } catch (const std::bad_alloc&) {
-      out_of_memory = 1;
-    }
-  }
-  for (int64_t p = 0; p < parts && !out_of_memory; ++p) {
-    if (!is_large(p)) continue;
-    const int64_t s = bound[p];
-    try {
-      record(s, append_large_node_set(source, elist + start[s], start[s + 1] - start[s], part_nodes[p]));
-    } catch (const std::bad_alloc&) {
-      out_of_memory = 1;
-    }
-  }
-  if (out_of_memory) {
-    report_allocation_failure("m_subvolume_nodes");
-    return false;
-  }
-  if (crowded != std::numeric_limits<int64_t>::max()) {
-    filter_message(kErrorLog, "sub-volume %lld has more than 2147483647 connectivity entries.\n",
-                   static_cast<long long>(crowded + 1));
-    return false;
-  }
-
-  std::vector<int64_t> part_offset(static_cast<size_t>(parts + 1), 0);
-  for (int64_t p = 0; p < parts; ++p) {
-    part_offset[p + 1] = part_offset[p] + static_cast<int64_t>(part_nodes[p].size());
-  }
-  rank_nodes = part_offset[parts];
-  rank_elems = start[volumes];
+  const PartPlan plan = plan_parts(dec.m_subvolume_elist_start);
+  std::vector<std::vector<int32_t>> part_nodes(static_cast<size_t>(plan.parts()));
+  if (!gather_node_sets(source, plan, dec, part_nodes)) return false;
+  const std::vector<int64_t> part_offset = part_offsets(part_nodes);
+  rank_nodes = part_offset.back();
+  rank_elems = dec.m_subvolume_elist_start[dec.m_nvolumes];
   if (!reserve_node_entries(dec, rank_nodes) ||
       !allocate_array(dec.m_subvolume_elems, std::max<int64_t>(rank_elems, dec.m_subvolume_elems.size()),
-                        "m_subvolume_elems")) {
+                      "m_subvolume_elems")) {
     return false;
   }
-#pragma omp parallel for schedule(static)
-  for (int64_t p = 0; p < parts; ++p) {
-    int64_t offset = part_offset[p];
-    for (int64_t s = bound[p]; s < bound[p + 1]; ++s) {
-      write_node_set(dec, part_nodes[p].data() + (offset - part_offset[p]),
-                     dec.m_nodes_per_subvolume[s], offset);
-      offset += dec.m_nodes_per_subvolume[s];
-    }
-    std::vector<int32_t>().swap(part_nodes[p]);
-    std::copy(dec.m_subvolume_elist.begin() + start[bound[p]],
-              dec.m_subvolume_elist.begin() + start[bound[p + 1]],
-              dec.m_subvolume_elems.begin() + start[bound[p]]);
-  }
+  store_node_sets(plan, part_offset, part_nodes, dec);
   return true;
 }
 
