@@ -28,7 +28,7 @@ PassRecords single_type_mesh(const std::vector<float>& coords, int8_t type,
 // A structured grid with node (i, j, k) at (i, j, k) * spacing.
 PassRecords grid(int64_t ndim, int64_t d1, int64_t d2, int64_t d3, float spacing) {
   PassRecords ctx;
-  ctx.mesh.struct_grid = 1;
+  ctx.mesh.struct_grid = true;
   ctx.mesh.grid.ndim = ndim;
   ctx.mesh.grid.dim1 = d1;
   ctx.mesh.grid.dim2 = d2;
@@ -178,7 +178,7 @@ TEST(Distribution, GridOfOneLayerHasNoCells) {
 // not built beforehand: the distribution builds them.
 TEST(Distribution, MixedMeshWalksTheConnectivityByType) {
   PassRecords ctx;
-  ctx.mesh.mult_element_type = 1;
+  ctx.mesh.mult_element_type = true;
   ctx.mesh.m_coords = {1, 1, 1, 2, 1, 1, 1, 2, 1, 1, 1, 2, 7, 7, 7, 0, 0, 0, 8, 8, 8};
   ctx.mesh.m_nnodes = 7;
   ctx.mesh.m_elemtypes = {kTetrahedron, kHexahedron};
@@ -216,13 +216,13 @@ TEST(Distribution, BadMeshesAreReportedNotUsed) {
        " the octree of 9 nodes does not fit depth 2 with 8 sub-volumes.\n"},
       {"mixed mesh without types",
        [](PassRecords& c) {
-         c.mesh.mult_element_type = 1;
+         c.mesh.mult_element_type = true;
          c.mesh.m_elemtypes = {kTriangle, kTriangle};
        },
        " the mesh has 3 elements but types for 2.\n"},
       {"element without nodes",
        [](PassRecords& c) {
-         c.mesh.mult_element_type = 1;
+         c.mesh.mult_element_type = true;
          c.mesh.m_elemtypes = {kTriangle, kTriangle, 15};
        },
        " element 3 has no nodes.\n"},

@@ -59,7 +59,7 @@ int32_t plain_locate(const PassRecords& ctx, int64_t node, std::vector<int32_t>&
   return at;
 }
 
-bool structured(const PassRecords& ctx) { return ctx.mesh.struct_grid != 0; }
+bool structured(const PassRecords& ctx) { return ctx.mesh.struct_grid; }
 bool flat(const PassRecords& ctx) { return ctx.mesh.grid.ndim == 2; }
 
 // Cells (e, first corner node) in ascending cell order: k outer, j, i inner.
@@ -286,7 +286,7 @@ void random_mixed(PassRecords& ctx, std::mt19937& random, int64_t nodes, int64_t
   const int8_t types[] = {kLine, kTriangle, kQuadrilateral, kTetrahedron, kPyramid, kPrism,
                           kHexahedron, kTriangle2, kTetrahedron2, kHexahedron2};
   random_nodes(ctx, nodes, random);
-  ctx.mesh.mult_element_type = 1;
+  ctx.mesh.mult_element_type = true;
   ctx.mesh.m_nelements = elements;
   std::uniform_int_distribution<int32_t> any_node(1, static_cast<int32_t>(nodes));
   for (int64_t e = 0; e < elements; ++e) {
@@ -341,7 +341,7 @@ void clustered_tetra(PassRecords& ctx, std::mt19937& random) {
 
 void grid(PassRecords& ctx, std::mt19937& random, int64_t ndim, int64_t d1, int64_t d2, int64_t d3,
           bool irregular) {
-  ctx.mesh.struct_grid = 1;
+  ctx.mesh.struct_grid = true;
   ctx.mesh.grid.ndim = ndim;
   ctx.mesh.grid.dim1 = d1;
   ctx.mesh.grid.dim2 = d2;
@@ -573,7 +573,7 @@ TEST(NodeSets, ReallocWorkResizesBothListsExactly) {
 void typed_mesh(PassRecords& ctx) {
   std::mt19937 random(5);
   random_nodes(ctx, 14, random);
-  ctx.mesh.mult_element_type = 1;
+  ctx.mesh.mult_element_type = true;
   ctx.mesh.m_elemtypes = {kHexahedron, kTriangle, kTetrahedron, kHexahedron};
   ctx.mesh.m_connections = {1, 2, 3, 4, 5, 6, 7, 8,  9, 3, 14,  14, 9, 3, 1,
                        5, 6, 7, 8, 9, 10, 11, 12};
@@ -624,7 +624,7 @@ TEST(NodeSets, CountInElementsOfALargeType) {
   PassRecords ctx;
   std::mt19937 random(11);
   random_nodes(ctx, 3000, random);
-  ctx.mesh.mult_element_type = 1;
+  ctx.mesh.mult_element_type = true;
   ctx.mesh.m_nelements = 150000;
   std::vector<std::vector<int32_t>> expected(2);
   for (int64_t e = 0; e < ctx.mesh.m_nelements; ++e) {

@@ -346,7 +346,7 @@ std::unique_ptr<Reader> make_ucd_binary_reader(const FilterParam& param) {
 int UcdBinaryReader::read_ucdbin_geom(Mesh& mesh, Variables& variables) {
   UcdFile file;
   file.chunk_entries = param_.blocksize;
-  mesh.nodesearch = param_.nodesearch;
+  mesh.nodesearch = param_.nodesearch == 1;
   const std::string path = ucd_step_file_name(files_, param_, param_.start_step);
   if (!file.in.open(path)) {
     filter_message(kErrorLog, "can not open %s .\n", path.c_str());
