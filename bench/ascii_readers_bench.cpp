@@ -133,7 +133,7 @@ void BM_UcdAsciiTwoSteps(benchmark::State& state) {
     UcdAsciiReader reader(ctx.param);
     bool ok = reader.open() && reader.read_mesh(ctx.mesh, ctx.variables);
     ctx.size_step_arrays();
-    ok = ok && set_element_in_node(ctx.mesh) == 0;
+    ok = ok && set_element_in_node(ctx.mesh);
     for (int step = 1; ok && step <= 2; ++step) ok = reader.read_step(step, ctx.mesh, ctx.variables);
     if (!ok || ctx.mesh.m_nelements != static_cast<int64_t>(kCellsX) * kCellsY * kCellsZ) {
       state.SkipWithError("the UCD file did not read");

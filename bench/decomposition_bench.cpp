@@ -93,7 +93,7 @@ PassRecords& mesh(MeshKind kind) {
 bool prepare_distribution(PassRecords& ctx, int64_t depth) {
   ctx.dec.n_layer = depth;
   ctx.dec.m_nvolumes = 1 << (3 * depth);
-  if (create_tree_struct(depth, ctx.mesh.m_min, ctx.mesh.m_max, ctx.dec.m_octree_nodes, ctx.dec.m_octree) != 0) return false;
+  if (!create_tree_struct(depth, ctx.mesh.m_min, ctx.mesh.m_max, ctx.dec.m_octree_nodes, ctx.dec.m_octree)) return false;
   ctx.dec.m_elem_leaf.assign(ctx.mesh.m_nelements, 0);
   ctx.dec.m_elems_per_subvolume.assign(ctx.dec.m_nvolumes, 0);
   return true;
@@ -119,7 +119,7 @@ void BM_Distribution(benchmark::State& state) {
   omp_set_num_threads(threads_of(state));
   if (!prepare_distribution(ctx, state.range(1))) return state.SkipWithError("create_tree_struct failed");
   for (auto _ : state) {
-    if (distribution_unstructure(ctx.mesh, ctx.dec) != 0) return state.SkipWithError("distribution failed");
+    if (!distribution_unstructure(ctx.mesh, ctx.dec)) return state.SkipWithError("distribution failed");
   }
   state.SetItemsProcessed(state.iterations() * ctx.mesh.m_nelements);
   state.SetLabel(kMeshNames[state.range(0)]);
@@ -128,7 +128,7 @@ void BM_Distribution(benchmark::State& state) {
 void BM_NodeSets(benchmark::State& state) {
   PassRecords& ctx = mesh(static_cast<MeshKind>(state.range(0)));
   omp_set_num_threads(threads_of(state));
-  if (!prepare_distribution(ctx, state.range(1)) || distribution_unstructure(ctx.mesh, ctx.dec) != 0) {
+  if (!prepare_distribution(ctx, state.range(1)) || !distribution_unstructure(ctx.mesh, ctx.dec)) {
     return state.SkipWithError("distribution failed");
   }
   int64_t rank_nodes = 0, rank_elems = 0;
@@ -136,7 +136,7 @@ void BM_NodeSets(benchmark::State& state) {
     state.PauseTiming();
     prepare_node_sets(ctx);
     state.ResumeTiming();
-    if (count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems) != 0) return state.SkipWithError("node sets failed");
+    if (!count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems)) return state.SkipWithError("node sets failed");
   }
   state.SetItemsProcessed(state.iterations() * ctx.mesh.m_connectsize);
   state.counters["rank_nodes"] = static_cast<double>(rank_nodes);

@@ -103,7 +103,7 @@ int run_render(const Options& options, const OutputSet& set) {
   }
   request.variable = options.variable;
   request.path = options.output;
-  return render_png(set, request);
+  return render_png(set, request) ? 0 : kInspectFailed;
 }
 
 const Command kCommands[] = {

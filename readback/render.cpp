@@ -15,6 +15,7 @@
 #include <vtkRenderWindow.h>
 #include <vtkRenderer.h>
 #include <vtkScalarBarActor.h>
+#include <vtkSmartPointer.h>
 #include <vtkTextActor.h>
 #include <vtkTextProperty.h>
 #include <vtkWindowToImageFilter.h>
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "readback/vtk_blocks.h"
 #include "io/filter_message.h"
@@ -63,71 +65,76 @@ void value_range(const OutputSet& set, const RenderRequest& request, vtkPolyData
     values->GetRange(range);
 }
 
-}  // namespace
-
-int render_png(const OutputSet& set, const RenderRequest& request) {
-  vtkNew<vtkRenderWindow> window;
-  window->SetOffScreenRendering(1);
-  if (vtkXOpenGLRenderWindow* x_window = vtkXOpenGLRenderWindow::SafeDownCast(window)) {
-    // Opened here, so that a missing display is an error line instead of
-    // VTK's abort. It stays open to the end of the process: closing it
-    // unloads the GL driver, whose allocations LeakSanitizer would then
-    // count as lost.
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-      const char* name = std::getenv("DISPLAY");
-      filter_message(kErrorLog,
-                     "no display to render on (DISPLAY %s%s%s): this VTK renders offscreen through an X "
-                     "server. Run it under xvfb-run -a (Debian package xvfb).\n",
-                     name == nullptr ? "is not set" : "is \"", name == nullptr ? "" : name,
-                     name == nullptr ? "" : "\" and can not be opened");
-      return 1;
-    }
-    x_window->SetDisplayId(display);
+// A missing display is an error line instead of VTK's abort: the display
+// is opened here. It stays open to the end of the process: closing it
+// unloads the GL driver, whose allocations LeakSanitizer would then count
+// as lost.
+bool open_display(vtkRenderWindow* window) {
+  vtkXOpenGLRenderWindow* x_window = vtkXOpenGLRenderWindow::SafeDownCast(window);
+  if (x_window == nullptr) return true;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    const char* name = std::getenv("DISPLAY");
+    filter_message(kErrorLog,
+                   "no display to render on (DISPLAY %s%s%s): this VTK renders offscreen through an X "
+                   "server. Run it under xvfb-run -a (Debian package xvfb).\n",
+                   name == nullptr ? "is not set" : "is \"", name == nullptr ? "" : name,
+                   name == nullptr ? "" : "\" and can not be opened");
+    return false;
   }
+  x_window->SetDisplayId(display);
+  return true;
+}
 
-  vtkNew<vtkMultiBlockDataSet> subvolumes;
-  if (!read_subvolume_blocks(set, request.step, request.layout, subvolumes)) return 1;
-  vtkNew<vtkCompositeDataGeometryFilter> surface;
-  surface->SetInputData(subvolumes);
-  surface->Update();
+// The array the surfaces are coloured by: the sub-volume number or the
+// requested value.
+std::string colour_array(const OutputSet& set, const RenderRequest& request) {
+  return request.variable < 0 ? kSubVolumeArray : value_array_name(set, request.layout, request.variable);
+}
 
-  vtkNew<vtkLookupTable> colours;
+// The mesh surface of every sub-volume, coloured through `colours` by the
+// sub-volume numbers of its cells or by the requested value at its nodes.
+vtkSmartPointer<vtkActor> coloured_surfaces(const OutputSet& set, const RenderRequest& request,
+                                            vtkCompositeDataGeometryFilter* surface, vtkLookupTable* colours) {
   vtkNew<vtkPolyDataMapper> mapper;
   mapper->SetInputConnection(surface->GetOutputPort());
   mapper->SetLookupTable(colours);
   mapper->SetScalarVisibility(1);
   mapper->SetColorModeToMapScalars();
-  std::string colour_title;
+  const std::string array = colour_array(set, request);
   if (request.variable < 0) {
     number_colours(colours, set.index.nvolumes);
     mapper->SetScalarModeToUseCellFieldData();
-    mapper->SelectColorArray(kSubVolumeArray);
+    mapper->SelectColorArray(array.c_str());
     mapper->SetScalarRange(1, set.index.nvolumes);
-    colour_title = kSubVolumeArray;
   } else {
-    colour_title = value_array_name(set, request.layout, request.variable);
     double range[2];
     value_range(set, request, surface->GetOutput(), range);
     colours->SetHueRange(0.667, 0.0);
     colours->Build();
     mapper->SetScalarModeToUsePointFieldData();
-    mapper->SelectColorArray(colour_title.c_str());
+    mapper->SelectColorArray(array.c_str());
     mapper->SetScalarRange(range);
   }
   vtkNew<vtkActor> mesh;
   mesh->SetMapper(mapper);
+  return mesh;
+}
 
+vtkSmartPointer<vtkActor> box_outlines(const OutputSet& set) {
   vtkNew<vtkPolyDataMapper> box_mapper;
   box_mapper->SetInputData(leaf_box_outlines(set.index));
   box_mapper->SetScalarVisibility(0);
   vtkNew<vtkActor> boxes;
   boxes->SetMapper(box_mapper);
   boxes->GetProperty()->SetColor(0.85, 0.85, 0.85);
+  return boxes;
+}
 
+vtkSmartPointer<vtkScalarBarActor> colour_bar(vtkLookupTable* colours, const std::string& title) {
   vtkNew<vtkScalarBarActor> bar;
   bar->SetLookupTable(colours);
-  bar->SetTitle(colour_title.c_str());
+  bar->SetTitle(title.c_str());
   bar->SetNumberOfLabels(5);
   bar->SetMaximumWidthInPixels(90);
   bar->UnconstrainedFontSizeOn();
@@ -135,36 +142,62 @@ int render_png(const OutputSet& set, const RenderRequest& request) {
   bar->GetLabelTextProperty()->SetFontSize(14);
   bar->GetLabelTextProperty()->SetItalic(0);
   bar->GetTitleTextProperty()->SetItalic(0);
+  return bar;
+}
 
+// "PREFIX  step N" in the upper left corner.
+vtkSmartPointer<vtkTextActor> picture_title(const OutputSet& set, int32_t step) {
   vtkNew<vtkTextActor> title;
-  title->SetInput(text_format("%s  step %d", set.names.prefix.c_str(), request.step).c_str());
+  title->SetInput(text_format("%s  step %d", set.names.prefix.c_str(), step).c_str());
   title->GetTextProperty()->SetFontSize(20);
   title->SetDisplayPosition(12, kHeight - 34);
+  return title;
+}
 
-  vtkNew<vtkRenderer> renderer;
-  renderer->AddActor(mesh);
-  renderer->AddActor(boxes);
-  renderer->AddActor2D(bar);
-  renderer->AddActor2D(title);
+// Looks at the whole mesh from above and to the side.
+void frame_view(vtkRenderer* renderer) {
   renderer->SetBackground(0.12, 0.13, 0.16);
   renderer->ResetCamera();
   renderer->GetActiveCamera()->Azimuth(30);
   renderer->GetActiveCamera()->Elevation(25);
   renderer->ResetCamera();
+}
 
+// Renders the window and writes what it shows; false after an error line.
+bool write_picture(vtkRenderWindow* window, vtkRenderer* renderer, const std::string& path) {
   window->SetSize(kWidth, kHeight);
   window->AddRenderer(renderer);
   window->Render();
-
   vtkNew<vtkWindowToImageFilter> image;
   image->SetInput(window);
   vtkNew<vtkPNGWriter> writer;
-  writer->SetFileName(request.path.c_str());
+  writer->SetFileName(path.c_str());
   writer->SetInputConnection(image->GetOutputPort());
   writer->Write();
-  if (writer->GetErrorCode() != 0) {
-    filter_message(kErrorLog, "can not write %s.\n", request.path.c_str());
-    return 1;
-  }
-  return 0;
+  if (writer->GetErrorCode() == 0) return true;
+  filter_message(kErrorLog, "can not write %s.\n", path.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool render_png(const OutputSet& set, const RenderRequest& request) {
+  vtkNew<vtkRenderWindow> window;
+  window->SetOffScreenRendering(1);
+  if (!open_display(window)) return false;
+
+  vtkNew<vtkMultiBlockDataSet> subvolumes;
+  if (!read_subvolume_blocks(set, request.step, request.layout, subvolumes)) return false;
+  vtkNew<vtkCompositeDataGeometryFilter> surface;
+  surface->SetInputData(subvolumes);
+  surface->Update();
+
+  vtkNew<vtkLookupTable> colours;
+  vtkNew<vtkRenderer> renderer;
+  renderer->AddActor(coloured_surfaces(set, request, surface, colours));
+  renderer->AddActor(box_outlines(set));
+  renderer->AddActor2D(colour_bar(colours, colour_array(set, request)));
+  renderer->AddActor2D(picture_title(set, request.step));
+  frame_view(renderer);
+  return write_picture(window, renderer, request.path);
 }

@@ -16,7 +16,7 @@ struct RenderRequest {
 
 // Renders the mesh surface of every sub-volume coloured by its number or
 // by a value, the sub-volume boxes as outlines, a colour bar and a title,
-// and writes the picture as a PNG file. 0, or 1 after an error line; also
-// 1 when there is no display to render on (VTK here renders offscreen
+// and writes the picture as a PNG file. False after an error line, also
+// when there is no display to render on (VTK here renders offscreen
 // through an X server), with a line that names xvfb-run.
-int render_png(const OutputSet& set, const RenderRequest& request);
+[[nodiscard]] bool render_png(const OutputSet& set, const RenderRequest& request);

@@ -2,7 +2,7 @@
 
 int64_t choose_depth(const FilterParam& param, int64_t nelements) {
   int64_t n_layer = param.n_layer;
-  if (param.n_layer_set == 0 && param.elem_ave >= 1) {
+  if (!param.n_layer_set && param.elem_ave >= 1) {
     int64_t volumes = 1;
     for (int64_t layer = 0; layer <= 8; ++layer, volumes *= 8) {
       if (nelements / volumes <= param.elem_ave) {

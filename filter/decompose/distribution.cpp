@@ -64,12 +64,12 @@ void put(GroupedElement* list, int32_t at, int32_t e, int32_t s) { list[at] = {e
 // `position`, then fills from its own positions, in element order. Fills
 // the final lists when the groups are the sub-volumes.
 template <class Entry>
-int sort_into_groups(const ElementSort& sort, Entry* grouped, std::vector<int64_t>& group_start) {
+bool sort_into_groups(const ElementSort& sort, Entry* grouped, std::vector<int64_t>& group_start) {
   const int64_t chunks = std::max<int64_t>(1, std::min<int64_t>(omp_get_max_threads(), sort.nelements));
   // Rows padded to 64 bytes: two threads' counters never share a cache line.
   const int64_t row = (sort.groups + 15) / 16 * 16;
   std::vector<int32_t> position;
-  if (!allocate_array(position, chunks * row, "m_subvolume_elist")) return 255;
+  if (!allocate_array(position, chunks * row, "m_subvolume_elist")) return false;
   auto chunk_begin = [&](int64_t c) { return sort.nelements * c / chunks; };
   auto group_of = [&](int64_t e) { return subvolume_of(sort, e) >> sort.fine_shift; };
 #pragma omp parallel for schedule(static)
@@ -95,12 +95,12 @@ int sort_into_groups(const ElementSort& sort, Entry* grouped, std::vector<int64_
       put(grouped, fill[s >> sort.fine_shift]++, static_cast<int32_t>(e), s);
     }
   }
-  return 0;
+  return true;
 }
 
 // Round two, over the groups: each sorts its own elements into the lists
 // of its sub-volumes.
-int sort_within_groups(const ElementSort& sort, const GroupedElement* grouped,
+bool sort_within_groups(const ElementSort& sort, const GroupedElement* grouped,
                        const std::vector<int64_t>& group_start, Decomposition& dec) {
   int out_of_memory = 0;
 #pragma omp parallel for schedule(static) reduction(max : out_of_memory)
@@ -125,14 +125,14 @@ int sort_within_groups(const ElementSort& sort, const GroupedElement* grouped,
       dec.m_subvolume_elist[fill[grouped[i].subvolume - first]++] = grouped[i].element;
     }
   }
-  if (!out_of_memory) return 0;
+  if (!out_of_memory) return true;
   report_allocation_failure("m_subvolume_elist");
-  return 255;
+  return false;
 }
 
 // From m_elem_leaf: the element count of every sub-volume and its list, in
 // ascending element order.
-int build_element_lists(int64_t nelements, Decomposition& dec) {
+bool build_element_lists(int64_t nelements, Decomposition& dec) {
   const int64_t volumes = dec.m_nvolumes;
   const int depth = static_cast<int>(std::max<int64_t>(dec.n_layer, 0));
   ElementSort sort;
@@ -149,22 +149,22 @@ int build_element_lists(int64_t nelements, Decomposition& dec) {
       !allocate_array(dec.m_subvolume_elist, sort.nelements, "m_subvolume_elist") ||
       !allocate_array(group_start, sort.groups + 1, "m_subvolume_elist") ||
       !allocate_scratch(grouped, sort.fine > 1 ? sort.nelements : 0, "m_subvolume_elist")) {
-    return 255;
+    return false;
   }
   if (sort.fine > 1) {
-    if (sort_into_groups(sort, grouped.get(), group_start) != 0 ||
-        sort_within_groups(sort, grouped.get(), group_start, dec) != 0) {
-      return 255;
+    if (!sort_into_groups(sort, grouped.get(), group_start) ||
+        !sort_within_groups(sort, grouped.get(), group_start, dec)) {
+      return false;
     }
   } else {  // shallow trees: the groups are the sub-volumes, one round does
-    if (sort_into_groups(sort, dec.m_subvolume_elist.data(), group_start) != 0) return 255;
+    if (!sort_into_groups(sort, dec.m_subvolume_elist.data(), group_start)) return false;
     for (int64_t s = 0; s < volumes; ++s) {
       dec.m_elems_per_subvolume[s] = static_cast<int32_t>(group_start[s + 1] - group_start[s]);
       dec.m_subvolume_elist_start[s] = group_start[s];
     }
   }
   dec.m_subvolume_elist_start[volumes] = sort.nelements;
-  return 0;
+  return true;
 }
 
 // An element without nodes has no deciding node.
@@ -188,17 +188,17 @@ bool every_element_has_a_node(const Mesh& mesh) {
 
 }  // namespace
 
-int distribution_structure(const Mesh& mesh, Decomposition& dec) {
+bool distribution_structure(const Mesh& mesh, Decomposition& dec) {
   GridShape grid;
-  if (grid_shape(mesh, grid) != 0) return 255;
+  if (!grid_shape(mesh, grid)) return false;
   if (grid.cells != mesh.m_nelements) {
     filter_message(kErrorLog, "the grid has %lld cells, the mesh %lld elements.\n",
                    static_cast<long long>(grid.cells), static_cast<long long>(mesh.m_nelements));
-    return 255;
+    return false;
   }
   if (!octree_fits(dec) || !allocate_array(dec.m_elem_leaf, mesh.m_nelements, "m_octree") ||
       !allocate_array(dec.m_cell_origin, mesh.m_nelements, "connections")) {
-    return 255;
+    return false;
   }
   const OctreeLocator locator(dec.m_octree, dec.n_layer);
   const int64_t row_cells = grid.dim[0] - 1;
@@ -223,11 +223,11 @@ int distribution_structure(const Mesh& mesh, Decomposition& dec) {
   return build_element_lists(mesh.m_nelements, dec);
 }
 
-int distribution_unstructure(Mesh& mesh, Decomposition& dec) {
-  if (!coordinates_fit(mesh) || !octree_fits(dec) || prepare_connectivity(mesh) != 0 ||
+bool distribution_unstructure(Mesh& mesh, Decomposition& dec) {
+  if (!coordinates_fit(mesh) || !octree_fits(dec) || !prepare_connectivity(mesh) ||
       !every_element_has_a_node(mesh) ||
       !allocate_array(dec.m_elem_leaf, mesh.m_nelements, "m_octree")) {
-    return 255;
+    return false;
   }
   // Each element is located once, from its first node; m_elem_leaf then
   // serves the list building, so no per-node cache is needed.

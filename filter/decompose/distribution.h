@@ -9,9 +9,10 @@
 // Structured grids (3-D, or 2-D when grid.ndim is 2): fills m_elem_leaf,
 // m_elems_per_subvolume, the element lists (m_subvolume_elist with
 // m_subvolume_elist_start) and m_cell_origin. Fails when m_nelements is not
-// the grid's cell count. 0 or 255.
-[[nodiscard]] int distribution_structure(const Mesh& mesh, Decomposition& dec);
+// the grid's cell count. False after a message.
+[[nodiscard]] bool distribution_structure(const Mesh& mesh, Decomposition& dec);
 
 // Unstructured meshes, single or mixed element types: the same arrays
-// except m_cell_origin. Checks the connectivity first. 0 or 255.
-[[nodiscard]] int distribution_unstructure(Mesh& mesh, Decomposition& dec);
+// except m_cell_origin. Checks the connectivity first. False after a
+// message.
+[[nodiscard]] bool distribution_unstructure(Mesh& mesh, Decomposition& dec);

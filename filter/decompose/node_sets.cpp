@@ -65,14 +65,14 @@ struct CornerSource {
 
 // Cell corners in the order the geometry files write them: the lower face,
 // then (3-D) the upper face.
-int grid_corner_source(const Mesh& mesh, const Decomposition& dec, CornerSource& source) {
+bool grid_corner_source(const Mesh& mesh, const Decomposition& dec, CornerSource& source) {
   GridShape grid;
-  if (grid_shape(mesh, grid) != 0) return 255;
+  if (!grid_shape(mesh, grid)) return false;
   if (static_cast<int64_t>(dec.m_cell_origin.size()) < mesh.m_nelements) {
     filter_message(kErrorLog, "the grid has %lld cells but first corners for %lld.\n",
                    static_cast<long long>(mesh.m_nelements),
                    static_cast<long long>(dec.m_cell_origin.size()));
-    return 255;
+    return false;
   }
   const int64_t d1 = grid.dim[0];
   const int64_t plane = grid.dim[0] * grid.dim[1];
@@ -90,11 +90,11 @@ int grid_corner_source(const Mesh& mesh, const Decomposition& dec, CornerSource&
     const int64_t first = dec.m_cell_origin[e] - 1;
     if (first < 0 || first > last_first_corner) first_bad = std::min(first_bad, e);
   }
-  if (first_bad == std::numeric_limits<int64_t>::max()) return 0;
+  if (first_bad == std::numeric_limits<int64_t>::max()) return true;
   filter_message(kErrorLog, "cell %lld starts at node %d, which puts corners outside the %lld grid nodes.\n",
                  static_cast<long long>(first_bad + 1), dec.m_cell_origin[first_bad],
                  static_cast<long long>(grid.nodes));
-  return 255;
+  return false;
 }
 
 // The corners of an unstructured mesh whose connectivity has been checked.
@@ -104,13 +104,13 @@ void set_mesh_corners(const Mesh& mesh, CornerSource& source) {
   source.elemcoms = mesh.m_elemcoms;
 }
 
-int mesh_corner_source(Mesh& mesh, CornerSource& source) {
-  if (prepare_connectivity(mesh) != 0) return 255;
+bool mesh_corner_source(Mesh& mesh, CornerSource& source) {
+  if (!prepare_connectivity(mesh)) return false;
   set_mesh_corners(mesh, source);
-  return 0;
+  return true;
 }
 
-int corner_source(Mesh& mesh, const Decomposition& dec, CornerSource& source) {
+bool corner_source(Mesh& mesh, const Decomposition& dec, CornerSource& source) {
   return mesh.struct_grid ? grid_corner_source(mesh, dec, source) : mesh_corner_source(mesh, source);
 }
 
@@ -233,7 +233,7 @@ NodeSetCounts append_large_node_set(const CornerSource& source, const int32_t* e
 
 // The element lists that the distribution left: m_nvolumes + 1 ascending
 // starts over element indices of the mesh.
-int check_element_lists(int64_t nelements, const Decomposition& dec) {
+bool check_element_lists(int64_t nelements, const Decomposition& dec) {
   const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
   const int64_t volumes = dec.m_nvolumes;
   bool whole = volumes >= 1 && static_cast<int64_t>(start.size()) == volumes + 1 && start[0] == 0 &&
@@ -249,10 +249,10 @@ int check_element_lists(int64_t nelements, const Decomposition& dec) {
     }
     whole = outside == 0;
   }
-  if (whole) return 0;
+  if (whole) return true;
   filter_message(kErrorLog, "the element lists of the %d sub-volumes do not fit the %lld elements.\n",
                  dec.m_nvolumes, static_cast<long long>(nelements));
-  return 255;
+  return false;
 }
 
 // Splits the sub-volumes into about `parts` ranges of equal work
@@ -282,6 +282,118 @@ std::vector<int64_t> balanced_parts(const std::vector<int64_t>& start, int64_t p
   return bound;
 }
 
+// The sub-volumes in consecutive parts of about equal work, part p holding
+// [bound[p], bound[p + 1]). Each part gathers the node sets of its
+// sub-volumes into its own list, so that each list lands in one piece; a
+// large sub-volume is a part of its own, which all threads work on together.
+struct PartPlan {
+  std::vector<int64_t> bound;
+  int64_t large = 0;  // elements from which a sub-volume is large
+
+  int64_t parts() const { return static_cast<int64_t>(bound.size()) - 1; }
+  bool is_large(const std::vector<int64_t>& start, int64_t p) const {
+    return start[bound[p] + 1] - start[bound[p]] >= large;
+  }
+};
+
+PartPlan plan_parts(const std::vector<int64_t>& start) {
+  const int64_t volumes = static_cast<int64_t>(start.size()) - 1;
+  const int64_t threads = omp_get_max_threads();
+  PartPlan plan;
+  plan.large = std::max(kSharedSetElements, start[volumes] / (2 * threads));
+  plan.bound = balanced_parts(start, std::min(volumes, 4 * threads), plan.large);
+  return plan;
+}
+
+bool allocate_subvolume_counts(Decomposition& dec) {
+  const int64_t volumes = dec.m_nvolumes;
+  return allocate_array(dec.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") &&
+         allocate_array(dec.m_nodes_per_subvolume, volumes, "m_nodes_per_subvolume") &&
+         allocate_array(dec.m_conns_per_subvolume, volumes, "m_nodes_per_subvolume");
+}
+
+// The counts of sub-volume s from its node set; `crowded` keeps the first
+// sub-volume with more corners than an int32 counts.
+void record_counts(Decomposition& dec, int64_t s, const NodeSetCounts& counts, int64_t& crowded) {
+  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
+  dec.m_elems_per_subvolume[s] = static_cast<int32_t>(start[s + 1] - start[s]);
+  dec.m_nodes_per_subvolume[s] = static_cast<int32_t>(counts.nodes);
+  dec.m_conns_per_subvolume[s] = static_cast<int32_t>(std::min(counts.conns, kInt32Max));
+  if (counts.conns > kInt32Max) crowded = std::min(crowded, s);
+}
+
+// The node sets of the sub-volumes [first, end), one after another in
+// `nodes`, by the calling thread. Throws std::bad_alloc.
+void gather_part(const CornerSource& source, int64_t first, int64_t end, Decomposition& dec,
+                 std::vector<int32_t>& nodes, int64_t& crowded) {
+  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
+  const int32_t* elist = dec.m_subvolume_elist.data();
+  NodeSetScratch scratch;
+  // Room for every corner: the list never moves while it fills.
+  int64_t corners = 0;
+  for (int64_t i = start[first]; i < start[end]; ++i) corners += source.corner_count(elist[i]);
+  nodes.reserve(static_cast<size_t>(corners));
+  // The elements of a sub-volume lie apart in the mesh: fetch the corners
+  // of those a little further down the lists while these are worked on.
+  int64_t fetched = start[first];
+  for (int64_t s = first; s < end; ++s) {
+    const int64_t ahead = std::min(start[s + 1] + kPrefetchElements, start[end]);
+    for (; fetched < ahead; ++fetched) source.prefetch(elist[fetched]);
+    record_counts(dec, s, append_node_set(source, elist + start[s], start[s + 1] - start[s], scratch, nodes),
+                  crowded);
+  }
+}
+
+// Every sub-volume's node set into the list of its part and its counts
+// into the per-sub-volume arrays: the small parts a thread each, then each
+// large one by all threads. False after the message of a failed allocation
+// or of a sub-volume with too many corners.
+bool gather_node_sets(const CornerSource& source, const PartPlan& plan, Decomposition& dec,
+                      std::vector<std::vector<int32_t>>& part_nodes) {
+  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
+  const int64_t parts = plan.parts();
+  int out_of_memory = 0;
+  int64_t crowded = std::numeric_limits<int64_t>::max();
+#pragma omp parallel for schedule(static) reduction(max : out_of_memory) reduction(min : crowded)
+  for (int64_t p = 0; p < parts; ++p) {
+    if (plan.is_large(start, p)) continue;
+    try {
+      gather_part(source, plan.bound[p], plan.bound[p + 1], dec, part_nodes[p], crowded);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = 1;
+    }
+  }
+  const int32_t* elist = dec.m_subvolume_elist.data();
+  for (int64_t p = 0; p < parts && !out_of_memory; ++p) {
+    if (!plan.is_large(start, p)) continue;
+    const int64_t s = plan.bound[p];
+    try {
+      record_counts(dec, s, append_large_node_set(source, elist + start[s], start[s + 1] - start[s], part_nodes[p]),
+                    crowded);
+    } catch (const std::bad_alloc&) {
+      out_of_memory = 1;
+    }
+  }
+  if (out_of_memory) {
+    report_allocation_failure("m_subvolume_nodes");
+    return false;
+  }
+  if (crowded == std::numeric_limits<int64_t>::max()) return true;
+  filter_message(kErrorLog, "sub-volume %lld has more than 2147483647 connectivity entries.\n",
+                 static_cast<long long>(crowded + 1));
+  return false;
+}
+
+// Where each part's nodes begin in the node lists, the parts one after
+// another; the last entry is the total.
+std::vector<int64_t> part_offsets(const std::vector<std::vector<int32_t>>& part_nodes) {
+  std::vector<int64_t> offset(part_nodes.size() + 1, 0);
+  for (size_t p = 0; p < part_nodes.size(); ++p) {
+    offset[p + 1] = offset[p] + static_cast<int64_t>(part_nodes[p].size());
+  }
+  return offset;
+}
+
 void write_node_set(Decomposition& dec, const int32_t* nodes, int64_t count, int64_t offset) {
   std::copy_n(nodes, count, dec.m_subvolume_nodes.data() + offset);
   for (int64_t i = 0; i < count; ++i) dec.m_subvolume_trans[offset + i] = static_cast<int32_t>(i + 1);
@@ -289,117 +401,63 @@ void write_node_set(Decomposition& dec, const int32_t* nodes, int64_t count, int
 
 // Makes room for node entries up to `end`: grows the two node arrays to
 // exactly that many entries when they are shorter.
-int reserve_node_entries(Decomposition& dec, int64_t end) {
+bool reserve_node_entries(Decomposition& dec, int64_t end) {
   if (end <= dec.prov_len && end <= static_cast<int64_t>(dec.m_subvolume_nodes.size()) &&
       end <= static_cast<int64_t>(dec.m_subvolume_trans.size())) {
-    return 0;
+    return true;
   }
-  if (realloc_work(dec, end) == 0) return 0;
+  if (realloc_work(dec, end)) return true;
   filter_message(kErrorLog, "realloc_work error.\n");
-  return 255;
+  return false;
+}
+
+// Moves each part's node sets into the node lists at its offset, numbered
+// 1, 2, ... per sub-volume, and copies its element lists into
+// m_subvolume_elems; a part's list is freed once it is moved.
+void store_node_sets(const PartPlan& plan, const std::vector<int64_t>& part_offset,
+                     std::vector<std::vector<int32_t>>& part_nodes, Decomposition& dec) {
+  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
+  const int64_t parts = plan.parts();
+#pragma omp parallel for schedule(static)
+  for (int64_t p = 0; p < parts; ++p) {
+    int64_t offset = part_offset[p];
+    for (int64_t s = plan.bound[p]; s < plan.bound[p + 1]; ++s) {
+      write_node_set(dec, part_nodes[p].data() + (offset - part_offset[p]), dec.m_nodes_per_subvolume[s], offset);
+      offset += dec.m_nodes_per_subvolume[s];
+    }
+    std::vector<int32_t>().swap(part_nodes[p]);
+    std::copy(dec.m_subvolume_elist.begin() + start[plan.bound[p]],
+              dec.m_subvolume_elist.begin() + start[plan.bound[p + 1]],
+              dec.m_subvolume_elems.begin() + start[plan.bound[p]]);
+  }
 }
 
 }  // namespace
 
-int count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, int64_t& rank_elems) {
+bool count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, int64_t& rank_elems) {
   rank_nodes = 0;
   rank_elems = 0;
   CornerSource source;
-  if (corner_source(mesh, dec, source) != 0 || check_element_lists(mesh.m_nelements, dec) != 0) return 255;
-  const int64_t volumes = dec.m_nvolumes;
-  const std::vector<int64_t>& start = dec.m_subvolume_elist_start;
-  if (!allocate_array(dec.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") ||
-      !allocate_array(dec.m_nodes_per_subvolume, volumes, "m_nodes_per_subvolume") ||
-      !allocate_array(dec.m_conns_per_subvolume, volumes, "m_nodes_per_subvolume")) {
-    return 255;
+  if (!corner_source(mesh, dec, source) || !check_element_lists(mesh.m_nelements, dec) ||
+      !allocate_subvolume_counts(dec)) {
+    return false;
   }
-
-  // Each part gathers the node sets of its sub-volumes into its own list;
-  // the parts are consecutive, so each list lands in one piece. A large
-  // sub-volume is a part of its own, which all threads work on together.
-  const int64_t threads = omp_get_max_threads();
-  const int64_t large = std::max(kSharedSetElements, start[volumes] / (2 * threads));
-  const std::vector<int64_t> bound = balanced_parts(start, std::min(volumes, 4 * threads), large);
-  const int64_t parts = static_cast<int64_t>(bound.size()) - 1;
-  auto is_large = [&](int64_t p) { return start[bound[p] + 1] - start[bound[p]] >= large; };
-  std::vector<std::vector<int32_t>> part_nodes(static_cast<size_t>(parts));
-  int out_of_memory = 0;
-  int64_t crowded = std::numeric_limits<int64_t>::max();  // first sub-volume with too many corners
-  auto record = [&](int64_t s, const NodeSetCounts& counts) {
-    dec.m_elems_per_subvolume[s] = static_cast<int32_t>(start[s + 1] - start[s]);
-    dec.m_nodes_per_subvolume[s] = static_cast<int32_t>(counts.nodes);
-    dec.m_conns_per_subvolume[s] = static_cast<int32_t>(std::min(counts.conns, kInt32Max));
-    if (counts.conns > kInt32Max) crowded = std::min(crowded, s);
-  };
-  const int32_t* elist = dec.m_subvolume_elist.data();
-#pragma omp parallel for schedule(static) reduction(max : out_of_memory) reduction(min : crowded)
-  for (int64_t p = 0; p < parts; ++p) {
-    if (is_large(p)) continue;
-    NodeSetScratch scratch;
-    // The elements of a sub-volume lie apart in the mesh: fetch the corners
-    // of those a little further down the lists while these are worked on.
-    int64_t fetched = start[bound[p]];
-    try {
-      // Room for every corner: the list never moves while it fills.
-      int64_t corners = 0;
-      for (int64_t i = start[bound[p]]; i < start[bound[p + 1]]; ++i) corners += source.corner_count(elist[i]);
-      part_nodes[p].reserve(static_cast<size_t>(corners));
-      for (int64_t s = bound[p]; s < bound[p + 1]; ++s) {
-        const int64_t ahead = std::min(start[s + 1] + kPrefetchElements, start[bound[p + 1]]);
-        for (; fetched < ahead; ++fetched) source.prefetch(elist[fetched]);
-        record(s, append_node_set(source, elist + start[s], start[s + 1] - start[s], scratch, part_nodes[p]));
-      }
-    } catch (const std::bad_alloc&) {
-      out_of_memory = 1;
-    }
-  }
-  for (int64_t p = 0; p < parts && !out_of_memory; ++p) {
-    if (!is_large(p)) continue;
-    const int64_t s = bound[p];
-    try {
-      record(s, append_large_node_set(source, elist + start[s], start[s + 1] - start[s], part_nodes[p]));
-    } catch (const std::bad_alloc&) {
-      out_of_memory = 1;
-    }
-  }
-  if (out_of_memory) {
-    report_allocation_failure("m_subvolume_nodes");
-    return 255;
-  }
-  if (crowded != std::numeric_limits<int64_t>::max()) {
-    filter_message(kErrorLog, "sub-volume %lld has more than 2147483647 connectivity entries.\n",
-                   static_cast<long long>(crowded + 1));
-    return 255;
-  }
-
-  std::vector<int64_t> part_offset(static_cast<size_t>(parts + 1), 0);
-  for (int64_t p = 0; p < parts; ++p) {
-    part_offset[p + 1] = part_offset[p] + static_cast<int64_t>(part_nodes[p].size());
-  }
-  rank_nodes = part_offset[parts];
-  rank_elems = start[volumes];
-  if (reserve_node_entries(dec, rank_nodes) != 0 ||
+  const PartPlan plan = plan_parts(dec.m_subvolume_elist_start);
+  std::vector<std::vector<int32_t>> part_nodes(static_cast<size_t>(plan.parts()));
+  if (!gather_node_sets(source, plan, dec, part_nodes)) return false;
+  const std::vector<int64_t> part_offset = part_offsets(part_nodes);
+  rank_nodes = part_offset.back();
+  rank_elems = dec.m_subvolume_elist_start[dec.m_nvolumes];
+  if (!reserve_node_entries(dec, rank_nodes) ||
       !allocate_array(dec.m_subvolume_elems, std::max<int64_t>(rank_elems, dec.m_subvolume_elems.size()),
-                        "m_subvolume_elems")) {
-    return 255;
+                      "m_subvolume_elems")) {
+    return false;
   }
-#pragma omp parallel for schedule(static)
-  for (int64_t p = 0; p < parts; ++p) {
-    int64_t offset = part_offset[p];
-    for (int64_t s = bound[p]; s < bound[p + 1]; ++s) {
-      write_node_set(dec, part_nodes[p].data() + (offset - part_offset[p]),
-                     dec.m_nodes_per_subvolume[s], offset);
-      offset += dec.m_nodes_per_subvolume[s];
-    }
-    std::vector<int32_t>().swap(part_nodes[p]);
-    std::copy(dec.m_subvolume_elist.begin() + start[bound[p]],
-              dec.m_subvolume_elist.begin() + start[bound[p + 1]],
-              dec.m_subvolume_elems.begin() + start[bound[p]]);
-  }
-  return 0;
+  store_node_sets(plan, part_offset, part_nodes, dec);
+  return true;
 }
 
-int realloc_work(Decomposition& dec, int64_t n) {
+bool realloc_work(Decomposition& dec, int64_t n) {
   // Exactly n entries, also in memory: reserve before growing, shrink after.
   auto resize_exactly = [n](std::vector<int32_t>& array) {
     try {
@@ -417,43 +475,43 @@ int realloc_work(Decomposition& dec, int64_t n) {
   };
   if (!resize_exactly(dec.m_subvolume_nodes)) {
     report_allocation_failure("m_subvolume_nodes");
-    return 255;
+    return false;
   }
   if (!resize_exactly(dec.m_subvolume_trans)) {
     report_allocation_failure("m_subvolume_trans");
-    return 255;
+    return false;
   }
   dec.prov_len = n;
-  return 0;
+  return true;
 }
 
-int set_node_in_subvolume(const Decomposition& dec, int64_t count, int64_t offset,
-                          std::vector<int32_t>& nodes_trans) {
-  if (count <= 0) return 0;
+bool set_node_in_subvolume(const Decomposition& dec, int64_t count, int64_t offset,
+                           std::vector<int32_t>& nodes_trans) {
+  if (count <= 0) return true;
   if (offset < 0 || offset + count > static_cast<int64_t>(dec.m_subvolume_nodes.size()) ||
       offset + count > static_cast<int64_t>(dec.m_subvolume_trans.size()) ||
       nodes_trans.empty()) {
     filter_message(kErrorLog, "the node entries %lld to %lld are not in the sub-volume node lists.\n",
                    static_cast<long long>(offset), static_cast<long long>(offset + count - 1));
-    return 255;
+    return false;
   }
   const int32_t* nodes = dec.m_subvolume_nodes.data() + offset;
   const int32_t* local = dec.m_subvolume_trans.data() + offset;
   int32_t* trans = nodes_trans.data();
   // The nodes of one sub-volume are distinct: every iteration writes its own entry.
   for_each_index(count, [&](int64_t i) { trans[nodes[i]] = local[i]; });
-  return 0;
+  return true;
 }
 
-int count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems, int64_t& nnodes,
-                      int64_t& nconns, int64_t node_offset) {
+bool count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems, int64_t& nnodes,
+                       int64_t& nconns, int64_t node_offset) {
   nelems = 0;
   nnodes = 0;
   nconns = 0;
-  if (!element_types_fit(mesh)) return 255;
+  if (!element_types_fit(mesh)) return false;
   if (node_offset < 0) {
     filter_message(kErrorLog, "the node offset %lld is negative.\n", static_cast<long long>(node_offset));
-    return 255;
+    return false;
   }
   std::vector<int32_t> elems;
   std::vector<int32_t> nodes;
@@ -465,19 +523,19 @@ int count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems,
     }
     const int64_t count = static_cast<int64_t>(elems.size());
     // Called once per type: each call checks the corners of its own elements.
-    if (prepare_connectivity(mesh, elems.data(), count) != 0) return 255;
+    if (!prepare_connectivity(mesh, elems.data(), count)) return false;
     CornerSource source;
     set_mesh_corners(mesh, source);
     counts = count >= kSharedSetElements ? append_large_node_set(source, elems.data(), count, nodes)
                                          : append_node_set(source, elems.data(), count, scratch, nodes);
   } catch (const std::bad_alloc&) {
     report_allocation_failure("m_subvolume_nodes");
-    return 255;
+    return false;
   }
   nelems = static_cast<int64_t>(elems.size());
   nnodes = counts.nodes;
   nconns = counts.conns;
-  if (reserve_node_entries(dec, node_offset + nnodes) != 0) return 255;
+  if (!reserve_node_entries(dec, node_offset + nnodes)) return false;
   write_node_set(dec, nodes.data(), nnodes, node_offset);
 
   filter_message(kRunLog, "||<> elem_id      .: %5d\n", type);
@@ -487,5 +545,5 @@ int count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems,
   filter_message(kRunLog, "||<> elements / all elements : %9lld / %9lld\n",
                  static_cast<long long>(nelems), static_cast<long long>(mesh.m_nelements));
   filter_message(kRunLog, "||<> subconnnum              : %9lld      \n", static_cast<long long>(nconns));
-  return 0;
+  return true;
 }

@@ -37,22 +37,22 @@ int64_t octree_node_count(int64_t n_layer) {
   return total;
 }
 
-int create_tree_struct(int64_t n_layer, const float min[3], const float max[3], int64_t& total,
-                       std::vector<tree_node>& tree) {
+bool create_tree_struct(int64_t n_layer, const float min[3], const float max[3], int64_t& total,
+                        std::vector<tree_node>& tree) {
   const int64_t depth = std::max<int64_t>(n_layer, 0);
   std::vector<tree_node>().swap(tree);  // never hold the old tree and the new one at once
   if (depth > kMaxOctreeDepth) {
     total = 0;
     filter_message(kErrorLog, "the octree depth %lld is not in 0..%lld.\n",
                    static_cast<long long>(n_layer), static_cast<long long>(kMaxOctreeDepth));
-    return 255;
+    return false;
   }
   total = octree_node_count(depth);
   try {
     tree.resize(static_cast<size_t>(total));
   } catch (const std::bad_alloc&) {
     report_allocation_failure("tree");
-    return 255;
+    return false;
   }
 
   tree_node& root = tree[0];
@@ -84,7 +84,7 @@ int create_tree_struct(int64_t n_layer, const float min[3], const float max[3], 
     level_first += level_nodes;
     level_nodes *= 8;
   }
-  return 0;
+  return true;
 }
 
 OctreeLocator::OctreeLocator(const std::vector<tree_node>& tree, int64_t n_layer)

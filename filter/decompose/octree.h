@@ -19,10 +19,10 @@ int64_t octree_node_count(int64_t n_layer);
 // Builds the breadth-first complete octree of depth n_layer (0 to 8; a
 // negative depth is depth 0) over the box [min, max]: node i has the
 // children 8i+1 .. 8i+8, the leaves are the last 8^n_layer nodes. `total`
-// receives the node count before anything is allocated. Returns 0, or 255
-// after "can not allocate memory(tree).\n" (or a message on a depth above 8).
-[[nodiscard]] int create_tree_struct(int64_t n_layer, const float min[3], const float max[3], int64_t& total,
-                       std::vector<tree_node>& tree);
+// receives the node count before anything is allocated. False after
+// "can not allocate memory(tree).\n" (or a message on a depth above 8).
+[[nodiscard]] bool create_tree_struct(int64_t n_layer, const float min[3], const float max[3], int64_t& total,
+                                      std::vector<tree_node>& tree);
 
 // Midpoint of an axis of a node's box: the sum rounded to float32, halved.
 // Construction and location both use this, so a point on a dividing plane

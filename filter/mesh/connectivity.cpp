@@ -8,14 +8,14 @@
 #include "io/allocation.h"
 #include "mesh/element_types.h"
 
-int build_conn_offsets(Mesh& mesh) {
+bool build_conn_offsets(Mesh& mesh) {
   mesh.m_conn_offsets.clear();
-  if (!mesh.mult_element_type) return 0;
+  if (!mesh.mult_element_type) return true;
   try {
     mesh.m_conn_offsets.resize(static_cast<size_t>(mesh.m_nelements) + 1);
   } catch (const std::bad_alloc&) {
     report_allocation_failure("m_conn_offsets");
-    return 255;
+    return false;
   }
   int64_t offset = 0;
   for (int64_t e = 0; e < mesh.m_nelements; ++e) {
@@ -25,7 +25,7 @@ int build_conn_offsets(Mesh& mesh) {
       filter_message(kErrorLog, "element %lld has the unknown element type %d.\n",
                      static_cast<long long>(e + 1), type);
       mesh.m_conn_offsets.clear();
-      return 255;
+      return false;
     }
     offset += kUcdNodeCounts[type];
   }
@@ -34,9 +34,9 @@ int build_conn_offsets(Mesh& mesh) {
     filter_message(kErrorLog, "the elements need %lld connectivity entries, the mesh has %lld.\n",
                    static_cast<long long>(offset), static_cast<long long>(mesh.m_connectsize));
     mesh.m_conn_offsets.clear();
-    return 255;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 namespace {
@@ -47,13 +47,13 @@ const int64_t kParallelElements = 1 << 14;
 // Checks the corners of `count` elements, element_at(0), element_at(1), ...
 // in ascending element order, and names the first that has a bad one.
 template <class ElementAt>
-int check_corners(const Mesh& mesh, int64_t count, ElementAt element_at) {
+bool check_corners(const Mesh& mesh, int64_t count, ElementAt element_at) {
   int64_t needed = mesh.m_conn_offsets.empty() ? mesh.m_nelements * mesh.m_elemcoms
                                               : mesh.m_conn_offsets[mesh.m_nelements];
   if (needed > static_cast<int64_t>(mesh.m_connections.size())) {
     filter_message(kErrorLog, "the elements need %lld connectivity entries, the mesh has %lld.\n",
                    static_cast<long long>(needed), static_cast<long long>(mesh.m_connections.size()));
-    return 255;
+    return false;
   }
   const int32_t* conn = mesh.m_connections.data();
   const int64_t nnodes = mesh.m_nnodes;
@@ -71,7 +71,7 @@ int check_corners(const Mesh& mesh, int64_t count, ElementAt element_at) {
       }
     }
   }
-  if (first_bad == std::numeric_limits<int64_t>::max()) return 0;
+  if (first_bad == std::numeric_limits<int64_t>::max()) return true;
   const int64_t e = element_at(first_bad);
   int64_t start = element_conn_start(mesh, e);
   int32_t corners = element_node_count(mesh, e);
@@ -84,12 +84,12 @@ int check_corners(const Mesh& mesh, int64_t count, ElementAt element_at) {
       break;
     }
   }
-  return 255;
+  return false;
 }
 
 }  // namespace
 
-int check_connections(const Mesh& mesh) {
+bool check_connections(const Mesh& mesh) {
   return check_corners(mesh, mesh.m_nelements, [](int64_t e) { return e; });
 }
 
@@ -114,23 +114,22 @@ bool element_types_fit(const Mesh& mesh) {
 namespace {
 
 // The element count, the type table of a mixed mesh and its element starts.
-int prepare_starts(Mesh& mesh) {
+bool prepare_starts(Mesh& mesh) {
   if (!element_count_fits(mesh) || (mesh.mult_element_type && !element_types_fit(mesh))) {
-    return 255;
+    return false;
   }
   const bool starts_fit = mesh.m_conn_offsets.empty()
                               ? !mesh.mult_element_type
                               : static_cast<int64_t>(mesh.m_conn_offsets.size()) == mesh.m_nelements + 1;
-  return !starts_fit && build_conn_offsets(mesh) != 0 ? 255 : 0;
+  return starts_fit || build_conn_offsets(mesh);
 }
 
 }  // namespace
 
-int prepare_connectivity(Mesh& mesh) {
-  return prepare_starts(mesh) != 0 ? 255 : check_connections(mesh);
+bool prepare_connectivity(Mesh& mesh) {
+  return prepare_starts(mesh) && check_connections(mesh);
 }
 
-int prepare_connectivity(Mesh& mesh, const int32_t* elems, int64_t count) {
-  if (prepare_starts(mesh) != 0) return 255;
-  return check_corners(mesh, count, [elems](int64_t i) { return int64_t{elems[i]}; });
+bool prepare_connectivity(Mesh& mesh, const int32_t* elems, int64_t count) {
+  return prepare_starts(mesh) && check_corners(mesh, count, [elems](int64_t i) { return int64_t{elems[i]}; });
 }

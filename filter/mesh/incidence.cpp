@@ -14,8 +14,8 @@ const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
-int set_element_in_node(Mesh& mesh) {
-  if (prepare_connectivity(mesh) != 0) return 255;
+bool set_element_in_node(Mesh& mesh) {
+  if (!prepare_connectivity(mesh)) return false;
   const int64_t nnodes = std::max<int64_t>(mesh.m_nnodes, 0);
   const int64_t nelements = mesh.m_nelements;
   std::vector<int32_t> fill;
@@ -23,7 +23,7 @@ int set_element_in_node(Mesh& mesh) {
       !allocate_array(mesh.m_elem_in_node_start, nnodes, "m_elem_in_node_start") ||
       !allocate_array(mesh.m_elem_in_node, element_conn_start(mesh, nelements), "m_elem_in_node") ||
       !allocate_array(fill, nnodes, "m_elem_in_node")) {
-    return 255;
+    return false;
   }
   const int32_t* conn = mesh.m_connections.data();
   int32_t* count = mesh.m_elem_in_node_count.data();
@@ -44,7 +44,7 @@ int set_element_in_node(Mesh& mesh) {
   if (too_many >= 0) {
     filter_message(kErrorLog, "node %lld is a corner of more than 2147483647 elements.\n",
                    static_cast<long long>(too_many));
-    return 255;
+    return false;
   }
   int64_t running = 0;
   for (int64_t v = 0; v < nnodes; ++v) {
@@ -69,5 +69,5 @@ int set_element_in_node(Mesh& mesh) {
   }
 #pragma omp parallel for schedule(static)
   for (int64_t v = 0; v < nnodes; ++v) std::sort(elems + start[v], elems + start[v] + count[v]);
-  return 0;
+  return true;
 }

@@ -34,10 +34,10 @@ struct Mesh {
   int8_t m_element_type = 0;  // element type code of a single-type mesh
   int32_t m_elemcoms = 0;     // nodes per element of a single-type mesh
 
-  int8_t struct_grid = 0;        // 1: a structured grid, described by `grid`
+  bool struct_grid = false;        // a structured grid, described by `grid`
   StructuredGrid grid;
-  int8_t mult_element_type = 0;  // 1: the elements do not all have one type
-  int8_t nodesearch = 0;         // 1: the connectivity holds node ids, not numbers
+  bool mult_element_type = false;  // the elements do not all have one type
+  bool nodesearch = false;         // the connectivity holds node ids, not numbers
 
   std::vector<int32_t> m_ids;          // node id of each node
   std::vector<float> m_coords;         // x, y, z per node

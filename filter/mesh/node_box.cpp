@@ -36,7 +36,7 @@ int64_t first_unordered_node(const int32_t* ids, int64_t nnodes) {
 void check_node_order(Mesh& mesh) {
   const int64_t first = first_unordered_node(mesh.m_ids.data(), mesh.m_nnodes);
   if (first < 0) return;
-  mesh.nodesearch = 1;
+  mesh.nodesearch = true;
   filter_message(kRunLog, "     mids[%10lld]        : %d\n", static_cast<long long>(first), mesh.m_ids[first]);
   filter_message(kRunLog, "     Fparam.nodesearch : %d\n", mesh.nodesearch);
 }

@@ -22,6 +22,6 @@ bool node_search(Mesh& mesh) {
     return false;
   }
   mesh.m_connections.swap(numbers);
-  mesh.nodesearch = 0;
+  mesh.nodesearch = false;
   return true;
 }

@@ -32,8 +32,8 @@ struct FilterParam {
 
   int8_t file_type = 0;
   int8_t avsucd = 0;
-  int8_t struct_grid = 0;
-  int8_t n_layer_set = 0;
+  bool struct_grid = false;  // a field or geometry file was named
+  bool n_layer_set = false;  // n_layer was given
   int8_t nodesearch = 0;
   int8_t headfoot = 0;
   int8_t mult_element_type = 0;
@@ -42,11 +42,11 @@ struct FilterParam {
   int32_t mpi_volume_div = -1;
   int32_t mpi_step_div = -1;
   int32_t input_format = 0;
-  int8_t input_named = 0;  // 1: a key that names an input was given
-  // 1: the input steps are files this run wrote (the per-type files of the
+  bool input_named = false;  // a key that names an input was given
+  // The input steps are files this run wrote (the per-type files of the
   // element-type split), which temp_delete 1 removes after their step. Set
   // for the passes over them, never by the parameter file.
-  int8_t temporary_input = 0;
+  bool temporary_input = false;
 };
 
 // True when `format` turns one int into text and can do nothing else: one

@@ -19,7 +19,7 @@ bool coordinates_fit(const Mesh& mesh, int64_t nodes) {
 
 }  // namespace
 
-int grid_shape(const Mesh& mesh, GridShape& grid) {
+bool grid_shape(const Mesh& mesh, GridShape& grid) {
   const StructuredGrid& g = mesh.grid;
   grid.flat = g.ndim == 2;
   grid.dim[0] = g.dim1;
@@ -32,7 +32,7 @@ int grid_shape(const Mesh& mesh, GridShape& grid) {
       filter_message(kErrorLog, "the grid of %lld x %lld x %lld nodes is not 1 to 2147483647 nodes.\n",
                      static_cast<long long>(grid.dim[0]), static_cast<long long>(grid.dim[1]),
                      static_cast<long long>(grid.dim[2]));
-      return 255;
+      return false;
     }
     grid.nodes *= dim;
   }
@@ -40,9 +40,9 @@ int grid_shape(const Mesh& mesh, GridShape& grid) {
   if (grid.nodes > mesh.m_nnodes) {
     filter_message(kErrorLog, "the grid of %lld nodes does not fit the %lld nodes of the mesh.\n",
                    static_cast<long long>(grid.nodes), static_cast<long long>(mesh.m_nnodes));
-    return 255;
+    return false;
   }
-  return coordinates_fit(mesh, grid.nodes) ? 0 : 255;
+  return coordinates_fit(mesh, grid.nodes);
 }
 
 bool prepare_structured_grid(Mesh& mesh, Variables& variables) {
@@ -56,14 +56,11 @@ bool prepare_structured_grid(Mesh& mesh, Variables& variables) {
       !allocate_array(variables.m_nulldatas, variables.m_nkinds, tables)) {
     return false;
   }
-  if (set_etc(variables, mesh.grid.veclen) != 0) {
-    filter_message(kErrorLog, "set_etc error.\n");
-    return false;
-  }
+  set_etc(variables, mesh.grid.veclen);
   return true;
 }
 
-int set_etc(Variables& variables, int64_t veclen) {
+void set_etc(Variables& variables, int64_t veclen) {
   const int64_t ncomponents = std::max<int32_t>(variables.m_ncomponents, 0);
   const int32_t length = static_cast<int32_t>(veclen);
 #pragma omp parallel for schedule(static)
@@ -74,7 +71,6 @@ int set_etc(Variables& variables, int64_t veclen) {
     std::memcpy(variables.m_names[i].data(), "VARIABLES       ", 16);
     std::memcpy(variables.m_units[i].data(), "variables       ", 16);
   }
-  return 0;
 }
 
 void set_index_coordinates(Mesh& mesh) {

@@ -15,8 +15,8 @@ struct GridShape {
   int64_t cells;
 };
 // Checks the dimensions (at least 1 each, at most 2^31 - 1 nodes, no more
-// than m_nnodes and the coordinates hold). 0 or 255 after a message.
-[[nodiscard]] int grid_shape(const Mesh& mesh, GridShape& grid);
+// than m_nnodes and the coordinates hold). False after a message.
+[[nodiscard]] bool grid_shape(const Mesh& mesh, GridShape& grid);
 
 // What a grid reader does not fill: the element type (quadrilaterals or
 // hexahedra), the node coordinates sized and zeroed, and the component
@@ -26,8 +26,8 @@ struct GridShape {
 
 // Gives every component of a grid the vector length `veclen`, no null
 // value and the name "VARIABLES" with the unit "variables" (16 characters
-// each, blank padded). The tables must hold m_ncomponents entries. 0.
-[[nodiscard]] int set_etc(Variables& variables, int64_t veclen);
+// each, blank padded). The tables must hold m_ncomponents entries.
+void set_etc(Variables& variables, int64_t veclen);
 
 // Every node at its grid indices (i, j, k), and the index box as m_min /
 // m_max: a grid decomposed in index space is distributed with these.

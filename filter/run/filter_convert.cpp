@@ -104,16 +104,16 @@ bool set_up_grid(Reader& reader, Mesh& mesh, Variables& variables) {
 // index space, and again those of every 3-D grid.
 bool decompose(Reader& reader, Mesh& mesh, Decomposition& dec) {
   if (mesh.struct_grid) {
-    if (distribution_structure(mesh, dec) != 0) return fail("distribution_structure error.\n");
+    if (!distribution_structure(mesh, dec)) return fail("distribution_structure error.\n");
     if ((mesh.grid.index_space || mesh.grid.ndim == 3) && !reader.read_grid_coordinates(mesh))
       return false;
-  } else if (distribution_unstructure(mesh, dec) != 0) {
+  } else if (!distribution_unstructure(mesh, dec)) {
     return fail("distribution_unstructure error.\n");
   }
   filter_message(kRunLog, "|||| set sub-volume informations start.\n");
   int64_t rank_nodes = 0;
   int64_t rank_elems = 0;
-  if (count_in_subvolumes(mesh, dec, rank_nodes, rank_elems) != 0)
+  if (!count_in_subvolumes(mesh, dec, rank_nodes, rank_elems))
     return fail("count_in_subvolume error.\n");
   filter_message(kRunLog, "     rank_nodes  : %lld, rank_elems  : %lld\n",
                  static_cast<long long>(rank_nodes), static_cast<long long>(rank_elems));
@@ -245,7 +245,7 @@ bool set_up_pass(const FilterParam& param, Reader& reader, BlockTotals& blocks, 
   if (!component_fits(variables, param.component)) return false;
   log_statistics(mesh, dec.m_nvolumes, variables.m_nsteps);
 
-  if (create_tree_struct(dec.n_layer, mesh.m_min, mesh.m_max, dec.m_octree_nodes, dec.m_octree) != 0)
+  if (!create_tree_struct(dec.n_layer, mesh.m_min, mesh.m_max, dec.m_octree_nodes, dec.m_octree))
     return fail("create_tree_struct error.\n");
   layout = make_output_layout(param.file_type, param.out_num, dec.m_nvolumes);
   if (layout == nullptr || !decompose(reader, mesh, dec)) return false;
@@ -398,7 +398,7 @@ bool convert_block(const FilterParam& param, Reader& reader, BlockTotals& blocks
 bool prepare_steps(Mesh& mesh, Variables& variables) {
   if (!allocate_step_arrays(mesh, variables)) return false;
   filter_message(kRunLog, "|||| m_nelemcomponents.\n");
-  if (variables.m_nelemcomponents > 0 && set_element_in_node(mesh) != 0)
+  if (variables.m_nelemcomponents > 0 && !set_element_in_node(mesh))
     return fail("set_element_in_node error.\n");
   return true;
 }

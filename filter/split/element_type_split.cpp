@@ -51,7 +51,7 @@ bool count_types(Mesh& mesh, Decomposition& dec) {
     int64_t nelems = 0;
     int64_t nnodes = 0;
     int64_t nconns = 0;
-    if (count_in_elements(mesh, dec, t, nelems, nnodes, nconns, node_offset) != 0) {
+    if (!count_in_elements(mesh, dec, t, nelems, nnodes, nconns, node_offset)) {
       return fail("count_in_subvolume error.\n");
     }
     filter_message(kRunLog, "|||   elem_loop : %7d , subvolume_elems : %7lld\n", t,
@@ -72,7 +72,7 @@ bool prepare_steps(const FilterParam& param, Mesh& mesh, Variables& variables) {
   if (!allocate_step_arrays(mesh, variables)) return false;
   if (variables.m_nelemcomponents <= 0) return true;
   filter_message(kRunLog, "|||  set_element_in_node start.\n");
-  if (set_element_in_node(mesh) != 0) return fail("set_element_in_node error.\n");
+  if (!set_element_in_node(mesh)) return fail("set_element_in_node error.\n");
   filter_message(kRunLog, "|||  set_element_in_node ended.\n");
   return true;
 }
@@ -87,11 +87,11 @@ bool gather_types(const Mesh& mesh, const Decomposition& dec,
   int64_t node_offset = 0;
   for (int32_t t = 0; t < kTypeIndices; ++t) {
     const int64_t nnodes = dec.m_nodes_per_subvolume[t];
-    if (set_node_in_subvolume(dec, nnodes, node_offset, nodes_trans) != 0) {
+    if (!set_node_in_subvolume(dec, nnodes, node_offset, nodes_trans)) {
       return fail("set_node_in_subvolume error.\n");
     }
     if (mesh.m_types[t] != 0 &&
-        gather_subset_elements(mesh, nodes_trans, t, dec.m_elems_per_subvolume[t], nnodes, elements[t]) != 0) {
+        !gather_subset_elements(mesh, nodes_trans, t, dec.m_elems_per_subvolume[t], nnodes, elements[t])) {
       return fail("write_ucdbin error.\n");
     }
     // The next type's elements must not find this type's numbers.
@@ -111,7 +111,7 @@ bool split_step(const FilterParam& param, Reader& reader, Mesh& mesh, Variables&
   const UcdSubsetSource source{mesh, variables, dec.m_subvolume_nodes};
   int64_t node_offset = 0;
   for (int32_t t = 0; t < kTypeIndices; ++t) {
-    if (mesh.m_types[t] != 0 && write_ucdbin(source, elements[t], title, param, step, node_offset) != 0) {
+    if (mesh.m_types[t] != 0 && !write_ucdbin(source, elements[t], title, param, step, node_offset)) {
       return fail("write_ucdbin error.\n");
     }
     node_offset += dec.m_nodes_per_subvolume[t];

@@ -137,21 +137,21 @@ bool components_are_valid(const Variables& variables) {
 
 }  // namespace
 
-int gather_subset_elements(const Mesh& mesh, const std::vector<int32_t>& nodes_trans, int32_t type,
-                           int64_t nelements, int64_t nnodes, UcdSubsetElements& elements) {
+bool gather_subset_elements(const Mesh& mesh, const std::vector<int32_t>& nodes_trans, int32_t type,
+                            int64_t nelements, int64_t nnodes, UcdSubsetElements& elements) {
   if (type < 0 || type > 15 || nelements < 0 || nelements > std::numeric_limits<int32_t>::max() ||
       nnodes < 0 || nnodes > std::numeric_limits<int32_t>::max() ||
       static_cast<int64_t>(mesh.m_elemtypes.size()) != mesh.m_nelements ||
       static_cast<int64_t>(mesh.m_materials.size()) != mesh.m_nelements ||
       static_cast<int64_t>(nodes_trans.size()) != mesh.m_nnodes) {
     filter_message(kErrorLog, "write_ucdbin: the subset of type %d is not prepared.\n", type);
-    return 255;
+    return false;
   }
   const int32_t corners = kUcdNodeCounts[type];
   elements.type = type;
   elements.nnodes = nnodes;
   elements.bytes = static_cast<size_t>(4 + 9 * nelements + 4 * nelements * corners);
-  if (!allocate_scratch(elements.records, static_cast<int64_t>(elements.bytes), "subset elements")) return 255;
+  if (!allocate_scratch(elements.records, static_cast<int64_t>(elements.bytes), "subset elements")) return false;
   // Count, ids, materials, types, connectivity, one after the other.
   char* ids = put_at(elements.records.get(), static_cast<int32_t>(nelements));
   char* materials = ids + 4 * nelements;
@@ -167,7 +167,7 @@ int gather_subset_elements(const Mesh& mesh, const std::vector<int32_t>& nodes_t
         start + corners > static_cast<int64_t>(mesh.m_connections.size())) {
       filter_message(kErrorLog, "write_ucdbin: element %lld has no connectivity.\n",
                      static_cast<long long>(e + 1));
-      return 255;
+      return false;
     }
     ids = put_at(ids, static_cast<int32_t>(count));
     materials = put_at(materials, mesh.m_materials[e]);
@@ -179,15 +179,15 @@ int gather_subset_elements(const Mesh& mesh, const std::vector<int32_t>& nodes_t
         filter_message(kErrorLog,
                        "write_ucdbin: element %lld has no node number in the subset of type %d.\n",
                        static_cast<long long>(e + 1), type);
-        return 255;
+        return false;
       }
       connectivity = put_at(connectivity, number);
     }
   }
-  if (count == nelements) return 0;
+  if (count == nelements) return true;
   filter_message(kErrorLog, "write_ucdbin: the mesh has %lld elements of type %d, not %lld.\n",
                  static_cast<long long>(count), type, static_cast<long long>(nelements));
-  return 255;
+  return false;
 }
 
 std::string type_file_path(const FilterParam& param, int32_t type, int64_t step) {
@@ -207,17 +207,17 @@ int64_t ucdbin_file_bytes(const UcdSubsetElements& elements, const Variables& va
   return header + 16 * elements.nnodes + static_cast<int64_t>(elements.bytes) + node_data + no_element_data;
 }
 
-int write_ucdbin(const UcdSubsetSource& source, const UcdSubsetElements& elements, const UcdTitle& title,
-                 const FilterParam& param, int32_t step, int64_t node_offset) {
+bool write_ucdbin(const UcdSubsetSource& source, const UcdSubsetElements& elements, const UcdTitle& title,
+                  const FilterParam& param, int32_t step, int64_t node_offset) {
   const std::string path = type_file_path(param, elements.type, step);
   filter_message(kRunLog, "|||| filename          : %s\n", path.c_str());
   const int64_t nnodes = elements.nnodes;
   if (!subset_is_valid(source, elements.type, nnodes, node_offset) ||
       !components_are_valid(source.variables)) {
-    return 255;
+    return false;
   }
   BinaryWriter file;
-  if (!file.open(path)) return 255;
+  if (!file.open(path)) return false;
   BlockWriter out(file);
   const int32_t no_components = 0;
   // The element records go out as they are, past the block.
@@ -226,5 +226,5 @@ int write_ucdbin(const UcdSubsetSource& source, const UcdSubsetElements& element
                        file.write(elements.records.get(), elements.bytes) &&
                        write_node_data(out, source, nnodes, node_offset) && out.put(no_components) &&
                        out.flush();
-  return file.close() && written ? 0 : 255;
+  return file.close() && written;
 }

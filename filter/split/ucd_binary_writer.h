@@ -32,12 +32,12 @@ struct UcdSubsetElements {
 };
 
 // Gathers the `nelements` elements of type `type` in mesh order, each corner
-// given its number in the subset, nodes_trans[node index]. 0, or 255 after
+// given its number in the subset, nodes_trans[node index]. False after
 // the message when the subset is not consistent: a corner without a number
 // in 1..nnodes, or another count of elements of the type.
-[[nodiscard]] int gather_subset_elements(const Mesh& mesh, const std::vector<int32_t>& nodes_trans,
-                                         int32_t type, int64_t nelements, int64_t nnodes,
-                                         UcdSubsetElements& elements);
+[[nodiscard]] bool gather_subset_elements(const Mesh& mesh, const std::vector<int32_t>& nodes_trans,
+                                          int32_t type, int64_t nelements, int64_t nnodes,
+                                          UcdSubsetElements& elements);
 
 // The file of element type `type` and `step`:
 // "out_dir/TT-out_prefix<step><in_suffix>", the step written with `format`.
@@ -51,7 +51,8 @@ int64_t ucdbin_file_bytes(const UcdSubsetElements& elements, const Variables& va
 // type_file_path: the header with `title` and `step`, the subset's nodes
 // (elements.nnodes of them from node_offset of subset_nodes) with ids 1..n
 // in node layout 1, the elements, and every kind of the step's values as
-// node data of datatype 1; no element data, no record markers. 0 or 255.
-[[nodiscard]] int write_ucdbin(const UcdSubsetSource& source, const UcdSubsetElements& elements,
-                               const UcdTitle& title, const FilterParam& param, int32_t step,
-                               int64_t node_offset);
+// node data of datatype 1; no element data, no record markers. False
+// after a message.
+[[nodiscard]] bool write_ucdbin(const UcdSubsetSource& source, const UcdSubsetElements& elements,
+                                const UcdTitle& title, const FilterParam& param, int32_t step,
+                                int64_t node_offset);

@@ -107,7 +107,7 @@ bool LocalNumbers::set(const Decomposition& dec, const SubVolume& v) {
         if (table->empty() && !allocate_array(*table, numbering_.nnodes(), "m_nodes_trans")) return false;
       }
       table_ = table->data();
-      if (set_node_in_subvolume(dec, v.nodes, v.node_offset, *table) != 0) {
+      if (!set_node_in_subvolume(dec, v.nodes, v.node_offset, *table)) {
         filter_message(kErrorLog, "set_node_in_subvolume error.\n");
         return false;
       }

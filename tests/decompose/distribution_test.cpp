@@ -28,7 +28,7 @@ PassRecords single_type_mesh(const std::vector<float>& coords, int8_t type,
 // A structured grid with node (i, j, k) at (i, j, k) * spacing.
 PassRecords grid(int64_t ndim, int64_t d1, int64_t d2, int64_t d3, float spacing) {
   PassRecords ctx;
-  ctx.mesh.struct_grid = 1;
+  ctx.mesh.struct_grid = true;
   ctx.mesh.grid.ndim = ndim;
   ctx.mesh.grid.dim1 = d1;
   ctx.mesh.grid.dim2 = d2;
@@ -53,7 +53,7 @@ void prepare(PassRecords& ctx, int64_t depth, const float box_min[3], const floa
   }
   ctx.dec.n_layer = depth;
   ctx.dec.m_nvolumes = 1 << (3 * depth);
-  ASSERT_EQ(create_tree_struct(depth, ctx.mesh.m_min, ctx.mesh.m_max, ctx.dec.m_octree_nodes, ctx.dec.m_octree), 0);
+  ASSERT_TRUE(create_tree_struct(depth, ctx.mesh.m_min, ctx.mesh.m_max, ctx.dec.m_octree_nodes, ctx.dec.m_octree));
   ctx.dec.m_elem_leaf.assign(ctx.mesh.m_nelements, 0);
   ctx.dec.m_elems_per_subvolume.assign(ctx.dec.m_nvolumes, 0);
   if (ctx.mesh.struct_grid) ctx.dec.m_cell_origin.assign(ctx.mesh.m_nelements, 0);
@@ -75,7 +75,7 @@ TEST(Distribution, DepthZeroListsEveryElement) {
   PassRecords ctx = single_type_mesh({0, 0, 0, 5, 1, 2, 8, 8, 8, 3, 3, 3}, kTriangle,
                                        {1, 2, 3, 4, 3, 2, 2, 4, 1, 3, 1, 4});
   prepare(ctx, 0, kOrigin, kEight);
-  ASSERT_EQ(distribution_unstructure(ctx.mesh, ctx.dec), 0);
+  ASSERT_TRUE(distribution_unstructure(ctx.mesh, ctx.dec));
   EXPECT_EQ(ctx.dec.m_elems_per_subvolume, (std::vector<int32_t>{4}));
   EXPECT_EQ(list_of(ctx, 0), (std::vector<int32_t>{0, 1, 2, 3}));
   EXPECT_EQ(ctx.dec.m_elem_leaf, (std::vector<int32_t>{0, 0, 0, 0}));
@@ -88,7 +88,7 @@ TEST(Distribution, TheFirstNodeDecides) {
   PassRecords ctx = single_type_mesh({1, 1, 1, 7, 1, 1, 1, 7, 1, 7, 7, 7, 1, 1, 7},
                                        kTetrahedron, {1, 2, 3, 4, 4, 1, 2, 3, 1, 5, 4, 2});
   prepare(ctx, 1, kOrigin, kEight);
-  ASSERT_EQ(distribution_unstructure(ctx.mesh, ctx.dec), 0);
+  ASSERT_TRUE(distribution_unstructure(ctx.mesh, ctx.dec));
   EXPECT_EQ(subvolume_of(ctx, 0), 0);
   EXPECT_EQ(subvolume_of(ctx, 2), 0);
   EXPECT_EQ(subvolume_of(ctx, 1), 5);  // (7, 7, 7): octant (1, 1, 1) is child 5
@@ -111,14 +111,14 @@ TEST(Distribution, HexahedronOnADividingPlaneGoesLow) {
   coords.insert(coords.end(), {0, 0, 0, 8, 8, 8});  // nodes that open the box
   PassRecords ctx = single_type_mesh(coords, kHexahedron, {1, 2, 3, 4, 5, 6, 7, 8});
   prepare(ctx, 1, kOrigin, kEight);
-  ASSERT_EQ(distribution_unstructure(ctx.mesh, ctx.dec), 0);
+  ASSERT_TRUE(distribution_unstructure(ctx.mesh, ctx.dec));
   EXPECT_EQ(subvolume_of(ctx, 0), 0);
 
   // The same on a grid: cell (1, 1, 1) of a 3 x 3 x 3 grid over [0, 8]
   // starts at the middle node (4, 4, 4).
   PassRecords cells = grid(3, 3, 3, 3, 4.0f);
   prepare(cells, 1, kOrigin, kEight);
-  ASSERT_EQ(distribution_structure(cells.mesh, cells.dec), 0);
+  ASSERT_TRUE(distribution_structure(cells.mesh, cells.dec));
   EXPECT_EQ(subvolume_of(cells, 7), 0);
   EXPECT_EQ(cells.dec.m_elems_per_subvolume, (std::vector<int32_t>{8, 0, 0, 0, 0, 0, 0, 0}));
 }
@@ -127,7 +127,7 @@ TEST(Distribution, CellsInAscendingOrderWithTheirFirstCorners) {
   PassRecords ctx = grid(3, 4, 3, 3, 1.0f);
   const float box_max[3] = {3, 2, 2};
   prepare(ctx, 1, kOrigin, box_max);
-  ASSERT_EQ(distribution_structure(ctx.mesh, ctx.dec), 0);
+  ASSERT_TRUE(distribution_structure(ctx.mesh, ctx.dec));
   ASSERT_EQ(ctx.dec.m_cell_origin.size(), 12u);
   for (int64_t k = 0; k < 2; ++k) {
     for (int64_t j = 0; j < 2; ++j) {
@@ -149,7 +149,7 @@ TEST(Distribution, FlatGridLocatesWithZ) {
   ctx.mesh.m_coords[3 * 1 + 2] = 1;
   const float box_max[3] = {2, 1, 1};
   prepare(ctx, 1, kOrigin, box_max);
-  ASSERT_EQ(distribution_structure(ctx.mesh, ctx.dec), 0);
+  ASSERT_TRUE(distribution_structure(ctx.mesh, ctx.dec));
   EXPECT_EQ(ctx.dec.m_cell_origin, (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(subvolume_of(ctx, 0), 0);
   EXPECT_EQ(subvolume_of(ctx, 1), 7);  // octant (0, 0, 1) is child 7
@@ -159,7 +159,7 @@ TEST(Distribution, GridOfOneLayerHasNoCells) {
   PassRecords ctx = grid(3, 4, 4, 1, 1.0f);
   ASSERT_EQ(ctx.mesh.m_nelements, 0);
   prepare(ctx, 1, kOrigin, kEight);
-  ASSERT_EQ(distribution_structure(ctx.mesh, ctx.dec), 0);
+  ASSERT_TRUE(distribution_structure(ctx.mesh, ctx.dec));
   EXPECT_EQ(ctx.dec.m_elems_per_subvolume, std::vector<int32_t>(8, 0));
   EXPECT_EQ(ctx.dec.m_subvolume_elist_start, std::vector<int64_t>(9, 0));
   EXPECT_TRUE(ctx.dec.m_subvolume_elist.empty());
@@ -169,7 +169,7 @@ TEST(Distribution, GridOfOneLayerHasNoCells) {
   PassRecords wrong = grid(3, 4, 4, 1, 1.0f);
   wrong.mesh.m_nelements = 9;
   prepare(wrong, 1, kOrigin, kEight);
-  EXPECT_EQ(distribution_structure(wrong.mesh, wrong.dec), 255);
+  EXPECT_FALSE(distribution_structure(wrong.mesh, wrong.dec));
   EXPECT_EQ(logs.error_log(), " the grid has 0 cells, the mesh 9 elements.\n");
 }
 
@@ -178,7 +178,7 @@ TEST(Distribution, GridOfOneLayerHasNoCells) {
 // not built beforehand: the distribution builds them.
 TEST(Distribution, MixedMeshWalksTheConnectivityByType) {
   PassRecords ctx;
-  ctx.mesh.mult_element_type = 1;
+  ctx.mesh.mult_element_type = true;
   ctx.mesh.m_coords = {1, 1, 1, 2, 1, 1, 1, 2, 1, 1, 1, 2, 7, 7, 7, 0, 0, 0, 8, 8, 8};
   ctx.mesh.m_nnodes = 7;
   ctx.mesh.m_elemtypes = {kTetrahedron, kHexahedron};
@@ -186,7 +186,7 @@ TEST(Distribution, MixedMeshWalksTheConnectivityByType) {
   ctx.mesh.m_connectsize = 12;
   ctx.mesh.m_nelements = 2;
   prepare(ctx, 1, kOrigin, kEight);
-  ASSERT_EQ(distribution_unstructure(ctx.mesh, ctx.dec), 0);
+  ASSERT_TRUE(distribution_unstructure(ctx.mesh, ctx.dec));
   EXPECT_EQ(subvolume_of(ctx, 0), 0);
   EXPECT_EQ(subvolume_of(ctx, 1), 5);
   EXPECT_EQ(list_of(ctx, 5), (std::vector<int32_t>{1}));
@@ -216,13 +216,13 @@ TEST(Distribution, BadMeshesAreReportedNotUsed) {
        " the octree of 9 nodes does not fit depth 2 with 8 sub-volumes.\n"},
       {"mixed mesh without types",
        [](PassRecords& c) {
-         c.mesh.mult_element_type = 1;
+         c.mesh.mult_element_type = true;
          c.mesh.m_elemtypes = {kTriangle, kTriangle};
        },
        " the mesh has 3 elements but types for 2.\n"},
       {"element without nodes",
        [](PassRecords& c) {
-         c.mesh.mult_element_type = 1;
+         c.mesh.mult_element_type = true;
          c.mesh.m_elemtypes = {kTriangle, kTriangle, 15};
        },
        " element 3 has no nodes.\n"},
@@ -235,7 +235,7 @@ TEST(Distribution, BadMeshesAreReportedNotUsed) {
                                          {1, 2, 3, 2, 3, 4, 3, 4, 5});
     prepare(ctx, 1, kOrigin, kEight);
     bad.spoil(ctx);
-    EXPECT_EQ(distribution_unstructure(ctx.mesh, ctx.dec), 255);
+    EXPECT_FALSE(distribution_unstructure(ctx.mesh, ctx.dec));
     EXPECT_EQ(logs.error_log(), bad.message);
   }
 }
@@ -258,7 +258,7 @@ TEST(Distribution, GridDimensionsMustFitTheNodes) {
     ctx.mesh.grid.dim2 = c.d2;
     ctx.mesh.grid.dim3 = c.d3;
     ctx.mesh.m_nnodes = c.nnodes;
-    EXPECT_EQ(distribution_structure(ctx.mesh, ctx.dec), 255);
+    EXPECT_FALSE(distribution_structure(ctx.mesh, ctx.dec));
     EXPECT_EQ(logs.error_log(), c.message);
   }
 }

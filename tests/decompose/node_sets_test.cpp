@@ -59,7 +59,7 @@ int32_t plain_locate(const PassRecords& ctx, int64_t node, std::vector<int32_t>&
   return at;
 }
 
-bool structured(const PassRecords& ctx) { return ctx.mesh.struct_grid != 0; }
+bool structured(const PassRecords& ctx) { return ctx.mesh.struct_grid; }
 bool flat(const PassRecords& ctx) { return ctx.mesh.grid.ndim == 2; }
 
 // Cells (e, first corner node) in ascending cell order: k outer, j, i inner.
@@ -223,16 +223,16 @@ void prepare_distribution(PassRecords& ctx, int64_t depth) {
   set_box(ctx);
   ctx.dec.n_layer = depth;
   ctx.dec.m_nvolumes = 1 << (3 * depth);
-  ASSERT_EQ(create_tree_struct(depth, ctx.mesh.m_min, ctx.mesh.m_max, ctx.dec.m_octree_nodes, ctx.dec.m_octree), 0);
+  ASSERT_TRUE(create_tree_struct(depth, ctx.mesh.m_min, ctx.mesh.m_max, ctx.dec.m_octree_nodes, ctx.dec.m_octree));
   ctx.dec.m_elem_leaf.assign(ctx.mesh.m_nelements, 0);
   ctx.dec.m_elems_per_subvolume.assign(ctx.dec.m_nvolumes, 0);
   if (structured(ctx)) ctx.dec.m_cell_origin.assign(ctx.mesh.m_nelements, 0);
   if (ctx.mesh.mult_element_type) {
-    ASSERT_EQ(build_conn_offsets(ctx.mesh), 0);
+    ASSERT_TRUE(build_conn_offsets(ctx.mesh));
   }
 }
 
-int distribute(PassRecords& ctx) {
+bool distribute(PassRecords& ctx) {
   return structured(ctx) ? distribution_structure(ctx.mesh, ctx.dec) : distribution_unstructure(ctx.mesh, ctx.dec);
 }
 
@@ -251,9 +251,9 @@ void prepare_node_sets(PassRecords& ctx, int64_t prov_len) {
 // Runs distribution and node sets as the driver does.
 void decompose(PassRecords& ctx, int64_t depth, int64_t& rank_nodes, int64_t& rank_elems) {
   prepare_distribution(ctx, depth);
-  ASSERT_EQ(distribute(ctx), 0);
+  ASSERT_TRUE(distribute(ctx));
   prepare_node_sets(ctx, ctx.mesh.m_nnodes);
-  ASSERT_EQ(count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems), 0);
+  ASSERT_TRUE(count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems));
 }
 
 // ---------------------------------------------------------------------------
@@ -286,7 +286,7 @@ void random_mixed(PassRecords& ctx, std::mt19937& random, int64_t nodes, int64_t
   const int8_t types[] = {kLine, kTriangle, kQuadrilateral, kTetrahedron, kPyramid, kPrism,
                           kHexahedron, kTriangle2, kTetrahedron2, kHexahedron2};
   random_nodes(ctx, nodes, random);
-  ctx.mesh.mult_element_type = 1;
+  ctx.mesh.mult_element_type = true;
   ctx.mesh.m_nelements = elements;
   std::uniform_int_distribution<int32_t> any_node(1, static_cast<int32_t>(nodes));
   for (int64_t e = 0; e < elements; ++e) {
@@ -341,7 +341,7 @@ void clustered_tetra(PassRecords& ctx, std::mt19937& random) {
 
 void grid(PassRecords& ctx, std::mt19937& random, int64_t ndim, int64_t d1, int64_t d2, int64_t d3,
           bool irregular) {
-  ctx.mesh.struct_grid = 1;
+  ctx.mesh.struct_grid = true;
   ctx.mesh.grid.ndim = ndim;
   ctx.mesh.grid.dim1 = d1;
   ctx.mesh.grid.dim2 = d2;
@@ -432,12 +432,12 @@ void expect_fast_equals_plain(const MeshCase& mesh, uint32_t seed, int64_t depth
   prepare_distribution(ctx, depth);
   Plain plain;
   ASSERT_TRUE(plain_distribution(ctx, plain));
-  ASSERT_EQ(distribute(ctx), 0);
+  ASSERT_TRUE(distribute(ctx));
   const int64_t prov_len = small_start ? ctx.mesh.m_nnodes / 16 * 2 : ctx.mesh.m_nnodes;
   plain_node_sets(ctx, plain, prov_len);
   prepare_node_sets(ctx, prov_len);
   int64_t rank_nodes = -1, rank_elems = -1;
-  ASSERT_EQ(count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems), 0);
+  ASSERT_TRUE(count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems));
   expect_same_as_plain(ctx, plain, rank_nodes, rank_elems);
 }
 
@@ -498,7 +498,7 @@ TEST(NodeSets, LocalNumbersFollowAscendingNodeOrder) {
             (std::vector<int32_t>{1, 4, 6, 8}));
   EXPECT_EQ(std::vector<int32_t>(ctx.dec.m_subvolume_trans.begin(), ctx.dec.m_subvolume_trans.begin() + 4),
             (std::vector<int32_t>{1, 2, 3, 4}));
-  ASSERT_EQ(set_node_in_subvolume(ctx.dec, 4, 0, ctx.nodes_trans), 0);
+  ASSERT_TRUE(set_node_in_subvolume(ctx.dec, 4, 0, ctx.nodes_trans));
   std::vector<int32_t> local;
   for (int32_t c : ctx.mesh.m_connections) local.push_back(ctx.nodes_trans[c - 1]);
   EXPECT_EQ(local, (std::vector<int32_t>{2, 1, 4, 3}));
@@ -556,12 +556,12 @@ TEST(NodeSets, ReallocWorkResizesBothListsExactly) {
   ctx.dec.m_subvolume_nodes = {4, 5, 6};
   ctx.dec.m_subvolume_trans = {1, 2, 3};
   ctx.dec.prov_len = 3;
-  ASSERT_EQ(realloc_work(ctx.dec, 5), 0);
+  ASSERT_TRUE(realloc_work(ctx.dec, 5));
   EXPECT_EQ(ctx.dec.prov_len, 5);
   EXPECT_EQ(ctx.dec.m_subvolume_nodes, (std::vector<int32_t>{4, 5, 6, 0, 0}));
   EXPECT_EQ(ctx.dec.m_subvolume_trans.size(), 5u);
   EXPECT_EQ(ctx.dec.m_subvolume_nodes.capacity(), 5u);
-  ASSERT_EQ(realloc_work(ctx.dec, 2), 0);
+  ASSERT_TRUE(realloc_work(ctx.dec, 2));
   EXPECT_EQ(ctx.dec.prov_len, 2);
   EXPECT_EQ(ctx.dec.m_subvolume_nodes, (std::vector<int32_t>{4, 5}));
   EXPECT_EQ(ctx.dec.m_subvolume_trans, (std::vector<int32_t>{1, 2}));
@@ -573,7 +573,7 @@ TEST(NodeSets, ReallocWorkResizesBothListsExactly) {
 void typed_mesh(PassRecords& ctx) {
   std::mt19937 random(5);
   random_nodes(ctx, 14, random);
-  ctx.mesh.mult_element_type = 1;
+  ctx.mesh.mult_element_type = true;
   ctx.mesh.m_elemtypes = {kHexahedron, kTriangle, kTetrahedron, kHexahedron};
   ctx.mesh.m_connections = {1, 2, 3, 4, 5, 6, 7, 8,  9, 3, 14,  14, 9, 3, 1,
                        5, 6, 7, 8, 9, 10, 11, 12};
@@ -590,7 +590,7 @@ TEST(NodeSets, CountInElementsGroupsByTypeAndLogs) {
   ctx.dec.m_subvolume_nodes.assign(2, -1);
   ctx.dec.m_subvolume_trans.assign(2, -1);
   int64_t nelems = 0, nnodes = 0, nconns = 0;
-  ASSERT_EQ(count_in_elements(ctx.mesh, ctx.dec, kHexahedron, nelems, nnodes, nconns, 2), 0);
+  ASSERT_TRUE(count_in_elements(ctx.mesh, ctx.dec, kHexahedron, nelems, nnodes, nconns, 2));
   EXPECT_EQ(nelems, 2);
   EXPECT_EQ(nnodes, 12);
   EXPECT_EQ(nconns, 16);
@@ -606,12 +606,12 @@ TEST(NodeSets, CountInElementsGroupsByTypeAndLogs) {
             " ||<> elements / all elements :         2 /         4\n"
             " ||<> subconnnum              :        16      \n");
 
-  ASSERT_EQ(count_in_elements(ctx.mesh, ctx.dec, kTriangle, nelems, nnodes, nconns, 0), 0);
+  ASSERT_TRUE(count_in_elements(ctx.mesh, ctx.dec, kTriangle, nelems, nnodes, nconns, 0));
   EXPECT_EQ(nnodes, 3);
   EXPECT_EQ(std::vector<int32_t>(ctx.dec.m_subvolume_nodes.begin(), ctx.dec.m_subvolume_nodes.begin() + 3),
             (std::vector<int32_t>{2, 8, 13}));
   EXPECT_EQ(ctx.dec.prov_len, 14);
-  ASSERT_EQ(count_in_elements(ctx.mesh, ctx.dec, kPrism, nelems, nnodes, nconns, 3), 0);
+  ASSERT_TRUE(count_in_elements(ctx.mesh, ctx.dec, kPrism, nelems, nnodes, nconns, 3));
   EXPECT_EQ(nelems + nnodes + nconns, 0);
 }
 
@@ -624,7 +624,7 @@ TEST(NodeSets, CountInElementsOfALargeType) {
   PassRecords ctx;
   std::mt19937 random(11);
   random_nodes(ctx, 3000, random);
-  ctx.mesh.mult_element_type = 1;
+  ctx.mesh.mult_element_type = true;
   ctx.mesh.m_nelements = 150000;
   std::vector<std::vector<int32_t>> expected(2);
   for (int64_t e = 0; e < ctx.mesh.m_nelements; ++e) {
@@ -645,7 +645,7 @@ TEST(NodeSets, CountInElementsOfALargeType) {
                           expected[which].end());
     const int type = which == 0 ? kTriangle : kQuadrilateral;
     int64_t nelems = 0, nnodes = 0, nconns = 0;
-    ASSERT_EQ(count_in_elements(ctx.mesh, ctx.dec, type, nelems, nnodes, nconns, offset), 0);
+    ASSERT_TRUE(count_in_elements(ctx.mesh, ctx.dec, type, nelems, nnodes, nconns, offset));
     ASSERT_EQ(nnodes, static_cast<int64_t>(expected[which].size()));
     EXPECT_EQ(std::vector<int32_t>(ctx.dec.m_subvolume_nodes.begin() + offset,
                                    ctx.dec.m_subvolume_nodes.begin() + offset + nnodes),
@@ -662,7 +662,7 @@ TEST(NodeSets, ElementsMeetingAtEachNodeInAscendingOrder) {
   ctx.mesh.m_connections[9] = 9;  // the triangle lists node 9 twice
   ctx.mesh.m_elem_in_node_count.assign(14, 0);
   ctx.mesh.m_elem_in_node_start.assign(14, 0);
-  ASSERT_EQ(set_element_in_node(ctx.mesh), 0);
+  ASSERT_TRUE(set_element_in_node(ctx.mesh));
   EXPECT_EQ(ctx.mesh.m_elem_in_node_count,
             (std::vector<int32_t>{2, 1, 2, 1, 2, 2, 2, 2, 4, 1, 1, 1, 0, 2}));
   std::vector<int64_t> start(14, 0);
@@ -685,7 +685,7 @@ TEST(NodeSets, ElementsAtNodesOfASingleTypeMesh) {
   one_element_mesh(ctx, 5, kTriangle, {1, 2, 3, 3, 4, 5, 5, 1, 3});
   ctx.mesh.m_elem_in_node_count.assign(5, 0);
   ctx.mesh.m_elem_in_node_start.assign(5, 0);
-  ASSERT_EQ(set_element_in_node(ctx.mesh), 0);
+  ASSERT_TRUE(set_element_in_node(ctx.mesh));
   EXPECT_EQ(ctx.mesh.m_elem_in_node_count, (std::vector<int32_t>{2, 1, 3, 1, 2}));
   EXPECT_EQ(ctx.mesh.m_elem_in_node_start, (std::vector<int64_t>{0, 2, 3, 6, 7}));
   EXPECT_EQ(ctx.mesh.m_elem_in_node, (std::vector<int32_t>{1, 3, 1, 1, 2, 3, 2, 2, 3}));
@@ -704,7 +704,7 @@ TEST(NodeSets, ElementsAtNodesSameForAnyThreadCount) {
     ThreadCount count(threads);
     PassRecords ctx;
     one_element_mesh(ctx, 3000, kTetrahedron, conn);
-    ASSERT_EQ(set_element_in_node(ctx.mesh), 0);
+    ASSERT_TRUE(set_element_in_node(ctx.mesh));
     for (int v = 0; v < 3000; ++v) {
       const auto first = ctx.mesh.m_elem_in_node.begin() + ctx.mesh.m_elem_in_node_start[v];
       ASSERT_EQ(std::vector<int32_t>(first, first + ctx.mesh.m_elem_in_node_count[v]), expected[v]) << v;
@@ -718,13 +718,13 @@ TEST(NodeSets, ElementsAtNodesSameForAnyThreadCount) {
 struct RefusedCall {
   const char* name;
   void (*set_up)(PassRecords&);
-  int (*call)(PassRecords&);
+  bool (*call)(PassRecords&);
   const char* error_log;
 };
 
 void PrintTo(const RefusedCall& c, std::ostream* os) { *os << c.name; }
 
-int count_all(PassRecords& ctx) {
+bool count_all(PassRecords& ctx) {
   int64_t rank_nodes = 0, rank_elems = 0;
   return count_in_subvolumes(ctx.mesh, ctx.dec, rank_nodes, rank_elems);
 }
@@ -743,7 +743,7 @@ TEST_P(NodeSetsErrors, AreReported) {
   const RefusedCall& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(c.set_up(ctx));
   const int64_t prov_len = ctx.dec.prov_len;
-  EXPECT_EQ(c.call(ctx), 255);
+  EXPECT_FALSE(c.call(ctx));
   EXPECT_EQ(error_log(), c.error_log);
   EXPECT_EQ(ctx.dec.prov_len, prov_len);
 }
@@ -759,7 +759,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::mt19937 random(1);
                       grid(ctx, random, 3, 3, 3, 3, false);
                       prepare_distribution(ctx, 1);
-                      ASSERT_EQ(distribute(ctx), 0);
+                      ASSERT_TRUE(distribute(ctx));
                       prepare_node_sets(ctx, ctx.mesh.m_nnodes);
                       ctx.dec.m_cell_origin[6] = 15;  // its far corner would be node 15 + 13
                     },
@@ -776,7 +776,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ctx.dec.m_subvolume_nodes = {3, 0, 2};
                       ctx.dec.m_subvolume_trans = {1, 2, 3};
                       ctx.nodes_trans.assign(4, 9);
-                      ASSERT_EQ(set_node_in_subvolume(ctx.dec, 2, 1, ctx.nodes_trans), 0);
+                      ASSERT_TRUE(set_node_in_subvolume(ctx.dec, 2, 1, ctx.nodes_trans));
                       EXPECT_EQ(ctx.nodes_trans, (std::vector<int32_t>{2, 9, 3, 9}));
                     },
                     [](PassRecords& ctx) { return set_node_in_subvolume(ctx.dec, 3, 1, ctx.nodes_trans); },

@@ -31,7 +31,7 @@ struct Box {
 std::vector<tree_node> build(int64_t depth, const Box& box) {
   std::vector<tree_node> tree;
   int64_t total = -1;
-  EXPECT_EQ(create_tree_struct(depth, box.min, box.max, total, tree), 0);
+  EXPECT_TRUE(create_tree_struct(depth, box.min, box.max, total, tree));
   EXPECT_EQ(total, static_cast<int64_t>(tree.size()));
   return tree;
 }
@@ -82,7 +82,7 @@ TEST(Octree, DepthAboveEightIsRefused) {
   const Box box = {{0, 0, 0}, {1, 1, 1}};
   std::vector<tree_node> tree(3);
   int64_t total = -1;
-  EXPECT_EQ(create_tree_struct(9, box.min, box.max, total, tree), 255);
+  EXPECT_FALSE(create_tree_struct(9, box.min, box.max, total, tree));
   EXPECT_EQ(logs.error_log(), " the octree depth 9 is not in 0..8.\n");
   EXPECT_TRUE(tree.empty());
   EXPECT_EQ(total, 0);
@@ -320,9 +320,9 @@ void build_depth_eight_in_little_memory(const std::string& dir) {
   const Box box = {{0, 0, 0}, {1, 1, 1}};
   std::vector<tree_node> tree;
   int64_t total = 0;
-  const int status = create_tree_struct(8, box.min, box.max, total, tree);
+  const bool built = create_tree_struct(8, box.min, box.max, total, tree);
   const bool reported = logs.error_log() == " can not allocate memory(tree).\n";
-  std::exit(status == 255 && total == 19173961 && tree.empty() && reported ? 0 : 1);
+  std::exit(!built && total == 19173961 && tree.empty() && reported ? 0 : 1);
 }
 
 TEST(OctreeDeathTest, FailedAllocationIsReportedWithTheNodeCountSet) {

@@ -14,7 +14,7 @@ TEST(StructuredGrid, SetEtcGivesEveryComponentTheGridsVectorLength) {
   variables.m_nulldatas.assign(6, 9.0f);
   variables.m_names.resize(2);
   variables.m_units.resize(2);
-  ASSERT_EQ(set_etc(variables, 3), 0);
+  set_etc(variables, 3);
   EXPECT_EQ(variables.m_veclens, (std::vector<int32_t>{3, 3}));
   EXPECT_EQ(variables.m_nullflags, (std::vector<int32_t>{0, 0, 1, 1, 1, 1}));
   EXPECT_EQ(variables.m_nulldatas, (std::vector<float>{0, 0, 9, 9, 9, 9}));

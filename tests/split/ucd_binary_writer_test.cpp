@@ -61,12 +61,12 @@ class WriteUcdbin : public UcdReaderTest {
 
   // The hexahedron's file of step 0, written as the split writes it, of
   // the size that the split's room check counts for it.
-  int write_hexahedron() {
+  bool write_hexahedron() {
     UcdSubsetElements elements;
-    if (gather_subset_elements(ctx.mesh, ctx.nodes_trans, 7, 1, 8, elements) != 0) return 255;
+    if (!gather_subset_elements(ctx.mesh, ctx.nodes_trans, 7, 1, 8, elements)) return false;
     const UcdSubsetSource source{ctx.mesh, ctx.variables, ctx.dec.m_subvolume_nodes};
-    const int written = write_ucdbin(source, elements, ctx.state(), ctx.param, 0, 0);
-    if (written == 0) {
+    const bool written = write_ucdbin(source, elements, ctx.state(), ctx.param, 0, 0);
+    if (written) {
       EXPECT_EQ(static_cast<int64_t>(read_file(in_dir("07-out00000.bin")).size()),
                 ucdbin_file_bytes(elements, ctx.variables));
     }
@@ -104,7 +104,7 @@ class WriteUcdbin : public UcdReaderTest {
 
 TEST_F(WriteUcdbin, SubsetFileAndItsReadBack) {
   load();
-  ASSERT_EQ(write_hexahedron(), 0) << error_log();
+  ASSERT_TRUE(write_hexahedron()) << error_log();
   const std::string path = in_dir("07-out00000.bin");
   const UcdFixture expected = expected_subset();
   EXPECT_EQ(read_file(path), ucd_binary_bytes(expected, UcdLayout()));
@@ -139,7 +139,7 @@ TEST_F(WriteUcdbin, WithoutComponentsTheNodeSectionIsOnlyItsCount) {
   mesh.element_data.components.clear();
   save_ucd_binary(step_file(0), mesh, UcdLayout());
   load();
-  ASSERT_EQ(write_hexahedron(), 0) << error_log();
+  ASSERT_TRUE(write_hexahedron()) << error_log();
   const UcdFixture expected = expected_subset();
   EXPECT_EQ(read_file(in_dir("07-out00000.bin")), ucd_binary_bytes(expected, UcdLayout()));
 }
@@ -147,14 +147,14 @@ TEST_F(WriteUcdbin, WithoutComponentsTheNodeSectionIsOnlyItsCount) {
 TEST_F(WriteUcdbin, InconsistentSubsetWritesNothing) {
   load();
   ctx.nodes_trans[11] = 0;  // node 12 of the hexahedron left out
-  EXPECT_EQ(write_hexahedron(), 255);
+  EXPECT_FALSE(write_hexahedron());
   EXPECT_NE(error_log().find("element 2 has no node number in the subset of type 7"),
             std::string::npos);
   UcdSubsetElements elements;
   // The tetrahedra are not numbered; the mesh has one hexahedron, not two.
-  EXPECT_EQ(gather_subset_elements(ctx.mesh, ctx.nodes_trans, 4, 2, 8, elements), 255);
+  EXPECT_FALSE(gather_subset_elements(ctx.mesh, ctx.nodes_trans, 4, 2, 8, elements));
   ctx.nodes_trans[11] = 8;
-  EXPECT_EQ(gather_subset_elements(ctx.mesh, ctx.nodes_trans, 7, 2, 8, elements), 255);
+  EXPECT_FALSE(gather_subset_elements(ctx.mesh, ctx.nodes_trans, 7, 2, 8, elements));
   EXPECT_NE(error_log().find("the mesh has 1 elements of type 7, not 2"), std::string::npos);
   EXPECT_FALSE(file_exists(in_dir("07-out00000.bin")));
   EXPECT_FALSE(file_exists(in_dir("04-out00000.bin")));

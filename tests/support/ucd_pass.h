@@ -26,7 +26,7 @@ struct UcdPass : PassRecords {
   bool prepare_steps(int32_t nsteps) {
     param.end_step = param.start_step + nsteps - 1;
     size_step_arrays();
-    return variables.m_nelemcomponents <= 0 || set_element_in_node(mesh) == 0;
+    return variables.m_nelemcomponents <= 0 || set_element_in_node(mesh);
   }
 };
 

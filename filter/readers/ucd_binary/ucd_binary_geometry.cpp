@@ -194,14 +194,14 @@ bool entries_in_range(const Mesh& mesh) {
 
 // After this every connectivity entry is a node number 1..m_nnodes.
 bool settle_connectivity(Mesh& mesh, const std::string& path) {
-  if (build_conn_offsets(mesh) != 0) return false;
+  if (!build_conn_offsets(mesh)) return false;
   if (mesh.nodesearch == 1) {
     if (!translate_node_ids(mesh, path)) return false;
     mesh.nodesearch = 0;
     return true;
   }
   // Only a bad mesh is walked element by element, to name the element.
-  if (entries_in_range(mesh) || check_connections(mesh) == 0) return true;
+  if (entries_in_range(mesh) || check_connections(mesh)) return true;
   filter_message(kErrorLog, "can not read %s: its connectivity names nodes it does not have.\n",
                  path.c_str());
   return false;
@@ -346,7 +346,7 @@ std::unique_ptr<Reader> make_ucd_binary_reader(const FilterParam& param) {
 int UcdBinaryReader::read_ucdbin_geom(Mesh& mesh, Variables& variables) {
   UcdFile file;
   file.chunk_entries = param_.blocksize;
-  mesh.nodesearch = param_.nodesearch;
+  mesh.nodesearch = param_.nodesearch == 1;
   const std::string path = ucd_step_file_name(files_, param_, param_.start_step);
   if (!file.in.open(path)) {
     filter_message(kErrorLog, "can not open %s .\n", path.c_str());

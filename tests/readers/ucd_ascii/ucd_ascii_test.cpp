@@ -90,7 +90,7 @@ class UcdAscii : public ReaderTest<PassRecords> {
     if (ctx.variables.m_nelemcomponents > 0) {
       ctx.mesh.m_elem_in_node_count.assign(ctx.mesh.m_nnodes, 0);
       ctx.mesh.m_elem_in_node_start.assign(ctx.mesh.m_nnodes, 0);
-      EXPECT_EQ(set_element_in_node(ctx.mesh), 0) << error_log();
+      EXPECT_TRUE(set_element_in_node(ctx.mesh)) << error_log();
     }
   }
 
