@@ -7,6 +7,7 @@
 
 #include "io/filter_message.h"
 #include "mesh/element_types.h"
+#include "writers/layout_groups.h"
 
 namespace {
 
@@ -33,49 +34,18 @@ OutputNames names_of(const std::string& index_path) {
   return names;
 }
 
-// Layout 1 deals the sub-volumes out to the groups like cards: the first
-// (N mod G) groups hold one more, each group a consecutive range. Only the
-// groups that hold sub-volumes are listed; the others follow them empty.
-void place_groups(OutputSet& set) {
-  const int64_t nvolumes = set.index.nvolumes;
-  const int64_t groups = set.index.out_num;
-  const int64_t held = std::min(groups, nvolumes);
-  int64_t first = 0;
-  for (int64_t g = 0; g < held; ++g) {
-    const int64_t count = nvolumes / groups + (g < nvolumes % groups ? 1 : 0);
-    set.groups.push_back({static_cast<int32_t>(first), static_cast<int32_t>(first + count - 1), 8, 0});
-    first += count;
-  }
-}
-
-// Offsets of every sub-volume in the files it shares: the group file
-// (connectivity, then coordinates, of each sub-volume with nodes) or the
-// joined files.
+// The layout's figures and the sub-volumes' counts, as the index file
+// gives them.
 void place_subvolumes(OutputSet& set) {
-  if (set.index.layout == 1) place_groups(set);
-  int64_t coord = 0;
-  int64_t connect = 0;
-  int64_t nodes = 0;
-  int64_t group = -1;
-  for (int32_t s = 0; s < set.index.nvolumes; ++s) {
-    if (set.index.layout == 1 && (group < 0 || s > set.groups[group].last)) {
-      ++group;
-      connect = 8;
-      nodes = 0;
-    }
-    const int64_t n = set.index.mesh.nodes[s];
-    const int64_t conn_bytes = 4 * subvolume_conns(set, s);
-    set.places.push_back({group, coord, connect, nodes});
-    if (set.index.layout == 1) {
-      connect += conn_bytes + 12 * n;
-      set.groups[group].geometry_bytes = connect;
-      set.groups[group].nodes += n;
-    } else {
-      coord += 12 * n;
-      connect += conn_bytes;
-    }
-    nodes += n;
-  }
+  const IndexFileContents& index = set.index;
+  set.layout = &layout_description(index.layout);
+  set.figures.out_num = index.out_num;
+  set.figures.nvolumes = index.nvolumes;
+  set.figures.start_step = index.start_step;
+  set.figures.end_step = index.end_step;
+  set.counts = count_subvolumes(
+      index.nvolumes, [&](int32_t s) { return index.mesh.nodes[s]; },
+      [&](int32_t s) { return static_cast<int64_t>(index.mesh.elems[s]) * set.corners; });
 }
 
 // Products of the counts of a damaged index file can pass any integer:
@@ -115,49 +85,16 @@ bool load_output_set(const std::string& path, OutputSet& set) {
   return true;
 }
 
-int64_t subvolume_conns(const OutputSet& set, int32_t s) {
-  return set.index.mesh.nodes[s] > 0 ? static_cast<int64_t>(set.index.mesh.elems[s]) * set.corners : 0;
-}
-
 FileSpan coord_span(const OutputSet& set, int32_t s) {
-  const OutputNames& names = set.names;
-  const SubVolumePlace& place = set.places[s];
-  const int64_t bytes = 12 * static_cast<int64_t>(set.index.mesh.nodes[s]);
-  switch (set.index.layout) {
-    case 0: return {names.coord_name(s + 1, set.index.nvolumes), 0, bytes};
-    case 1:
-      return {names.group_name(place.group + 1, set.index.out_num),
-              place.connect_offset + 4 * subvolume_conns(set, s), bytes};
-    default: return {names.joined_coord_name(), place.coord_offset, bytes};
-  }
+  return set.layout->coord_span(set.names, set.figures, set.counts, s);
 }
 
 FileSpan connect_span(const OutputSet& set, int32_t s) {
-  const OutputNames& names = set.names;
-  const SubVolumePlace& place = set.places[s];
-  const int64_t bytes = 4 * subvolume_conns(set, s);
-  switch (set.index.layout) {
-    case 0: return {names.connect_name(s + 1, set.index.nvolumes), 0, bytes};
-    case 1: return {names.group_name(place.group + 1, set.index.out_num), place.connect_offset, bytes};
-    default: return {names.joined_connect_name(), place.connect_offset, bytes};
-  }
+  return set.layout->connect_span(set.names, set.figures, set.counts, s);
 }
 
 FileSpan value_span(const OutputSet& set, int32_t step, int32_t s, int64_t per_node) {
-  const OutputNames& names = set.names;
-  const SubVolumePlace& place = set.places[s];
-  const int64_t record = 4 * per_node;  // bytes per node
-  const int64_t bytes = record * set.index.mesh.nodes[s];
-  switch (set.index.layout) {
-    case 0: return {names.value_name(step, s + 1, set.index.nvolumes), 0, bytes};
-    case 1: {
-      const GroupPlace& group = set.groups[place.group];
-      const int64_t step_offset = step - static_cast<int64_t>(set.index.start_step);
-      return {names.group_name(place.group + 1, set.index.out_num),
-              group.geometry_bytes + record * (step_offset * group.nodes + place.nodes_before), bytes};
-    }
-    default: return {names.step_value_name(step), record * place.nodes_before, bytes};
-  }
+  return set.layout->value_span(set.names, set.figures, set.counts, step, s, per_node);
 }
 
 bool descriptor_veclen(const std::string& text, int64_t& veclen) {
@@ -186,10 +123,12 @@ bool descriptor_values_per_node(const OutputSet& set, int64_t& per_node) {
 // its values of every step.
 bool group_values_per_node(const OutputSet& set, int64_t& per_node) {
   per_node = set.index.nkinds;
-  for (size_t g = 0; g < set.groups.size(); ++g) {
-    const GroupPlace& group = set.groups[g];
+  // Groups past the sub-volumes hold no nodes.
+  const int64_t held = std::min<int64_t>(set.index.out_num, set.index.nvolumes);
+  for (int64_t g = 0; g < held; ++g) {
+    const GroupPlace group = group_place(set.figures, set.counts, g);
     if (group.nodes == 0) continue;
-    const std::string path = set.names.path(set.names.group_name(static_cast<int64_t>(g) + 1, set.index.out_num));
+    const std::string path = set.names.path(set.names.group_name(g + 1, set.index.out_num));
     BinaryReader in;
     if (!open_file(path, in)) return false;
     const int64_t per_value = 4 * set.steps * group.nodes;

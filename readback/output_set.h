@@ -1,6 +1,6 @@
 // An output set as its index file describes it: which files the layout
 // has, and where in them the geometry and the values of every sub-volume
-// lie.
+// lie, as the layout's description places them.
 #pragma once
 
 #include <cstdint>
@@ -9,31 +9,8 @@
 
 #include "io/binary_file.h"
 #include "writers/index_file.h"
+#include "writers/layout_description.h"
 #include "writers/output_names.h"
-
-// A run of bytes in one file of the set.
-struct FileSpan {
-  std::string name;  // in the output folder
-  int64_t offset;
-  int64_t bytes;
-};
-
-// Layout 1: the sub-volumes first to last (from 0, inclusive) of one group
-// file, and what its geometry part takes.
-struct GroupPlace {
-  int32_t first;
-  int32_t last;
-  int64_t geometry_bytes;  // the two-number header, then connectivity and coordinates
-  int64_t nodes;           // of all its sub-volumes: the values of a step take 4 bytes per node and value
-};
-
-// Where sub-volume s lies in the files shared by several sub-volumes.
-struct SubVolumePlace {
-  int64_t group;           // layout 1: its group (from 0)
-  int64_t coord_offset;    // layout 2: in the joined coordinate file
-  int64_t connect_offset;  // layout 1: in its group file; layout 2: in the joined connectivity file
-  int64_t nodes_before;    // nodes of the sub-volumes before it in its group or step file
-};
 
 struct OutputSet {
   std::string index_path;  // the file read: PREFIX.qvi, or PREFIX.qvi.part
@@ -47,18 +24,17 @@ struct OutputSet {
   IndexFileContents index;
   int32_t corners = 0;  // per element, by the element type
   int64_t steps = 0;    // end_step - start_step + 1
-  std::vector<SubVolumePlace> places;
-  std::vector<GroupPlace> groups;  // layout 1: the groups that hold sub-volumes
+  // The layout that the index file records, the figures that name and
+  // place its files, and the sub-volumes' counts that place them.
+  const LayoutDescription* layout = nullptr;
+  LayoutFigures figures;
+  SubVolumeCounts counts;
 };
 
 // Reads the index file `path` (OUT_DIR/PREFIX.qvi, or its part name; the
 // part file when only that exists). False after an error line when there
 // is none, or it is no index file.
 [[nodiscard]] bool load_output_set(const std::string& path, OutputSet& set);
-
-// Connectivity entries of sub-volume s: none for a sub-volume without
-// nodes, whose elements the writers leave out.
-int64_t subvolume_conns(const OutputSet& set, int32_t s);
 
 FileSpan coord_span(const OutputSet& set, int32_t s);
 FileSpan connect_span(const OutputSet& set, int32_t s);

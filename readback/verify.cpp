@@ -15,6 +15,7 @@
 #include "io/filter_message.h"
 #include "io/text_format.h"
 #include "writers/kvsml_writer.h"
+#include "writers/layout_groups.h"
 
 namespace {
 
@@ -123,106 +124,17 @@ void check_index(Check& check) {
   check_file_number(check);
 }
 
-// The files the layout has, with the values only when `values`.
+// The files the layout has, with the values only when `values`; a damaged
+// index file's count past any integer is the largest.
 int64_t layout_files(const OutputSet& set, bool values) {
-  const int64_t nvolumes = set.index.nvolumes;
-  const int64_t steps = values ? set.steps : 0;
-  switch (set.index.layout) {
-    case 0: return 2 * nvolumes * (1 + steps);
-    case 1: return set.index.out_num;
-    default: return 2 + steps;
-  }
+  const double files = set.layout->files(set.figures, static_cast<double>(values ? set.steps : 0));
+  return files >= static_cast<double>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(files);
 }
-
-// The numbers in a file name, in order.
-using NameNumbers = std::vector<int32_t>;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// `text` with a '#' for each number in it, as the writers print numbers
-// ("%05d", "%07d": a minus, then digits); false when one is longer or
-// larger than an int32 that they print.
-bool shape_of(const std::string& text, std::string& shape, NameNumbers& numbers) {
-  for (size_t at = 0; at < text.size();) {
-    const bool minus = text[at] == '-' && at + 1 < text.size() && is_digit(text[at + 1]);
-    if (!minus && !is_digit(text[at])) {
-      shape += text[at++];
-      continue;
-    }
-    size_t end = minus ? at + 1 : at;
-    int64_t magnitude = 0;
-    for (int digits = 0; end < text.size() && is_digit(text[end]); ++end, ++digits) {
-      if (digits == 10) return false;
-      magnitude = 10 * magnitude + (text[end] - '0');
-    }
-    const int64_t value = minus ? -magnitude : magnitude;
-    if (value < INT32_MIN || value > INT32_MAX) return false;
-    shape += '#';
-    numbers.push_back(static_cast<int32_t>(value));
-    at = end;
-  }
-  return true;
-}
-
-bool in_steps(const IndexFileContents& index, int32_t step) {
-  return step >= index.start_step && step <= index.end_step;
-}
-
-bool is_subvolume(const IndexFileContents& index, int32_t number, int32_t nvolumes) {
-  return nvolumes == index.nvolumes && number >= 1 && number <= nvolumes;
-}
-
-// A name the writers give files of a layout: its shape, the name with the
-// shape's numbers, and whether the index names the file of those numbers.
-struct NamePattern {
-  int32_t layout;
-  const char* shape;
-  std::string (*name)(const OutputNames& names, const NameNumbers& n);
-  bool (*named)(const IndexFileContents& index, const NameNumbers& n);
-};
-
-const NamePattern kNamePatterns[] = {
-    {0, "_#_#_coord.dat", [](const OutputNames& names, const NameNumbers& n) { return names.coord_name(n[0], n[1]); },
-     [](const IndexFileContents& index, const NameNumbers& n) { return is_subvolume(index, n[0], n[1]); }},
-    {0, "_#_#_connect.dat",
-     [](const OutputNames& names, const NameNumbers& n) { return names.connect_name(n[0], n[1]); },
-     [](const IndexFileContents& index, const NameNumbers& n) { return is_subvolume(index, n[0], n[1]); }},
-    {0, "_#_#_#.kvsml", [](const OutputNames& names, const NameNumbers& n) { return names.kvsml_name(n[0], n[1], n[2]); },
-     [](const IndexFileContents& index, const NameNumbers& n) {
-       return in_steps(index, n[0]) && is_subvolume(index, n[1], n[2]);
-     }},
-    {0, "_#_#_#_value.dat",
-     [](const OutputNames& names, const NameNumbers& n) { return names.value_name(n[0], n[1], n[2]); },
-     [](const IndexFileContents& index, const NameNumbers& n) {
-       return in_steps(index, n[0]) && is_subvolume(index, n[1], n[2]);
-     }},
-    // The temporary file of a step of a data set of several blocks, which
-    // no finished run leaves.
-    {0, "_#_value.#.tmp", [](const OutputNames& names, const NameNumbers& n) { return names.step_part_name(n[0], n[1]); },
-     [](const IndexFileContents&, const NameNumbers&) { return false; }},
-    {1, "_#_#.dat", [](const OutputNames& names, const NameNumbers& n) { return names.group_name(n[0], n[1]); },
-     [](const IndexFileContents& index, const NameNumbers& n) {
-       return n[1] == index.out_num && n[0] >= 1 && n[0] <= n[1];
-     }},
-    {2, "_#_value.dat", [](const OutputNames& names, const NameNumbers& n) { return names.step_value_name(n[0]); },
-     [](const IndexFileContents& index, const NameNumbers& n) { return in_steps(index, n[0]); }},
-};
 
 // True when `file` is named as the writers name the files of the set's
-// prefix and layout (the prefix and the separators, then numbers as they
-// print them), but not one that the index names. The set's other names
-// (its joined files, its index) are always its own.
+// prefix and layout, but not one that the index names.
 bool unnamed_set_file(const OutputSet& set, const std::string& file) {
-  const std::string& prefix = set.names.prefix;
-  std::string shape;
-  NameNumbers numbers;
-  if (file.compare(0, prefix.size(), prefix) != 0 || !shape_of(file.substr(prefix.size()), shape, numbers))
-    return false;
-  for (const NamePattern& p : kNamePatterns) {
-    if (p.layout == set.index.layout && shape == p.shape && p.name(set.names, numbers) == file)
-      return !p.named(set.index, numbers);
-  }
-  return false;
+  return set.layout->match_name(set.names, set.figures, file) == NameMatch::kForeign;
 }
 
 // The folder's entries, and the files in it named like those of the set
@@ -297,11 +209,8 @@ void check_joined_geometry(Check& check) {
 // every step (`per_node` values per node; negative when not known).
 void check_groups(Check& check, int64_t per_node) {
   const OutputSet& set = check.set;
-  const int32_t nvolumes = set.index.nvolumes;
   for (int64_t g = 0; g < set.index.out_num; ++g) {
-    const bool holds = g < static_cast<int64_t>(set.groups.size());
-    // Groups past the sub-volumes hold none: a range that ends before it starts.
-    const GroupPlace group = holds ? set.groups[g] : GroupPlace{nvolumes, nvolumes - 1, 8, 0};
+    const GroupPlace group = group_place(set.figures, set.counts, g);
     const std::string name = set.names.group_name(g + 1, set.index.out_num);
     const std::string path = set.names.path(name);
     BinaryReader in;
@@ -327,7 +236,7 @@ void check_groups(Check& check, int64_t per_node) {
               static_cast<long long>(in.size()), why.c_str());
       continue;
     }
-    for (int32_t s = group.first; holds && s <= group.last; ++s) check_connectivity_of(check, s);
+    for (int32_t s = group.first; s <= group.last; ++s) check_connectivity_of(check, s);
   }
 }
 

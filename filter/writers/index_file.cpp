@@ -12,6 +12,7 @@
 #include "io/filter_message.h"
 #include "io/fixed_format.h"
 #include "mesh/element_types.h"
+#include "writers/layout_description.h"
 #include "writers/subvolume_ranges.h"
 
 namespace {
@@ -98,13 +99,12 @@ void add_block(IndexMeshPart& totals, const IndexMeshPart& block) {
 bool write_mesh_part(const PassOutput& out, const IndexMeshPart& t) {
   assert(out.index_part_fd >= 0);
   const int32_t nvolumes = out.dec.m_nvolumes;
-  const int8_t file_type = out.file_type;
   std::string bytes;
   bytes.reserve(static_cast<size_t>(mesh_part_bytes(nvolumes)));
   append<int32_t>(bytes, static_cast<int32_t>(t.nnodes));
   append<int32_t>(bytes, static_cast<int32_t>(t.nelements));
   append<int32_t>(bytes, qvi_element_type(out.mesh));
-  append<int32_t>(bytes, file_type == 0 ? 0 : file_type == 1 ? 1 : 2);
+  append<int32_t>(bytes, layout_description(out.file_type).code());
   append<int32_t>(bytes, static_cast<int32_t>(out.out_num));
   append<int32_t>(bytes, out.variables.m_nkinds);
   append<int32_t>(bytes, static_cast<int32_t>(out.start_step));

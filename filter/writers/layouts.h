@@ -1,17 +1,22 @@
-// The three output layouts behind one interface:
+// The writers of the output layouts behind one interface:
 //   0: per sub-volume a coordinate and a connectivity file, per sub-volume
 //      and step a KVSML descriptor and a value file;
 //   1: file_number packed group files, each holding the geometry of its
 //      sub-volumes and then their values step after step;
 //   2: one coordinate and one connectivity file for all sub-volumes, one
 //      value file per step.
+// Each layout's writer is in the file of its description
+// (layout_description.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "decompose/subvolumes.h"
 #include "writers/block_totals.h"
+#include "writers/layout_description.h"
 #include "writers/output_names.h"
 #include "writers/pass_output.h"
 
@@ -45,8 +50,8 @@ class OutputLayout {
   int64_t out_num_;
 };
 
-// The layout that `file_type` chooses for `nvolumes` sub-volumes. Null
-// after the message of a negative file_number.
+// The writer of the layout that `file_type` chooses for `nvolumes`
+// sub-volumes. Null after the message of a negative file_number.
 std::unique_ptr<OutputLayout> make_output_layout(int8_t file_type, int64_t out_num, int32_t nvolumes);
 
 // Layout 1's group files: file_number of them, one per sub-volume when it
@@ -55,24 +60,36 @@ int64_t group_count(int64_t out_num, int32_t nvolumes);
 
 // Every name that a pass writes or removes: its index file under both
 // names, and the files of its layout for the sub-volumes and the steps.
-struct PassNames {
+struct PassNames : LayoutFigures {
   OutputNames names;
   int8_t file_type = 0;
-  int64_t out_num = 0;  // layout 1: the group files (group_count)
-  int32_t nvolumes = 1;
-  int64_t start_step = 0;
-  int64_t end_step = 0;
-  // Layout 0 over several blocks: the kinds of the temporary files of
-  // every step; 0 for none.
-  int32_t step_part_kinds = 0;
 
   // Whether `name` (in names.dir, the prefix's folders included) is one of
-  // them. A name spells its numbers in decimal, so only the runs of digits
-  // it holds can be the numbers that make it: each is tried in every field,
-  // and the name made again from them, so that a sub-volume count of
-  // millions takes no list of millions of names.
+  // them.
   bool holds(const std::string& name) const;
 };
 
 // The names of the pass whose writers see `out` and `totals`.
 PassNames pass_names(const PassOutput& out, const BlockTotals& totals);
+
+// For the layouts' writers.
+
+// The figures of the pass whose writers see `out` and `totals`.
+LayoutFigures layout_figures(const PassOutput& out, const BlockTotals& totals);
+
+// The counts of the sub-volumes of the list, which place them in the files.
+SubVolumeCounts subvolume_counts(const std::vector<SubVolume>& volumes);
+
+// The sizes every layout's plan is made of, in double: a step range of
+// billions must give a figure too large for any disk, not one that wrapped
+// around.
+struct OutputTotals {
+  double volumes;
+  double steps;
+  double geometry_bytes;  // coordinates and connectivity of every sub-volume
+  double value_bytes;     // one step's values of every sub-volume, in the component's order
+  double record_bytes;    // one step's layout-2 records: every kind
+  double index_bytes;
+};
+
+OutputTotals output_totals(const PassOutput& out);

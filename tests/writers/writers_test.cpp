@@ -12,6 +12,7 @@
 #include "writers/local_numbers.h"
 #include "writers/kvsml_writer.h"
 #include "writers/index_file.h"
+#include "writers/layout_groups.h"
 #include "writers/layouts.h"
 #include "index_file_decoder.h"
 #include "pass_records.h"
@@ -448,6 +449,87 @@ TEST(PassNames, HoldTheNamesOfTheirLayout) {
     pass.out_num = c.out_num;
     EXPECT_EQ(pass.holds(c.name), c.held) << static_cast<int>(c.file_type) << " " << c.name;
   }
+}
+
+// Where each layout places three sub-volumes of 2, 0 and 3 nodes and 4, 5
+// and 6 connectivity entries (the sub-volume without nodes has none in the
+// files), steps 1 and 2, two group files for layout 1: the sub-volumes 1
+// and 2, and 3.
+TEST(LayoutDescription, PlacesTheSubVolumesInTheFilesOfItsLayout) {
+  const OutputNames names{"out", "run"};
+  LayoutFigures figures;
+  figures.out_num = 2;
+  figures.nvolumes = 3;
+  figures.start_step = 1;
+  figures.end_step = 2;
+  const int64_t nodes[] = {2, 0, 3};
+  const int64_t conns[] = {4, 5, 6};
+  const SubVolumeCounts counts =
+      count_subvolumes(3, [&](int32_t s) { return nodes[s]; }, [&](int32_t s) { return conns[s]; });
+  const struct {
+    int32_t layout;
+    char part;  // coordinates, connectivity, values at step 2 of 2 per node
+    int32_t s;
+    FileSpan span;
+  } cases[] = {
+      {0, 'x', 0, {"run_0000001_0000003_coord.dat", 0, 24}},
+      {0, 'c', 1, {"run_0000002_0000003_connect.dat", 0, 0}},
+      {0, 'v', 2, {"run_00002_0000003_0000003_value.dat", 0, 24}},
+      // Group 1: its range, then connectivity and coordinates of sub-volume
+      // 1 (48 bytes of geometry, 2 nodes); its values at step 1, then 2.
+      {1, 'c', 0, {"run_0000001_0000002.dat", 8, 16}},
+      {1, 'x', 0, {"run_0000001_0000002.dat", 24, 24}},
+      {1, 'v', 0, {"run_0000001_0000002.dat", 48 + 16, 16}},
+      {1, 'v', 1, {"run_0000001_0000002.dat", 48 + 16 + 16, 0}},
+      // Group 2: 68 bytes of geometry, 3 nodes.
+      {1, 'c', 2, {"run_0000002_0000002.dat", 8, 24}},
+      {1, 'x', 2, {"run_0000002_0000002.dat", 32, 36}},
+      {1, 'v', 2, {"run_0000002_0000002.dat", 68 + 24, 24}},
+      {2, 'x', 2, {"run_coord.dat", 24, 36}},
+      {2, 'c', 2, {"run_connect.dat", 16, 24}},
+      {2, 'v', 2, {"run_00002_value.dat", 16, 24}},
+  };
+  for (const auto& c : cases) {
+    const LayoutDescription& layout = layout_description(c.layout);
+    const FileSpan span = c.part == 'x'   ? layout.coord_span(names, figures, counts, c.s)
+                          : c.part == 'c' ? layout.connect_span(names, figures, counts, c.s)
+                                          : layout.value_span(names, figures, counts, 2, c.s, 2);
+    EXPECT_EQ(span.name, c.span.name) << c.layout << c.part << c.s;
+    EXPECT_EQ(span.offset, c.span.offset) << c.layout << c.part << c.s;
+    EXPECT_EQ(span.bytes, c.span.bytes) << c.layout << c.part << c.s;
+  }
+  EXPECT_EQ(layout_description(0).files(figures, 2), 18);
+  EXPECT_EQ(layout_description(1).files(figures, 2), 2);
+  EXPECT_EQ(layout_description(2).files(figures, 2), 4);
+  for (int32_t code : {0, 1, 2}) EXPECT_EQ(layout_description(code).code(), code);
+  // A file_type that names no layout is recorded as layout 2.
+  EXPECT_EQ(layout_description(7).code(), 2);
+}
+
+// The groups deal 7 sub-volumes like cards, the first ones one more; an
+// index file of more groups than sub-volumes leaves the last ones empty.
+TEST(LayoutDescription, GroupsDealTheSubVolumes) {
+  LayoutFigures figures;
+  figures.nvolumes = 7;
+  figures.out_num = 3;
+  const SubVolumeCounts counts = count_subvolumes(7, [](int32_t) { return 1; }, [](int32_t) { return 1; });
+  const int32_t firsts[] = {0, 3, 5};
+  const int32_t lasts[] = {2, 4, 6};
+  for (int64_t g = 0; g < 3; ++g) {
+    const GroupPlace group = group_place(figures, counts, g);
+    EXPECT_EQ(group.first, firsts[g]);
+    EXPECT_EQ(group.last, lasts[g]);
+    EXPECT_EQ(group.nodes, group.last - group.first + 1);
+    EXPECT_EQ(group.geometry_bytes, 8 + 16 * group.nodes);
+    for (int32_t s = group.first; s <= group.last; ++s) EXPECT_EQ(group_of(figures, s), g) << s;
+  }
+  figures.out_num = 9;
+  const GroupPlace past = group_place(figures, counts, 8);
+  EXPECT_EQ(past.first, 7);
+  EXPECT_EQ(past.last, 6);
+  EXPECT_EQ(past.geometry_bytes, 8);
+  EXPECT_EQ(past.nodes, 0);
+  EXPECT_EQ(group_of(figures, 6), 6);
 }
 
 }  // namespace
