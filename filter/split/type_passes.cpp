@@ -7,11 +7,11 @@
 #include "writers/output_names.h"
 
 bool split_is_asked(const FilterParam& param) {
-  return param.mult_element_type == 1 && param.input_format == 0 && param.struct_grid == 0;
+  return param.mult_element_type == 1 && param.make_reader == nullptr && param.struct_grid == 0;
 }
 
 bool split_is_needed(const FilterParam& param, const Mesh& mesh) {
-  if (param.input_format != 0 || mesh.struct_grid != 0 || mesh.mult_element_type != 1) return false;
+  if (param.make_reader != nullptr || mesh.struct_grid != 0 || mesh.mult_element_type != 1) return false;
   filter_message(kRunLog,
                  "|||| the elements are of several types: the mesh is split by element type as with "
                  "multi_element_type = 1.\n");

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "readers/stl/stl_reader.h"
 #include "readers/ucd_ascii/ucd_ascii.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
+#include "readers/vtk/vtk_reader.h"
 #include "reader_test.h"
 #include "split/type_passes.h"
 #include "test_support.h"
@@ -180,21 +182,22 @@ TEST(TypePasses, ThePassOfATypeReadsItsFilesFromTheOutputFolder) {
 TEST(TypePasses, WhenTheSplitRuns) {
   const struct {
     int8_t key;  // multi_element_type
-    int32_t input_format;
+    ReaderFactory format;  // of a format key, or null
     int8_t struct_grid;
     int8_t mixed;  // the mesh read mixes types
     bool asked;
     bool needed;
   } cases[] = {
-      {1, 0, 0, 0, true, false},  {0, 0, 0, 1, false, true},  {0, 0, 0, 0, false, false},
-      {1, 5, 0, 1, false, false}, {1, 0, 1, 0, false, false}, {1, 2, 0, 0, false, false},
+      {1, nullptr, 0, 0, true, false},         {0, nullptr, 0, 1, false, true},
+      {0, nullptr, 0, 0, false, false},        {1, make_vtk_reader, 0, 1, false, false},
+      {1, nullptr, 1, 0, false, false},        {1, make_stl_ascii_reader, 0, 0, false, false},
   };
   for (const auto& c : cases) {
     TempDir dir;
     LogsIn logs(dir.path());
     FilterParam param;
     param.mult_element_type = c.key;
-    param.input_format = c.input_format;
+    param.make_reader = c.format;
     param.struct_grid = c.struct_grid;
     Mesh mesh;
     mesh.struct_grid = c.struct_grid;

@@ -49,7 +49,7 @@ FilterParam file_param(const std::string& dir, const std::string& file) {
   FilterParam param;
   param.in_dir = dir;
   param.field_file = file;
-  param.input_format = 5;
+  param.make_reader = make_vtk_reader;
   return param;
 }
 
