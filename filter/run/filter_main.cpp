@@ -94,8 +94,7 @@ int convert(const FilterParam& param, const std::string& param_file, const Proce
   if (!everyone.all_ok(reader != nullptr)) return kConversionFailed;
   if (stays_idle(*reader, everyone)) return 0;
   const ProcessGroup group = reader->blocks_share_subvolumes() ? ProcessGroup::alone() : everyone;
-  if (!group.all_ok(reader->prepare()) || !filter_convert(param, param_file, *reader, group, progress))
-    return kConversionFailed;
+  if (!filter_convert(param, param_file, *reader, group, progress)) return kConversionFailed;
   const WrittenTotals written = written_totals();
   progress.summary({group.total(written.files), group.total(written.bytes)});
   return 0;
