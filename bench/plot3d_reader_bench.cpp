@@ -1,7 +1,7 @@
 // Reading a PLOT3D data set of 8 blocks and 2,097,152 points in all,
 // big-endian float64 with byte counts: the grid, and per step a Q file and
 // a function file of 3 variables, 2 steps. Each iteration times the
-// reader (prepare, then per block read_mesh, read_grid_coordinates and
+// reader (prepare, then per block open_block, read_mesh, read_grid_coordinates and
 // read_step of both steps) and, beside it, a plain read of the same files
 // in 128 KiB pieces, the way `cat FILE > /dev/null` reads them: the I/O
 // floor of the run. The counter `ratio` is reader time over floor time.
@@ -89,19 +89,19 @@ class QuietStdout {
 };
 
 bool read_data_set(const FilterParam& param, Mesh& mesh, Variables& variables) {
-  std::unique_ptr<Reader> reader = make_plot3d_reader(param);
-  if (!reader->prepare()) return false;
-  for (int32_t b = 0; b < reader->block_count(); ++b) {
-    reader->select_block(b);
-    if (!reader->read_mesh(mesh, variables)) return false;
+  Plot3dReader reader(param);
+  if (!reader.prepare()) return false;
+  for (int32_t b = 0; b < reader.block_count(); ++b) {
+    std::vector<Pass> passes;
+    if (!reader.open_block(b, passes) || !reader.read_mesh(mesh, variables)) return false;
     // The driver's arrays, of the same size for every block: sized once.
     mesh.m_coords.resize(static_cast<size_t>(3 * mesh.m_nnodes));
     variables.m_values.resize(static_cast<size_t>(mesh.m_nnodes * variables.m_nkinds));
     variables.m_value_min.resize(static_cast<size_t>(kSteps * variables.m_nkinds));
     variables.m_value_max.resize(static_cast<size_t>(kSteps * variables.m_nkinds));
-    if (!reader->read_grid_coordinates(mesh)) return false;
+    if (!reader.read_grid_coordinates(mesh)) return false;
     for (int32_t step = 1; step <= kSteps; ++step) {
-      if (!reader->read_step(step, mesh, variables)) return false;
+      if (!reader.read_step(step, mesh, variables)) return false;
     }
   }
   return true;

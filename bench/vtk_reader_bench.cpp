@@ -9,6 +9,7 @@
 #include <vtkUnstructuredGridReader.h>
 
 #include <string>
+#include <vector>
 
 #include "readers/vtk/vtk_reader.h"
 #include "test_support.h"
@@ -40,7 +41,8 @@ void conversion_reader(benchmark::State& state, const std::string& dir) {
     std::unique_ptr<Reader> reader = make_vtk_reader(param);
     Mesh mesh;
     Variables variables;
-    if (!reader->prepare() || !reader->open() || !reader->read_mesh(mesh, variables)) {
+    std::vector<Pass> passes;
+    if (!reader->prepare() || !reader->open_block(0, passes) || !passes[0].mesh.read_mesh(mesh, variables)) {
       state.SkipWithError("read_mesh failed");
       return;
     }
@@ -54,7 +56,7 @@ void conversion_reader(benchmark::State& state, const std::string& dir) {
     variables.mt_nullflag.assign(kinds, 0);
     variables.m_values.assign(static_cast<size_t>(mesh.m_nnodes) * kinds, 0);
     state.ResumeTiming();
-    if (!reader->read_step(0, mesh, variables)) {
+    if (!passes[0].steps.read_step(0, mesh, variables)) {
       state.SkipWithError("read_step failed");
       return;
     }

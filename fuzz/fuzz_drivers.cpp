@@ -56,14 +56,12 @@ std::vector<std::string> ucd_ascii_files(uint8_t, FilterParam& param) {
 }
 
 std::vector<std::string> stl_ascii_files(uint8_t, FilterParam& param) {
-  param.input_format = 2;
   param.geom_file = "surface.stl";
   return {param.geom_file};
 }
 
 std::vector<std::string> stl_binary_files(uint8_t options, FilterParam& param) {
   std::vector<std::string> names = stl_ascii_files(options, param);
-  param.input_format = 3;
   return names;
 }
 
@@ -88,7 +86,6 @@ std::vector<std::string> avs_field_files(uint8_t options, FilterParam& param) {
 // The configuration plot3d.cfg, which names the other files; option A:
 // file_type 1, which a data set of several blocks refuses.
 std::vector<std::string> plot3d_files(uint8_t options, FilterParam& param) {
-  param.input_format = 4;
   param.plot3d_config_file = "plot3d.cfg";
   if ((options & kTargetOptionA) != 0) param.file_type = 1;
   return {param.plot3d_config_file, "grid.xyz", "q.q", "f.f"};
@@ -97,7 +94,6 @@ std::vector<std::string> plot3d_files(uint8_t options, FilterParam& param) {
 // One file for every step, data.vtk; option A: one per step,
 // step<step as %06d>.vtk.
 std::vector<std::string> vtk_files(uint8_t options, FilterParam& param) {
-  param.input_format = 5;
   if ((options & kTargetOptionA) == 0) {
     param.field_file = "data.vtk";
     return {param.field_file};

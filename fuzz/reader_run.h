@@ -1,5 +1,5 @@
-// A reader run the way the filter runs one: the calls of the Reader
-// contract in the conversion driver's order, with the arrays sized as the
+// A reader run the way the filter runs one: the passes of run_passes, each
+// read as the conversion driver reads it, with the arrays sized as the
 // driver sizes them.
 #pragma once
 
@@ -7,10 +7,11 @@
 #include "mesh/parameters.h"
 #include "readers/reader.h"
 
-// prepare; per block select_block and open; per pass (one, or one per
-// element type) read_mesh, check_inputs, the node search, a structured
-// grid's coordinates, then read_step and step_done for every step from
-// start_step to end_step. False at the first call that fails.
+// run_passes, with a pass function that writes nothing: read_mesh,
+// check_inputs, the node search, a structured grid's coordinates, then
+// read_step and step_done for every step from start_step to end_step. A
+// mixed mesh is read as one pass, not split. False at the first call that
+// fails.
 bool run_reader(const FilterParam& param, Reader& reader);
 
 // The outcome of a run that gave `accepted`, told from it and the error log.

@@ -3,7 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class Reader;
+struct FilterParam;
+
+// Makes the reader of a data set.
+using ReaderFactory = std::unique_ptr<Reader> (*)(const FilterParam& param);
 
 // Every setting of a run. Strings hold at most 511 characters (the line
 // capacity of the files they come from).
@@ -41,7 +48,10 @@ struct FilterParam {
   int8_t mpi_div = 2;
   int32_t mpi_volume_div = -1;
   int32_t mpi_step_div = -1;
-  int32_t input_format = 0;
+  // The reader of the format that an input key named (stl_ascii_file,
+  // plot3d_config_file, vtk_file, ...); null for AVS input, whose reader
+  // the other settings choose.
+  ReaderFactory make_reader = nullptr;
   bool input_named = false;  // a key that names an input was given
   // The input steps are files this run wrote (the per-type files of the
   // element-type split), which temp_delete 1 removes after their step. Set

@@ -1,10 +1,8 @@
 #include "run/filter_convert.h"
 
-#include <omp.h>
 #include <sys/stat.h>
 
 #include <array>
-#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -27,7 +25,7 @@
 #include "mesh/variables.h"
 #include "run/output_set.h"
 #include "run/process_group.h"
-#include "run/reader_table.h"
+#include "run/run_passes.h"
 #include "split/element_type_split.h"
 #include "split/type_passes.h"
 #include "split/ucd_binary_writer.h"
@@ -47,17 +45,17 @@ bool fail(const char* line) {
   return false;
 }
 
-void log_driver_start(const ProcessGroup& group) {
-  filter_message(kRunLog, "\n\n");
-  filter_message(kRunLog, "#### numpe   : %3d, mype   : %3d\n", group.size(), group.rank());
-  // One line per thread of a parallel region, in thread order so that the
-  // log is the same from run to run.
-  int threads = 1;
-#pragma omp parallel
-#pragma omp single
-  threads = omp_get_num_threads();
-  for (int k = 0; k < threads; ++k) filter_message(kRunLog, "#### Thread parallel : %d / %d\n", k, threads);
-}
+// What every pass of a run works with: `blocks`, the totals that every
+// pass adds to (over the blocks, when the data set's blocks share the
+// sub-volumes).
+struct Run {
+  const FilterParam& param;
+  const Reader& reader;
+  BlockTotals& blocks;
+  Progress& progress;
+  const ProcessGroup& group;
+  OutputSet& set;
+};
 
 void log_counts(const Variables& v, int32_t nvolumes) {
   filter_message(kRunLog, "#### m_nsteps         = %d, m_nvolumes  = %d\n", v.m_nsteps, nvolumes);
@@ -84,29 +82,33 @@ void log_statistics(const Mesh& mesh, int32_t nvolumes, int32_t nsteps) {
   filter_message(kRunLog, "  max.z                       : %f\n", mesh.m_max[2]);
 }
 
-// A structured grid before the distribution: its state, and its nodes at
-// their grid indices (decomposed in index space) or at their coordinates,
-// the octree over the extent the grid's description gives.
-bool set_up_grid(Reader& reader, Mesh& mesh, Variables& variables) {
+// A structured grid's coordinates. A grid decomposed in index space is
+// distributed at its grid indices and reads them after the distribution;
+// any other grid reads them before it, and the octree divides the extent
+// the grid's description gives. A 3-D grid reads them again after the
+// distribution, which gives the index file the box of its coordinates.
+bool set_up_grid(MeshSource& source, Mesh& mesh, Variables& variables) {
   if (!prepare_structured_grid(mesh, variables)) return false;
   if (mesh.grid.index_space) {
     set_index_coordinates(mesh);
     return true;
   }
-  if (!reader.read_grid_coordinates(mesh)) return false;
+  if (!source.read_grid_coordinates(mesh)) return false;
   std::memcpy(mesh.m_min, mesh.grid.min_ext, sizeof mesh.m_min);
   std::memcpy(mesh.m_max, mesh.grid.max_ext, sizeof mesh.m_max);
   return true;
 }
 
-// The octree, the distribution and the node sets. A grid's real
-// coordinates are read after the distribution: those of a grid cut in
-// index space, and again those of every 3-D grid.
-bool decompose(Reader& reader, Mesh& mesh, Decomposition& dec) {
+// The grid's coordinates after the distribution (set_up_grid).
+bool complete_grid(MeshSource& source, Mesh& mesh) {
+  return !(mesh.grid.index_space || mesh.grid.ndim == 3) || source.read_grid_coordinates(mesh);
+}
+
+// The octree, the distribution and the node sets.
+bool decompose(MeshSource& source, Mesh& mesh, Decomposition& dec) {
   if (mesh.struct_grid) {
     if (!distribution_structure(mesh, dec)) return fail("distribution_structure error.\n");
-    if ((mesh.grid.index_space || mesh.grid.ndim == 3) && !reader.read_grid_coordinates(mesh))
-      return false;
+    if (!complete_grid(source, mesh)) return false;
   } else if (!distribution_unstructure(mesh, dec)) {
     return fail("distribution_unstructure error.\n");
   }
@@ -126,9 +128,9 @@ bool decompose(Reader& reader, Mesh& mesh, Decomposition& dec) {
 
 // Every step's input is there, before anything is written: a step range
 // that reaches past the data set must not leave half an output set.
-bool step_inputs_exist(const FilterParam& param, const Reader& reader) {
+bool step_inputs_exist(const FilterParam& param, const StepSource& steps) {
   for (int64_t s = param.start_step; s <= param.end_step; ++s) {
-    for (const std::string& path : reader.step_files(static_cast<int32_t>(s))) {
+    for (const std::string& path : steps.step_files(static_cast<int32_t>(s))) {
       struct stat info;
       if (stat(path.c_str(), &info) != 0) {
         filter_message(kErrorLog, "can not open %s: the input of step %lld is missing.\n", path.c_str(),
@@ -177,16 +179,16 @@ bool write_geometry(OutputLayout& layout, const PassOutput& out, BlockTotals& to
   return true;
 }
 
-bool convert_step(const FilterParam& param, Reader& reader, OutputLayout& layout, Mesh& mesh,
+bool convert_step(const FilterParam& param, StepSource& steps, OutputLayout& layout, Mesh& mesh,
                   Variables& variables, const PassOutput& out, BlockTotals& totals, Progress& progress,
                   int32_t step) {
   progress.step(out.names.prefix, step, param.start_step, param.end_step);
   filter_message(kRunLog, ":::: time_step %d start.\n", step);
   filter_message(kRunLog, "|||| read variable data start.\n");
-  if (!reader.read_step(step, mesh, variables)) return false;
+  if (!steps.read_step(step, mesh, variables)) return false;
   filter_message(kRunLog, "|||| read variable data end.\n");
   if (!layout.write_step(out, totals, step)) return false;
-  reader.step_done(step);
+  steps.step_done(step);
   filter_message(kRunLog, ":::: time_step %d end.\n", step);
   flush_logs();
   return true;
@@ -206,14 +208,14 @@ bool write_value_ranges(const PassOutput& out, BlockTotals& totals, const Proces
 // The steps are dealt to the processes like cards: in each round of P
 // steps process r converts the r-th, and every process stops after the
 // round in which any one failed.
-bool convert_steps(const FilterParam& param, Reader& reader, OutputLayout& layout, Mesh& mesh,
+bool convert_steps(const FilterParam& param, StepSource& steps, OutputLayout& layout, Mesh& mesh,
                    Variables& variables, const PassOutput& out, BlockTotals& totals, Progress& progress,
                    const ProcessGroup& group) {
   const int64_t nsteps = variables.m_nsteps;
   for (int64_t round = 0; round < nsteps; round += group.size()) {
     const int64_t index = round + group.rank();
     const bool converted =
-        index >= nsteps || convert_step(param, reader, layout, mesh, variables, out, totals, progress,
+        index >= nsteps || convert_step(param, steps, layout, mesh, variables, out, totals, progress,
                                         static_cast<int32_t>(param.start_step + index));
     if (!group.all_ok(converted)) return false;
   }
@@ -232,23 +234,23 @@ int64_t pass_depth(const FilterParam& param, const Mesh& mesh, BlockTotals& bloc
 }
 
 // The mesh read decomposed, and the layout of its output made.
-bool set_up_pass(const FilterParam& param, Reader& reader, BlockTotals& blocks, Mesh& mesh, Variables& variables,
-                 Decomposition& dec, std::unique_ptr<OutputLayout>& layout) {
+bool set_up_pass(const FilterParam& param, MeshSource& source, BlockTotals& blocks, Mesh& mesh,
+                 Variables& variables, Decomposition& dec, std::unique_ptr<OutputLayout>& layout) {
   dec.n_layer = pass_depth(param, mesh, blocks);
   dec.m_nvolumes = subvolume_count(dec.n_layer);
   variables.m_nsteps = static_cast<int32_t>(param.end_step - param.start_step + 1);
   log_counts(variables, dec.m_nvolumes);
 
-  if (!reader.check_inputs(mesh)) return false;
+  if (!source.check_inputs(mesh)) return false;
   if (!mesh.struct_grid && mesh.nodesearch == 1 && !node_search(mesh)) return false;
-  if (mesh.struct_grid && !set_up_grid(reader, mesh, variables)) return false;
+  if (mesh.struct_grid && !set_up_grid(source, mesh, variables)) return false;
   if (!component_fits(variables, param.component)) return false;
   log_statistics(mesh, dec.m_nvolumes, variables.m_nsteps);
 
   if (!create_tree_struct(dec.n_layer, mesh.m_min, mesh.m_max, dec.m_octree_nodes, dec.m_octree))
     return fail("create_tree_struct error.\n");
   layout = make_output_layout(param.file_type, param.out_num, dec.m_nvolumes);
-  if (layout == nullptr || !decompose(reader, mesh, dec)) return false;
+  if (layout == nullptr || !decompose(source, mesh, dec)) return false;
   // Blocks that share the sub-volumes fill them together: judged at the last.
   if (blocks.last_block()) report_empty_subvolumes(dec, blocks.elems_before());
   return true;
@@ -268,60 +270,68 @@ PassNames planned_pass(const FilterParam& param, const std::string& prefix, int6
   return pass;
 }
 
-// The output set, taken by the first pass of the run: that of `run_passes`,
-// the passes of a run of several, or of this pass alone.
-bool take_output_set(const FilterParam& param, const Reader& reader, const PassOutput& out,
-                     const BlockTotals& blocks, const std::vector<PassNames>& run_passes, OutputSet& set) {
-  if (set.formed()) return true;
-  return set.form(param, reader, run_passes.empty() ? std::vector<PassNames>{pass_names(out, blocks)} : run_passes,
-                  {});
+// The output prefix of a pass: the run's, or for a pass over one element
+// type of a mixed data set the type's.
+std::string pass_prefix(const FilterParam& param, const Pass& pass) {
+  return pass.element_type < 0 ? param.out_prefix : element_type_prefix(pass.element_type, param.out_prefix);
+}
+
+// The names of the passes of a block of several, which its first pass
+// holds as one output set; empty for a block of one pass, which holds its
+// own names once it has chosen them.
+std::vector<PassNames> planned_passes(const FilterParam& param, const BlockPasses& block) {
+  std::vector<PassNames> planned;
+  if (block.passes.size() < 2) return planned;
+  for (const Pass& pass : block.passes) planned.push_back(planned_pass(param, pass_prefix(param, pass), pass.nelements));
+  return planned;
+}
+
+// The output set, taken by the first pass of the run: that of `planned`,
+// the passes of a block of several, or of this pass alone.
+bool take_output_set(const Run& run, const PassOutput& out, const std::vector<PassNames>& planned) {
+  if (run.set.formed()) return true;
+  return run.set.form(run.param, run.reader,
+                      planned.empty() ? std::vector<PassNames>{pass_names(out, run.blocks)} : planned, {});
 }
 
 // One conversion pass over the mesh read: decompose, write the geometry,
-// convert the steps, all under the output prefix `prefix`, adding to the
-// totals over the blocks `blocks`. Every process of the group has read the mesh and builds the
-// same decomposition; process 0 alone writes the geometry, and the
-// processes go on to the steps only when all are ready (the group files of
-// layout 1 then have their geometry). The first pass of a run takes its
-// output set (take_output_set) once the room and the inputs are there.
-bool convert_mesh(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
-                  const std::string& prefix, BlockTotals& blocks, Progress& progress, const ProcessGroup& group,
-                  OutputSet& set, const std::vector<PassNames>& run_passes) {
+// convert the steps, all under the pass's output prefix. Every process of
+// the group has read the mesh and builds the same decomposition; process 0
+// alone writes the geometry, and the processes go on to the steps only when
+// all are ready (the group files of layout 1 then have their geometry). The
+// first pass of a run takes its output set (take_output_set) once the room
+// and the inputs are there.
+bool convert_mesh(const Run& run, const Pass& pass, Mesh& mesh, Variables& variables,
+                  const std::vector<PassNames>& planned) {
+  const FilterParam& param = run.param;
+  const ProcessGroup& group = run.group;
   Decomposition dec;
   std::unique_ptr<OutputLayout> layout;
-  if (!group.all_ok(set_up_pass(param, reader, blocks, mesh, variables, dec, layout))) return false;
+  if (!group.all_ok(set_up_pass(param, pass.mesh, run.blocks, mesh, variables, dec, layout))) return false;
 
-  PassOutput out{mesh,        variables,       dec,           OutputNames{param.out_dir, prefix},
+  PassOutput out{mesh,        variables,       dec,           OutputNames{param.out_dir, pass_prefix(param, pass)},
                  param.component, param.file_type, layout->out_num(), param.start_step,
                  param.end_step, {}};
-  out.progress = [&progress](int64_t done, int64_t total) { progress.subvolumes(done, total); };
+  out.progress = [&run](int64_t done, int64_t total) { run.progress.subvolumes(done, total); };
   // The room first: a step range of billions is refused by its count of
   // files before every step's input is looked for.
-  if (!group.all_ok(output_fits(param.out_dir, layout->plan(out, blocks)) && step_inputs_exist(param, reader)) ||
-      !take_output_set(param, reader, out, blocks, run_passes, set))
+  if (!group.all_ok(output_fits(param.out_dir, layout->plan(out, run.blocks)) && step_inputs_exist(param, pass.steps)) ||
+      !take_output_set(run, out, planned))
     return false;
-  out.index_part_fd = set.index_part_fd(prefix);
-  const bool ready = write_geometry(*layout, out, blocks, dec, group) && prepare_steps(mesh, variables);
-  if (!group.all_ok(ready) || !convert_steps(param, reader, *layout, mesh, variables, out, blocks, progress, group))
+  out.index_part_fd = run.set.index_part_fd(out.names.prefix);
+  const bool ready = write_geometry(*layout, out, run.blocks, dec, group) && prepare_steps(mesh, variables);
+  if (!group.all_ok(ready) ||
+      !convert_steps(param, pass.steps, *layout, mesh, variables, out, run.blocks, run.progress, group))
     return false;
-  if (!blocks.last_block()) return true;
-  progress.index_file(out.names.path(out.names.index_name()), variables.m_nsteps, dec.m_nvolumes);
+  if (!run.blocks.last_block()) return true;
+  run.progress.index_file(out.names.path(out.names.index_name()), variables.m_nsteps, dec.m_nvolumes);
   return true;
-}
-
-bool run_pass(const FilterParam& param, Reader& reader, const std::string& prefix, BlockTotals& blocks,
-              Progress& progress, const ProcessGroup& group, OutputSet& set,
-              const std::vector<PassNames>& run_passes) {
-  Mesh mesh;
-  Variables variables;
-  return group.all_ok(reader.read_mesh(mesh, variables)) &&
-         convert_mesh(param, reader, mesh, variables, prefix, blocks, progress, group, set, run_passes);
 }
 
 // The output set of a split mesh, taken before the split writes: the
 // per-type files of every type present and step, and the passes over them.
-bool hold_split(const FilterParam& param, const Reader& reader, const std::array<int64_t, 16>& types,
-                OutputSet& set) {
+bool hold_split(const Run& run, const std::array<int64_t, 16>& types) {
+  const FilterParam& param = run.param;
   std::vector<PassNames> passes;
   std::vector<std::string> type_files;
   for (int32_t t = 0; t < static_cast<int32_t>(types.size()); ++t) {
@@ -330,67 +340,39 @@ bool hold_split(const FilterParam& param, const Reader& reader, const std::array
     passes.push_back(planned_pass(pass, pass.out_prefix, types[t]));
     for (int64_t s = param.start_step; s <= param.end_step; ++s) type_files.push_back(type_file_path(param, t, s));
   }
-  return set.form(param, reader, passes, type_files);
+  return run.set.form(param, run.reader, passes, type_files);
 }
 
-// The passes of a split mesh, one per element type present in ascending
-// order, each over the per-type files of its type.
-bool convert_split_types(const FilterParam& param, const std::array<int64_t, 16>& types, Progress& progress,
-                         const ProcessGroup& group, OutputSet& set) {
-  for (int32_t t = 0; t < static_cast<int32_t>(types.size()); ++t) {
-    if (types[t] == 0) {
-      filter_message(kRunLog, "m_types[%d]:%lld\n", t, static_cast<long long>(types[t]));
-      continue;
-    }
-    const FilterParam pass = type_pass_param(param, t);
-    std::unique_ptr<Reader> reader = make_reader(pass);
-    assert(reader != nullptr);  // AVS UCD binary input always has its reader
-    BlockTotals one_block;
-    if (!group.all_ok(reader->open()) || !run_pass(pass, *reader, pass.out_prefix, one_block, progress, group, set, {}))
-      return false;
-  }
-  return true;
+bool convert_pass(const Run& run, const Pass& pass, const std::vector<PassNames>& planned);
+
+// A mixed mesh split into one data set per element type, whose passes are
+// converted in turn. Each process splits the steps it is dealt, which are
+// those its passes convert; the passes start when every process has split
+// its steps.
+bool convert_split(const Run& run, const Pass& pass, Mesh& mesh, Variables& variables) {
+  const ProcessGroup& group = run.group;
+  TypeSubsets subsets;
+  return group.all_ok(pass.mesh.check_inputs(mesh) && step_inputs_exist(run.param, pass.steps) &&
+                      prepare_split(run.param, mesh, variables, subsets)) &&
+         hold_split(run, subsets.types) &&
+         group.all_ok(split_steps(run.param, pass.steps, mesh, variables, subsets, group.rank(), group.size())) &&
+         run_type_passes(run.param, subsets.types,
+                         [&run](const Pass& type_pass) { return convert_pass(run, type_pass, {}); });
 }
 
-// The driver's run over the current block: one pass, one per element type
-// of a mesh its reader converts type by type, or the split of a mixed mesh
-// and its passes.
-bool convert_block(const FilterParam& param, Reader& reader, BlockTotals& blocks, Progress& progress,
-                   const ProcessGroup& group, OutputSet& set) {
-  log_driver_start(group);
-  if (!group.all_ok(reader.open())) return false;
-  const std::vector<int32_t> types = reader.element_types();
-  std::vector<PassNames> type_passes;
-  for (int32_t code : types) {
-    type_passes.push_back(
-        planned_pass(param, element_type_prefix(code, param.out_prefix), reader.element_count(code)));
-  }
-  for (int32_t code : types) {
-    reader.select_element_type(code);
-    if (!run_pass(param, reader, element_type_prefix(code, param.out_prefix), blocks, progress, group, set,
-                  type_passes))
-      return false;
-  }
-  if (!types.empty()) return true;
-
-  // A mesh of several element types is split into one data set per type
-  // first (always when the parameters ask for it), then converted type by
-  // type; any other mesh in one pass.
+// One pass: its mesh read and converted. A mesh of several element types
+// that the split takes is split first (always when the parameters ask for
+// it).
+bool convert_pass(const Run& run, const Pass& pass, const std::vector<PassNames>& planned) {
   Mesh mesh;
   Variables variables;
-  const bool split_asked = split_is_asked(param);
-  if (!group.all_ok(split_asked ? read_mesh_to_split(reader, mesh, variables) : reader.read_mesh(mesh, variables)))
+  const bool split_asked = pass.splits_mixed_types && split_is_asked(run.param);
+  if (!run.group.all_ok(split_asked ? read_mesh_to_split(pass.mesh, mesh, variables)
+                                    : pass.mesh.read_mesh(mesh, variables)))
     return false;
-  if (!split_asked && !split_is_needed(param, mesh))
-    return convert_mesh(param, reader, mesh, variables, param.out_prefix, blocks, progress, group, set, {});
-  // Each process splits the steps it is dealt, which are those its passes
-  // convert; the passes start when every process has split its steps.
-  TypeSubsets subsets;
-  return group.all_ok(reader.check_inputs(mesh) && step_inputs_exist(param, reader) &&
-                      prepare_split(param, mesh, variables, subsets)) &&
-         hold_split(param, reader, subsets.types, set) &&
-         group.all_ok(split_steps(param, reader, mesh, variables, subsets, group.rank(), group.size())) &&
-         convert_split_types(param, subsets.types, progress, group, set);
+  if (!split_asked && !(pass.splits_mixed_types && split_is_needed(mesh)))
+    return convert_mesh(run, pass, mesh, variables, planned);
+  return convert_split(run, pass, mesh, variables);
 }
 
 }  // namespace
@@ -408,11 +390,11 @@ bool filter_convert(const FilterParam& param, const std::string& param_file, Rea
   OutputSet set(param_file, group);
   BlockTotals totals;
   totals.shared = reader.blocks_share_subvolumes();
-  totals.nblocks = reader.block_count();
-  for (int32_t b = 0; b < totals.nblocks; ++b) {
-    reader.select_block(b);
-    totals.block = b;
-    if (!convert_block(param, reader, totals, progress, group, set)) return false;
-  }
-  return set.finish();
+  const Run run{param, reader, totals, progress, group, set};
+  const PassFunction convert = [&](const BlockPasses& block, const Pass& pass) {
+    totals.nblocks = reader.block_count();
+    totals.block = block.block;
+    return convert_pass(run, pass, planned_passes(param, block));
+  };
+  return run_passes(reader, group, convert) && set.finish();
 }

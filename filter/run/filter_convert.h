@@ -11,8 +11,8 @@
 #include "run/process_group.h"
 #include "run/progress.h"
 
-// The driver's run over the data set of `reader`, block after block for a
-// multi-block data set, by the processes of `group`, which share out the
+// The driver's run over the passes of the data set of `reader`
+// (run/run_passes.h), by the processes of `group`, which share out the
 // steps, into the output set it holds from its first output to its end
 // (run/output_set.h; `param_file` is the run's parameter file). False on
 // every process of the group after the failure's lines in the error log of

@@ -65,12 +65,11 @@ bool make_directories(const std::string& dir) {
   return false;
 }
 
-// The reader of the data set; null after its line.
+// The reader of the data set, once the output folder is there; null after
+// the line that says why not.
 std::unique_ptr<Reader> make_input_reader(const FilterParam& param) {
   if (!make_directories(param.out_dir)) return nullptr;
-  std::unique_ptr<Reader> reader = make_reader(param);
-  if (reader == nullptr) filter_message(kErrorLog, "input format %d is not supported.\n", param.input_format);
-  return reader;
+  return make_reader(param);
 }
 
 // Blocks that share their sub-volumes are converted one after another into
@@ -95,8 +94,7 @@ int convert(const FilterParam& param, const std::string& param_file, const Proce
   if (!everyone.all_ok(reader != nullptr)) return kConversionFailed;
   if (stays_idle(*reader, everyone)) return 0;
   const ProcessGroup group = reader->blocks_share_subvolumes() ? ProcessGroup::alone() : everyone;
-  if (!group.all_ok(reader->prepare()) || !filter_convert(param, param_file, *reader, group, progress))
-    return kConversionFailed;
+  if (!filter_convert(param, param_file, *reader, group, progress)) return kConversionFailed;
   const WrittenTotals written = written_totals();
   progress.summary({group.total(written.files), group.total(written.bytes)});
   return 0;

@@ -12,6 +12,9 @@
 
 #include "io/filter_message.h"
 #include "io/line_reader.h"
+#include "readers/plot3d/plot3d_reader.h"
+#include "readers/stl/stl_reader.h"
+#include "readers/vtk/vtk_reader.h"
 
 namespace {
 
@@ -85,6 +88,11 @@ struct KeyEntry {
   Apply apply;
   const char* default_text;
   const char* meaning;
+  // A key that names the input format: its reader, which the last such key
+  // given decides, and the number the run log reports for the format
+  // (AVS input, which names no reader, reports 0).
+  ReaderFactory reader = nullptr;
+  int32_t format_number = 0;
 };
 
 bool number_fits(const char* key, const Value& value, int64_t low, int64_t high, int64_t& number) {
@@ -131,41 +139,23 @@ bool ignored(const char* key, const Value& value) {
 // entry that matches decides.
 const KeyEntry kKeys[] = {
     {"stl_ascii_file", nullptr,
-     [](FilterParam& p, Named& n, const char*, const Value& v) {
-       p.input_format = 2;
-       return set_input(p.geom_file, n, v);
-     },
-     "", "ASCII STL surface in in_dir"},
+     [](FilterParam& p, Named& n, const char*, const Value& v) { return set_input(p.geom_file, n, v); },
+     "", "ASCII STL surface in in_dir", make_stl_ascii_reader, 2},
     {"stl_bin_file", nullptr,
-     [](FilterParam& p, Named& n, const char*, const Value& v) {
-       p.input_format = 3;
-       return set_input(p.geom_file, n, v);
-     },
-     "", "binary STL surface in in_dir"},
+     [](FilterParam& p, Named& n, const char*, const Value& v) { return set_input(p.geom_file, n, v); },
+     "", "binary STL surface in in_dir", make_stl_binary_reader, 3},
     {"plot3d_config_file", nullptr,
-     [](FilterParam& p, Named& n, const char*, const Value& v) {
-       p.input_format = 4;
-       return set_input(p.plot3d_config_file, n, v);
-     },
-     "", "PLOT3D configuration file in in_dir"},
+     [](FilterParam& p, Named& n, const char*, const Value& v) { return set_input(p.plot3d_config_file, n, v); },
+     "", "PLOT3D configuration file in in_dir", make_plot3d_reader, 4},
     {"vtk_file", nullptr,
-     [](FilterParam& p, Named& n, const char*, const Value& v) {
-       p.input_format = 5;
-       return set_input(p.field_file, n, v);
-     },
-     "", "VTK legacy file in in_dir, the same for every step"},
+     [](FilterParam& p, Named& n, const char*, const Value& v) { return set_input(p.field_file, n, v); },
+     "", "VTK legacy file in in_dir, the same for every step", make_vtk_reader, 5},
     {"vtk_in_prefix", nullptr,
-     [](FilterParam& p, Named& n, const char*, const Value& v) {
-       p.input_format = 5;
-       return set_input(p.in_prefix, n, v);
-     },
-     "", "VTK legacy files in_dir/prefix<step as %06d>.suffix"},
+     [](FilterParam& p, Named& n, const char*, const Value& v) { return set_input(p.in_prefix, n, v); },
+     "", "VTK legacy files in_dir/prefix<step as %06d>.suffix", make_vtk_reader, 5},
     {"vtk_in_suffix", nullptr,
-     [](FilterParam& p, Named& n, const char*, const Value& v) {
-       p.input_format = 5;
-       return set_input(p.in_suffix, n, v);
-     },
-     "", "suffix of the VTK files of vtk_in_prefix"},
+     [](FilterParam& p, Named& n, const char*, const Value& v) { return set_input(p.in_suffix, n, v); },
+     "", "suffix of the VTK files of vtk_in_prefix", make_vtk_reader, 5},
     {"in_prefix", nullptr,
      [](FilterParam& p, Named& n, const char*, const Value& v) { return set_input(p.in_prefix, n, v); },
      "", "step files in_dir/in_prefix<step>in_suffix (AVS UCD binary, AVS field variables)"},
@@ -363,11 +353,20 @@ bool apply_line(const std::string& line, FilterParam& p, Named& named) {
     filter_message(kErrorLog, "%s: the value opens a quote that it does not close.\n", entry->key);
     return false;
   }
-  return entry->apply(p, named, entry->key, value);
+  if (!entry->apply(p, named, entry->key, value)) return false;
+  if (entry->reader != nullptr) p.make_reader = entry->reader;
+  return true;
+}
+
+int32_t format_number(const FilterParam& p) {
+  for (const KeyEntry& entry : kKeys) {
+    if (entry.reader != nullptr && entry.reader == p.make_reader) return entry.format_number;
+  }
+  return 0;
 }
 
 void report(const FilterParam& p) {
-  filter_message(kRunLog, "NEW:param->input_format     : %i\n", p.input_format);
+  filter_message(kRunLog, "NEW:param->input_format     : %i\n", format_number(p));
   filter_message(kRunLog, "param->in_dir     : %s\n", p.in_dir.c_str());
   filter_message(kRunLog, "param->in_prefix  : %s\n", p.in_prefix.c_str());
   filter_message(kRunLog, "param->in_suffix  : %s\n", p.in_suffix.c_str());

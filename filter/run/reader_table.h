@@ -1,4 +1,4 @@
-// The table from input format to reader.
+// The reader of a run's data set.
 #pragma once
 
 #include <memory>
@@ -6,6 +6,7 @@
 #include "mesh/parameters.h"
 #include "readers/reader.h"
 
-// The reader of the data set the parameters name, or null when no reader
-// takes them.
+// The reader of the data set the parameters name: that of the format key
+// given (FilterParam::make_reader), else one of the AVS formats, chosen by
+// the settings.
 std::unique_ptr<Reader> make_reader(const FilterParam& param);

@@ -11,6 +11,7 @@
 #include "mesh/incidence.h"
 #include "mesh/node_search.h"
 #include "mesh/step_values.h"
+#include "readers/ucd_binary/ucd_binary_reader.h"
 #include "split/ucd_binary_writer.h"
 #include "writers/layouts.h"
 #include "writers/output_space.h"
@@ -101,13 +102,21 @@ bool gather_types(const Mesh& mesh, const Decomposition& dec,
   return true;
 }
 
+// The title and the time of the step read last: those of an AVS UCD
+// binary step; other steps have none.
+UcdTitle step_title(const StepSource& steps) {
+  const auto* binary = dynamic_cast<const UcdBinaryReader*>(&steps);
+  if (binary == nullptr) return {};
+  return binary->state();
+}
+
 // One step: its values, then the file of every type present.
-bool split_step(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
+bool split_step(const FilterParam& param, StepSource& steps, Mesh& mesh, Variables& variables,
                 const Decomposition& dec, const std::array<UcdSubsetElements, kTypeIndices>& elements,
                 int32_t step) {
   filter_message(kRunLog, "<><> time_step %d start.\n", step);
-  if (!reader.read_step(step, mesh, variables)) return false;
-  const UcdTitle title = reader.step_title();
+  if (!steps.read_step(step, mesh, variables)) return false;
+  const UcdTitle title = step_title(steps);
   const UcdSubsetSource source{mesh, variables, dec.m_subvolume_nodes};
   int64_t node_offset = 0;
   for (int32_t t = 0; t < kTypeIndices; ++t) {
@@ -135,9 +144,9 @@ bool type_files_fit(const FilterParam& param, const Variables& variables, const 
 
 }  // namespace
 
-bool read_mesh_to_split(Reader& reader, Mesh& mesh, Variables& variables) {
+bool read_mesh_to_split(MeshSource& source, Mesh& mesh, Variables& variables) {
   filter_message(kRunLog, "|||| read multi ucd binary data start.\n");
-  if (!reader.read_mesh(mesh, variables)) return fail("read_ucd_ascii_geom error.\n");
+  if (!source.read_mesh(mesh, variables)) return fail("read_ucd_ascii_geom error.\n");
   filter_message(kRunLog, "|||| read multi ucd binary data end.\n");
   return true;
 }
@@ -150,12 +159,12 @@ bool prepare_split(const FilterParam& param, Mesh& mesh, Variables& variables, T
          type_files_fit(param, variables, subsets) && prepare_steps(param, mesh, variables);
 }
 
-bool split_steps(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
+bool split_steps(const FilterParam& param, StepSource& steps, Mesh& mesh, Variables& variables,
                  const TypeSubsets& subsets, int process, int processes) {
   assert(process >= 0 && process < processes);
   bool split = true;
   for (int64_t s = param.start_step + process; split && s <= param.end_step; s += processes)
-    split = split_step(param, reader, mesh, variables, subsets.dec, subsets.elements, static_cast<int32_t>(s));
+    split = split_step(param, steps, mesh, variables, subsets.dec, subsets.elements, static_cast<int32_t>(s));
   // The passes start afresh and read only the files written here.
   mesh = Mesh();
   variables = Variables();

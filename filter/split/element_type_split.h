@@ -4,7 +4,7 @@
 // step a file in out_dir (type_file_path) that holds the type's elements,
 // the nodes they use and the step's values, element values averaged onto
 // the nodes. The driver then converts each type as a pass of its own over
-// those files (type_pass_param). Type index t (0 to 15) plays the part that
+// those files (run_type_passes). Type index t (0 to 15) plays the part that
 // sub-volume t plays in a decomposition.
 #pragma once
 
@@ -18,9 +18,9 @@
 #include "readers/reader.h"
 #include "split/ucd_binary_writer.h"
 
-// The mesh to split, read through `reader` between the split's run-log
-// lines. False after "read_ucd_ascii_geom error.\n".
-[[nodiscard]] bool read_mesh_to_split(Reader& reader, Mesh& mesh, Variables& variables);
+// The mesh to split, read from `source` between the split's run-log lines.
+// False after "read_ucd_ascii_geom error.\n".
+[[nodiscard]] bool read_mesh_to_split(MeshSource& source, Mesh& mesh, Variables& variables);
 
 // What the split prepares before it writes: the elements per type index
 // (the passes to run), the node set of every type index, laid out like the
@@ -40,10 +40,11 @@ struct TypeSubsets {
 
 // Writes, once the driver holds their names, the files of the steps dealt
 // to process `process` of `processes` of a run (step index i from
-// start_step with i mod processes = process), reading each step through
-// `reader` once: its values, then one file per type present. The mesh and
-// the variables are released at the end, whether the split succeeds or
-// not. False after the failure's lines; the driver removes the files
-// written up to the failure.
-[[nodiscard]] bool split_steps(const FilterParam& param, Reader& reader, Mesh& mesh, Variables& variables,
+// start_step with i mod processes = process), reading each step from
+// `steps` once: its values, then one file per type present, which carries
+// the title and time of an AVS UCD binary step (none for other steps). The
+// mesh and the variables are released at the end, whether the split
+// succeeds or not. False after the failure's lines; the driver removes the
+// files written up to the failure.
+[[nodiscard]] bool split_steps(const FilterParam& param, StepSource& steps, Mesh& mesh, Variables& variables,
                                const TypeSubsets& subsets, int process, int processes);

@@ -4,14 +4,13 @@
 
 #include "io/filter_message.h"
 #include "mesh/element_types.h"
+#include "readers/ucd_binary/ucd_binary_reader.h"
 #include "writers/output_names.h"
 
-bool split_is_asked(const FilterParam& param) {
-  return param.mult_element_type == 1 && param.input_format == 0 && param.struct_grid == 0;
-}
+bool split_is_asked(const FilterParam& param) { return param.mult_element_type == 1; }
 
-bool split_is_needed(const FilterParam& param, const Mesh& mesh) {
-  if (param.input_format != 0 || mesh.struct_grid != 0 || mesh.mult_element_type != 1) return false;
+bool split_is_needed(const Mesh& mesh) {
+  if (mesh.struct_grid != 0 || mesh.mult_element_type != 1) return false;
   filter_message(kRunLog,
                  "|||| the elements are of several types: the mesh is split by element type as with "
                  "multi_element_type = 1.\n");
@@ -29,4 +28,18 @@ FilterParam type_pass_param(const FilterParam& param, int32_t type) {
   pass.mult_element_type = 1;
   pass.temporary_input = 1;
   return pass;
+}
+
+bool run_type_passes(const FilterParam& param, const std::array<int64_t, 16>& types,
+                     const std::function<bool(const Pass& pass)>& convert) {
+  for (int32_t t = 0; t < static_cast<int32_t>(types.size()); ++t) {
+    if (types[t] == 0) {
+      filter_message(kRunLog, "m_types[%d]:%lld\n", t, static_cast<long long>(types[t]));
+      continue;
+    }
+    const FilterParam pass_param = type_pass_param(param, t);
+    UcdBinaryReader reader(pass_param);
+    if (!convert(Pass{reader, reader, element_code_of_type_index(t), types[t]})) return false;
+  }
+  return true;
 }

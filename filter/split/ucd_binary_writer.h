@@ -10,7 +10,7 @@
 #include "mesh/mesh.h"
 #include "mesh/parameters.h"
 #include "mesh/variables.h"
-#include "readers/reader.h"
+#include "readers/ucd_binary/ucd_binary_records.h"
 
 // The mesh and step that the subsets are taken from.
 struct UcdSubsetSource {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "readers/plot3d/plot3d_reader.h"
+#include "readers/stl/stl_reader.h"
+#include "readers/vtk/vtk_reader.h"
 #include "test_support.h"
 
 namespace {
@@ -48,7 +51,7 @@ const ParamCase kCases[] = {
        EXPECT_EQ(p.blocksize, 1024000);
        EXPECT_EQ(p.mpi_div, 2);
        EXPECT_EQ(p.mpi_volume_div, -1);
-       EXPECT_EQ(p.input_format, 0);
+       EXPECT_EQ(p.make_reader, nullptr);
        EXPECT_EQ(p.nstep, 1);
        EXPECT_EQ(p.struct_grid, 0);
        EXPECT_EQ(p.n_layer_set, 0);
@@ -94,22 +97,22 @@ const ParamCase kCases[] = {
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_dir, "/data/stl_bin_file/x");
        EXPECT_EQ(p.geom_file, "");
-       EXPECT_EQ(p.input_format, 0);
+       EXPECT_EQ(p.make_reader, nullptr);
      }},
     {"VtkPrefixSelectsVtk", kPrefix + "vtk_in_prefix=run_\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_prefix, "run_");
-       EXPECT_EQ(p.input_format, 5);
+       EXPECT_EQ(p.make_reader, make_vtk_reader);
      }},
     {"PlainPrefixKeepsFormat", kPrefix + "in_prefix=run_\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.in_prefix, "run_");
-       EXPECT_EQ(p.input_format, 0);
+       EXPECT_EQ(p.make_reader, nullptr);
      }},
     {"StlKeysDoNotMakeStructuredGrid", kPrefix + "stl_ascii_file=a.stl\n", ParamFileStatus::kRead,
      [](const FilterParam& p) {
        EXPECT_EQ(p.geom_file, "a.stl");
-       EXPECT_EQ(p.input_format, 2);
+       EXPECT_EQ(p.make_reader, make_stl_ascii_reader);
        EXPECT_EQ(p.struct_grid, 0);
      }},
     {"FieldFileMakesStructuredGrid", kPrefix + "field_file=grid.fld\n", ParamFileStatus::kRead,
@@ -252,6 +255,35 @@ TEST(ParamFile, ReportLinesInOrder) {
             " param->blocksize        : 1024000\n"
             " The value of specified n_layer exceeded the limit value.\n"
             " param->struct_grid      : 0\n");
+}
+
+// A format key names the reader, the last one given deciding, and the run
+// log reports the format's number; the AVS keys name none.
+TEST(ParamFile, FormatKeysNameTheirReader) {
+  const struct {
+    const char* keys;
+    ReaderFactory reader;
+    const char* reported;
+  } cases[] = {
+      {"stl_ascii_file=a.stl\n", make_stl_ascii_reader, " NEW:param->input_format     : 2\n"},
+      {"stl_bin_file=a.stl\n", make_stl_binary_reader, " NEW:param->input_format     : 3\n"},
+      {"plot3d_config_file=p.cfg\n", make_plot3d_reader, " NEW:param->input_format     : 4\n"},
+      {"vtk_in_suffix=vtk\n", make_vtk_reader, " NEW:param->input_format     : 5\n"},
+      {"stl_ascii_file=a.stl\nvtk_file=a.vtk\n", make_vtk_reader, " NEW:param->input_format     : 5\n"},
+      {"vtk_file=a.vtk\nucd_inp=a.inp\nfield_file=a.fld\n", make_vtk_reader,
+       " NEW:param->input_format     : 5\n"},
+      {"ucd_inp=a.inp\n", nullptr, " NEW:param->input_format     : 0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    TempDir dir;
+    LogsIn logs(dir.path());
+    write_file(dir / "param.txt", kPrefix + c.keys);
+    FilterParam param;
+    ASSERT_EQ(read_filter_param((dir / "param.txt").c_str(), param), ParamFileStatus::kRead);
+    EXPECT_EQ(param.make_reader, c.reader);
+    EXPECT_EQ(logs.run_log().find(c.reported), 0u);
+  }
 }
 
 TEST(ParamFile, FailuresWriteTheirLines) {

@@ -9,8 +9,11 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "readers/avs_field/avs_field.h"
+#include "readers/stl/stl_reader.h"
 #include "readers/ucd_ascii/ucd_ascii.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
 #include "reader_test.h"
@@ -52,12 +55,16 @@ class ElementTypeSplit : public UcdReaderTest {
 
   // Reads the mesh through `reader` and splits the steps of process
   // `process` of `processes`.
-  bool split(Reader& reader, int process = 0, int processes = 1) {
+  bool split(SinglePassReader& reader) { return split(reader, 0, 1); }
+  bool split(SinglePassReader& reader, int process, int processes) {
     return read_mesh_to_split(reader, ctx.mesh, ctx.variables) &&
            prepare_split(ctx.param, ctx.mesh, ctx.variables, subsets) &&
            split_steps(ctx.param, reader, ctx.mesh, ctx.variables, subsets, process, processes);
   }
-  bool split() { return split(*make_ucd_binary_reader(ctx.param)); }
+  bool split(int process = 0, int processes = 1) {
+    UcdBinaryReader reader(ctx.param);
+    return split(reader, process, processes);
+  }
 
   TypeSubsets subsets;
 };
@@ -87,7 +94,7 @@ TEST_F(ElementTypeSplit, OneFilePerTypeAndStep) {
 // A process of a run splits the steps dealt to it alone, and each of its
 // files has the bytes of the split of every step.
 TEST_F(ElementTypeSplit, AProcessSplitsItsOwnSteps) {
-  ASSERT_TRUE(split(*make_ucd_binary_reader(ctx.param), 1, 2)) << error_log();
+  ASSERT_TRUE(split(1, 2)) << error_log();
   EXPECT_EQ(list_dir(out()), (std::vector<std::string>{"04-out00001.bin", "07-out00001.bin"}));
   for (int8_t code : {4, 7}) {
     const std::string name = out() + (code == 4 ? "/04-out00001.bin" : "/07-out00001.bin");
@@ -177,35 +184,49 @@ TEST(TypePasses, ThePassOfATypeReadsItsFilesFromTheOutputFolder) {
   EXPECT_EQ(pass.temporary_input, 1);
 }
 
+// For the mesh of a pass that the split may take: asked by
+// multi_element_type = 1, needed for a mesh of several element types that
+// is not a structured grid.
 TEST(TypePasses, WhenTheSplitRuns) {
   const struct {
     int8_t key;  // multi_element_type
-    int32_t input_format;
     int8_t struct_grid;
     int8_t mixed;  // the mesh read mixes types
     bool asked;
     bool needed;
   } cases[] = {
-      {1, 0, 0, 0, true, false},  {0, 0, 0, 1, false, true},  {0, 0, 0, 0, false, false},
-      {1, 5, 0, 1, false, false}, {1, 0, 1, 0, false, false}, {1, 2, 0, 0, false, false},
+      {1, 0, 0, true, false}, {0, 0, 1, false, true}, {0, 0, 0, false, false}, {0, 1, 1, false, false},
   };
   for (const auto& c : cases) {
     TempDir dir;
     LogsIn logs(dir.path());
     FilterParam param;
     param.mult_element_type = c.key;
-    param.input_format = c.input_format;
-    param.struct_grid = c.struct_grid;
     Mesh mesh;
     mesh.struct_grid = c.struct_grid;
     mesh.mult_element_type = c.mixed;
     const int row = static_cast<int>(&c - cases);
     EXPECT_EQ(split_is_asked(param), c.asked) << row;
-    EXPECT_EQ(split_is_needed(param, mesh), c.needed) << row;
+    EXPECT_EQ(split_is_needed(mesh), c.needed) << row;
     EXPECT_EQ(logs.run_log(), c.needed ? " |||| the elements are of several types: the mesh is split by "
                                          "element type as with multi_element_type = 1.\n"
                                        : "")
         << row;
+  }
+}
+
+// The split may take the mesh of an AVS UCD data set, and no other.
+TEST(TypePasses, TheAvsUcdPassesMayBeSplit) {
+  FilterParam param;
+  param.mult_element_type = 1;
+  for (const auto& [make, splits] : {std::pair{make_ucd_binary_reader, true}, std::pair{make_stl_ascii_reader, false},
+                                     std::pair{make_avs_field_reader, false}}) {
+    std::unique_ptr<Reader> reader = make(param);
+    std::vector<Pass> passes;
+    ASSERT_TRUE(reader->open_block(0, passes));
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].splits_mixed_types, splits);
+    EXPECT_EQ(passes[0].element_type, -1);
   }
 }
 

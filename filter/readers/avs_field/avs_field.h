@@ -56,7 +56,7 @@ struct FieldDescription {
   std::vector<fld_step> stepf;
 };
 
-class AvsFieldReader : public Reader {
+class AvsFieldReader : public SinglePassReader {
  public:
   explicit AvsFieldReader(const FilterParam& param) : param_(param) {}
 

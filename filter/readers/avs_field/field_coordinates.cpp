@@ -248,6 +248,11 @@ bool AvsFieldReader::read_grid_coordinates(Mesh& mesh) {
   }
   std::memcpy(mesh.grid.min_ext, fld_.min_ext, sizeof fld_.min_ext);
   std::memcpy(mesh.grid.max_ext, fld_.max_ext, sizeof fld_.max_ext);
+  // A uniform grid's box is the extent its nodes are computed from.
+  if (contains(fld_.field, "uniform")) {
+    std::memcpy(mesh.m_min, fld_.min_ext, sizeof fld_.min_ext);
+    std::memcpy(mesh.m_max, fld_.max_ext, sizeof fld_.max_ext);
+  }
   return true;
 }
 

@@ -349,7 +349,7 @@ std::vector<std::string> AvsFieldReader::input_files(int64_t first_step, int64_t
       if (!entry.fname.empty()) files.push_back(p.in_dir + "/" + entry.fname);
     }
   }
-  for (std::string& path : Reader::input_files(first_step, last_step)) files.push_back(std::move(path));
+  for (std::string& path : SinglePassReader::input_files(first_step, last_step)) files.push_back(std::move(path));
   return files;
 }
 

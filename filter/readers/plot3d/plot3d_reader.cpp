@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/filter_message.h"
+#include "io/text_format.h"
 
 bool Plot3dReader::prepare() {
   filter_message(kRunLog, "Initializing\n");
@@ -31,10 +32,14 @@ bool Plot3dReader::prepare() {
   return true;
 }
 
-void Plot3dReader::select_block(int32_t block) {
+std::string Plot3dReader::block_title(int32_t block) const {
+  return text_format("Converting block %i of %i =>\n", block + 1, data_.nblocks);
+}
+
+bool Plot3dReader::open_block(int32_t block, std::vector<Pass>& passes) {
   assert(block >= 0 && block < data_.nblocks);
   m_block = block;
-  filter_message(kRunLog, "Converting block %i of %i =>\n", block + 1, data_.nblocks);
+  return SinglePassReader::open_block(block, passes);
 }
 
 int32_t Plot3dReader::solution_kinds() const { return config_.solution.file_given ? 5 : 0; }
@@ -124,7 +129,7 @@ std::vector<std::string> Plot3dReader::step_files(int32_t step) const {
 std::vector<std::string> Plot3dReader::input_files(int64_t first_step, int64_t last_step) const {
   std::vector<std::string> files = {param_.in_dir + "/" + param_.plot3d_config_file,
                                     plot3d_grid_file_name(param_, config_.coordinate)};
-  for (std::string& path : Reader::input_files(first_step, last_step)) files.push_back(std::move(path));
+  for (std::string& path : SinglePassReader::input_files(first_step, last_step)) files.push_back(std::move(path));
   return files;
 }
 

@@ -13,7 +13,8 @@
 #include "readers/plot3d/plot3d_dataset.h"
 #include "readers/reader.h"
 
-class Plot3dReader : public Reader {
+// One pass per block, over the block's grid.
+class Plot3dReader : public SinglePassReader {
  public:
   explicit Plot3dReader(const FilterParam& param) : param_(param) {}
 
@@ -23,8 +24,10 @@ class Plot3dReader : public Reader {
   // different function variable counts.
   bool prepare() override;
   int32_t block_count() const override { return data_.nblocks; }
-  void select_block(int32_t block) override;
+  std::string block_title(int32_t block) const override;
   bool blocks_share_subvolumes() const override { return true; }
+  // The pass of `block`, which the sources read from then on.
+  bool open_block(int32_t block, std::vector<Pass>& passes) override;
   // The current block as a grid of hexahedra; m_nkinds = S + F with S = 5
   // (solution section given) and F = the block's function variables.
   bool read_mesh(Mesh& mesh, Variables& variables) override;

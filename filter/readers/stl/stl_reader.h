@@ -10,7 +10,7 @@
 #include "mesh/parameters.h"
 #include "readers/reader.h"
 
-class StlReader : public Reader {
+class StlReader : public SinglePassReader {
  public:
   StlReader(const FilterParam& param, bool ascii) : param_(param), ascii_(ascii) {}
 

@@ -20,10 +20,12 @@
 #include "mesh/parameters.h"
 #include "readers/reader.h"
 
-class UcdAsciiReader : public Reader {
+// A mesh of several element types is split by the driver.
+class UcdAsciiReader : public SinglePassReader {
  public:
-  explicit UcdAsciiReader(const FilterParam& param) : param_(param) {}
+  explicit UcdAsciiReader(const FilterParam& param) : SinglePassReader(true), param_(param) {}
 
+  // read_ucd_inp_file.
   bool open() override;
   bool read_mesh(Mesh& mesh, Variables& variables) override;
   bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;

@@ -336,11 +336,13 @@ bool read_geom(Mesh& mesh, Variables& variables, UcdBinaryState& state, UcdFile&
 }  // namespace
 
 UcdBinaryReader::UcdBinaryReader(const FilterParam& param, UcdStepFiles files)
-    : param_(param), files_(std::move(files)) {}
+    : SinglePassReader(true), param_(param), files_(std::move(files)) {}
+
+UcdBinaryReader::UcdBinaryReader(const FilterParam& param)
+    : UcdBinaryReader(param, UcdStepFiles{param.in_dir, param.in_prefix, param.in_suffix}) {}
 
 std::unique_ptr<Reader> make_ucd_binary_reader(const FilterParam& param) {
-  return std::make_unique<UcdBinaryReader>(param,
-                                           UcdStepFiles{param.in_dir, param.in_prefix, param.in_suffix});
+  return std::make_unique<UcdBinaryReader>(param);
 }
 
 int UcdBinaryReader::read_ucdbin_geom(Mesh& mesh, Variables& variables) {

@@ -19,9 +19,12 @@ struct UcdBinaryState : UcdTitle {
   std::string geometry_file;  // the file the mesh was read from
 };
 
-class UcdBinaryReader : public Reader {
+// A mesh of several element types is split by the driver.
+class UcdBinaryReader : public SinglePassReader {
  public:
   UcdBinaryReader(const FilterParam& param, UcdStepFiles files);
+  // The data set of in_dir, in_prefix and in_suffix.
+  explicit UcdBinaryReader(const FilterParam& param);
 
   bool read_mesh(Mesh& mesh, Variables& variables) override;
   bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
@@ -29,7 +32,6 @@ class UcdBinaryReader : public Reader {
   // Removes the step's file when it is a temporary input (temporary_input)
   // and temp_delete is 1; a file that cannot be removed is passed over.
   void step_done(int32_t step) override;
-  UcdTitle step_title() const override { return state_; }
 
   // The mesh and the component descriptions from the file of start_step.
   // 0 or 255.
@@ -39,6 +41,7 @@ class UcdBinaryReader : public Reader {
   // other than the mesh's own reads the nodes again. 0 or 255.
   [[nodiscard]] int read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables);
 
+  // The state of the step read last: its title and time among them.
   const UcdBinaryState& state() const { return state_; }
 
  private:

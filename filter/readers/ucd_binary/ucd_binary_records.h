@@ -12,7 +12,13 @@
 #include "mesh/parameters.h"
 #include "mesh/variables.h"
 #include "io/allocation.h"
-#include "readers/reader.h"
+
+// The title and the time of a step, as AVS UCD binary files carry them
+// (records 3 and 5): 70 bytes of text, not terminated, and a real.
+struct UcdTitle {
+  char m_title[70] = {};
+  float m_step_time = 0;
+};
 
 // A UCD binary file being read. With markers every logical record is
 // enclosed by a 4-byte length before and after it; the values of the

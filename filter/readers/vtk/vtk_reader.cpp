@@ -119,19 +119,37 @@ vtkSmartPointer<vtkDataSet> read_vtk_file(int32_t type, const std::string& name)
   return nullptr;
 }
 
+class VtkReader;
+
+// The mesh and the steps of one pass: the cells of element type `code` of a
+// polygonal data set or an unstructured grid, or a structured grid.
+class VtkPass final : public MeshSource, public StepSource {
+ public:
+  VtkPass(VtkReader& reader, int32_t code) : reader_(reader), code_(code) {}
+
+  bool read_mesh(Mesh& mesh, Variables& variables) override;
+  bool read_grid_coordinates(Mesh& mesh) override;
+  bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
+  std::vector<std::string> step_files(int32_t step) const override;
+
+ private:
+  VtkReader& reader_;
+  int32_t code_;
+};
+
 class VtkReader final : public Reader {
  public:
   explicit VtkReader(const FilterParam& param) : param_(param) { route_vtk_messages(); }
 
   bool prepare() override { return vtk_dataset_type(); }
-  bool open() override { return structured() || vtk_count_cell_types(); }
-  std::vector<int32_t> element_types() const override;
-  int64_t element_count(int32_t code) const override { return census_[code]; }
-  void select_element_type(int32_t code) override { code_ = code; }
-  bool read_mesh(Mesh& mesh, Variables& variables) override;
-  bool read_grid_coordinates(Mesh& mesh) override;
-  bool read_step(int32_t step, Mesh& mesh, Variables& variables) override;
-  std::vector<std::string> step_files(int32_t step) const override;
+  // One pass, or one per element type code of a data set that mixes them.
+  bool open_block(int32_t block, std::vector<Pass>& passes) override;
+  std::vector<std::string> input_files(int64_t first_step, int64_t last_step) const override;
+
+  bool read_mesh(int32_t code, Mesh& mesh, Variables& variables);
+  bool read_grid_coordinates(Mesh& mesh);
+  bool read_step(int32_t step, int32_t code, Mesh& mesh, Variables& variables);
+  std::vector<std::string> step_files(int32_t step) const;
 
  private:
   bool structured() const { return type_ >= kStructuredPoints && type_ <= kStructuredGrid; }
@@ -160,7 +178,7 @@ class VtkReader final : public Reader {
   VtkCells cells_;  // of a polygonal data set or an unstructured grid
   PointCells links_;  // of a mesh, listed when its cell data are first averaged
   int64_t census_[16] = {};  // cells per element type code
-  int32_t code_ = -1;        // the element type code converted
+  std::vector<VtkPass> passes_;  // the sources of the passes of the block
   // The kinds of the geometry's file, which every step's file must give.
   int32_t point_kinds_ = 0;
   int32_t cell_kinds_ = 0;
@@ -189,6 +207,12 @@ std::vector<std::string> VtkReader::step_files(int32_t step) const {
   const std::string name = step_file(step);
   if (name.empty()) return {};
   return {name};
+}
+
+// Every pass reads the same files.
+std::vector<std::string> VtkReader::input_files(int64_t first_step, int64_t last_step) const {
+  assert(!passes_.empty());
+  return step_range_files(passes_.front(), first_step, last_step);
 }
 
 // Makes the file of `step` the current data set.
@@ -277,8 +301,7 @@ bool VtkReader::vtk_dataset_type() {
   return load(param_.start_step);
 }
 
-// The cells per element type code of the start step's file. The element
-// type converted is the highest code present until a pass selects another.
+// The cells per element type code of the start step's file.
 bool VtkReader::vtk_count_cell_types() {
   std::fill(std::begin(census_), std::end(census_), 0);
   for (int64_t c = 0; c < cells_.ncells; ++c) {
@@ -292,35 +315,55 @@ bool VtkReader::vtk_count_cell_types() {
     }
     ++census_[code];
   }
-  code_ = -1;
-  for (int32_t code = 0; code < 16; ++code) {
-    if (census_[code] > 0) code_ = code;
+  for (int64_t count : census_) {
+    if (count > 0) return true;
   }
-  if (code_ >= 0) return true;
   filter_message(kErrorLog, "%s holds no cells to convert.\n", loaded_.c_str());
   filter_message(kErrorLog, "vtk_count_cell_types error.\n");
   return false;
 }
 
 // Voxels and hexahedra are both code 7, pixels and quadrilaterals both 3:
-// a data set mixes element types when it mixes codes.
-std::vector<int32_t> VtkReader::element_types() const {
+// a data set mixes element types when it mixes codes. The pass of a data
+// set of one code converts its cells.
+bool VtkReader::open_block(int32_t block, std::vector<Pass>& passes) {
+  (void)block;
+  passes_.clear();
+  if (structured()) {
+    passes_.emplace_back(*this, -1);
+    passes.push_back(Pass{passes_[0], passes_[0]});
+    return true;
+  }
+  if (!vtk_count_cell_types()) return false;
   std::vector<int32_t> codes;
   for (int32_t code = 0; code < 16; ++code) {
     if (census_[code] > 0) codes.push_back(code);
   }
-  if (codes.size() < 2) codes.clear();
-  return codes;
+  for (int32_t code : codes) passes_.emplace_back(*this, code);
+  if (codes.size() == 1) {
+    passes.push_back(Pass{passes_[0], passes_[0]});
+    return true;
+  }
+  for (size_t i = 0; i < codes.size(); ++i)
+    passes.push_back(Pass{passes_[i], passes_[i], codes[i], census_[codes[i]]});
+  return true;
 }
 
-bool VtkReader::read_mesh(Mesh& mesh, Variables& variables) {
+bool VtkPass::read_mesh(Mesh& mesh, Variables& variables) { return reader_.read_mesh(code_, mesh, variables); }
+bool VtkPass::read_grid_coordinates(Mesh& mesh) { return reader_.read_grid_coordinates(mesh); }
+bool VtkPass::read_step(int32_t step, Mesh& mesh, Variables& variables) {
+  return reader_.read_step(step, code_, mesh, variables);
+}
+std::vector<std::string> VtkPass::step_files(int32_t step) const { return reader_.step_files(step); }
+
+bool VtkReader::read_mesh(int32_t code, Mesh& mesh, Variables& variables) {
   if (structured()) {
     if (vtk_read_dims(param_.start_step, mesh, variables)) return true;
     filter_message(kErrorLog, "vtk_read_dims error.\n");
     return false;
   }
   filter_message(kRunLog, "||   read vtk unstr data start.\n");
-  if (!vtk_read_unstructured(code_, mesh, variables)) return false;
+  if (!vtk_read_unstructured(code, mesh, variables)) return false;
   filter_message(kRunLog, "||   read vtk unstr data end.\n");
   return true;
 }
@@ -448,14 +491,14 @@ bool VtkReader::read_struct_grid(Mesh& mesh) {
   return true;
 }
 
-bool VtkReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
+bool VtkReader::read_step(int32_t step, int32_t code, Mesh& mesh, Variables& variables) {
   assert(static_cast<int64_t>(variables.m_values.size()) == mesh.m_nnodes * variables.m_nkinds);
   assert(step - param_.start_step >= 0 && step - param_.start_step < variables.m_nsteps);
   if (structured()) {
     if (vtk_read_structured_step(step, mesh, variables)) return true;
     filter_message(kErrorLog, "vtk_read_structured_step error.\n");
   } else {
-    if (vtk_read_unstructured_step(step, code_, mesh, variables)) return true;
+    if (vtk_read_unstructured_step(step, code, mesh, variables)) return true;
     filter_message(kErrorLog, "vtk_read_unstructured_step error.\n");
   }
   return false;

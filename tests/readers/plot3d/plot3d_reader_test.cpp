@@ -24,9 +24,9 @@ class Plot3dReaderTest : public Plot3dConversionTest {
 TEST_F(Plot3dReaderTest, TheBlockAsAGridOfHexahedraInIndexSpace) {
   Plot3dFiles files;
   write_data_set(files);
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   ASSERT_EQ(reader->block_count(), 2);
-  reader->select_block(1);
+  open_block(*reader, 1);
   ASSERT_TRUE(reader->read_mesh(mesh_, variables_));
   EXPECT_EQ(mesh_.struct_grid, 1);
   EXPECT_EQ(mesh_.grid.ndim, 3);
@@ -54,9 +54,9 @@ TEST_F(Plot3dReaderTest, AFieldTypeWithoutIrregularUsesTheExtentOfAllBlocks) {
   Plot3dFiles files;
   files.extra_config = "function_field_type=rectilinear\n";
   write_data_set(files);
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   for (int32_t b = 0; b < 2; ++b) {
-    reader->select_block(b);
+    open_block(*reader, b);
     ASSERT_TRUE(reader->read_mesh(mesh_, variables_));
     EXPECT_FALSE(mesh_.grid.index_space);
     EXPECT_EQ(std::vector<float>(mesh_.m_min, mesh_.m_min + 3), std::vector<float>({0, -1, 0.125f}));
@@ -69,8 +69,8 @@ TEST_F(Plot3dReaderTest, ABlockWithOnePointAlongAnAxisHasNoCells) {
   Plot3dFiles files;
   files.dims = {{4, 1, 3}};
   write_data_set(files);
-  std::unique_ptr<Reader> reader = prepared();
-  reader->select_block(0);
+  std::unique_ptr<Plot3dReader> reader = prepared();
+  open_block(*reader, 0);
   ASSERT_TRUE(reader->read_mesh(mesh_, variables_));
   EXPECT_EQ(mesh_.m_nnodes, 12);
   EXPECT_EQ(mesh_.m_nelements, 0);
@@ -80,7 +80,7 @@ TEST_F(Plot3dReaderTest, ABlockWithOnePointAlongAnAxisHasNoCells) {
 TEST_F(Plot3dReaderTest, CoordinatesOfTheCurrentBlock) {
   Plot3dFiles files;
   write_data_set(files);
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   const auto blocks = plot3d_blocks(files.dims, 0, 0);
   for (int32_t b = 1; b >= 0; --b) {
     convert_block(*reader, b);
@@ -101,7 +101,7 @@ TEST_F(Plot3dReaderTest, SevenKindsFromFiveSolutionAndTwoFunctionVariables) {
   Plot3dFiles files;
   param_.end_step = 1;
   write_data_set(files);
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   for (int32_t b = 0; b < 2; ++b) {
     convert_block(*reader, b);
     for (int step = 0; step <= 1; ++step) {
@@ -135,7 +135,7 @@ TEST_F(Plot3dReaderTest, StepsThreeToFiveReadNumbersThreeToFive) {
   write_data_set(files);
   EXPECT_TRUE(file_exists(dir_ / "q000003.q"));
   EXPECT_TRUE(file_exists(dir_ / "f000005.f"));
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   convert_block(*reader, 1);
   for (int step = 3; step <= 5; ++step) {
     ASSERT_TRUE(reader->read_step(step, mesh_, variables_));
@@ -148,7 +148,7 @@ TEST_F(Plot3dReaderTest, StepZeroAloneReadsFilesWithoutANumber) {
   Plot3dFiles files;
   write_data_set(files);
   EXPECT_TRUE(file_exists(dir_ / "q.q"));
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   convert_block(*reader, 0);
   ASSERT_TRUE(reader->read_step(0, mesh_, variables_));
   expect_block_values(0, 0, true, 2);
@@ -188,7 +188,7 @@ TEST_F(Plot3dReaderTest, EveryBlockOfEveryStepInEveryEncoding) {
     SCOPED_TRACE(c.name);
     files.solution = files.function = c.encoding;
     write_data_set(files);
-    std::unique_ptr<Reader> reader = prepared();
+    std::unique_ptr<Plot3dReader> reader = prepared();
     for (int32_t b = 0; b < 3; ++b) {
       convert_block(*reader, b);
       for (int step = 1; step <= 2; ++step) {
@@ -204,7 +204,7 @@ TEST_F(Plot3dReaderTest, ASolutionSectionCountsFiveVariablesWhateverItsNumVars) 
   Plot3dFiles files;
   files.extra_config = "solution_num_vars=7\n";
   write_data_set(files);
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   convert_block(*reader, 0);
   EXPECT_EQ(variables_.m_nkinds, 7);  // 5 + 2
   ASSERT_TRUE(reader->read_step(0, mesh_, variables_));
@@ -216,7 +216,7 @@ TEST_F(Plot3dReaderTest, MoreThanSixteenFunctionVariables) {
   files.nfunction = 18;
   files.with_solution = false;
   write_data_set(files);
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   convert_block(*reader, 1);
   ASSERT_TRUE(reader->read_step(0, mesh_, variables_));
   expect_block_values(1, 0, false, 18);
@@ -227,7 +227,7 @@ TEST_F(Plot3dReaderTest, ASolutionAlone) {
   Plot3dFiles files;
   files.with_function = false;
   write_data_set(files);
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   convert_block(*reader, 1);
   ASSERT_TRUE(reader->read_step(0, mesh_, variables_));
   expect_block_values(1, 0, true, 0);
@@ -237,7 +237,7 @@ TEST_F(Plot3dReaderTest, AGridAloneHasNoKinds) {
   Plot3dFiles files;
   files.with_function = files.with_solution = false;
   write_data_set(files);
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   convert_block(*reader, 0);
   EXPECT_EQ(variables_.m_nkinds, 0);
   EXPECT_TRUE(reader->read_step(0, mesh_, variables_));
@@ -261,7 +261,7 @@ TEST_F(Plot3dReaderTest, OneBlockConvertsInEveryLayout) {
   files.dims = {{3, 2, 2}};
   write_data_set(files);
   param_.file_type = 2;
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   EXPECT_EQ(reader->block_count(), 1);
 }
 
@@ -271,16 +271,18 @@ TEST_F(Plot3dReaderTest, StageMarksGoToTheRunLogOnly) {
   Plot3dFiles files;
   write_data_set(files);
   testing::internal::CaptureStdout();
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   convert_block(*reader, 1);
   ASSERT_TRUE(reader->read_step(0, mesh_, variables_));
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   const std::string log = run_log();
   size_t at = 0;
-  for (const char* mark : {" Initializing\n", " Reading Grid Coordinates\n", " Converting block 2 of 2 =>\n"}) {
+  for (const char* mark : {" Initializing\n", " Reading Grid Coordinates\n"}) {
     at = log.find(mark, at);
     ASSERT_NE(at, std::string::npos) << mark << " in order in\n" << log;
   }
+  // The driver writes each block's heading before the block.
+  EXPECT_EQ(reader->block_title(1), "Converting block 2 of 2 =>\n");
 }
 
 TEST_F(Plot3dReaderTest, AStepFileThatEndsEarly) {
@@ -289,7 +291,7 @@ TEST_F(Plot3dReaderTest, AStepFileThatEndsEarly) {
   write_data_set(files);
   const std::string bytes = read_file(dir_ / "q000001.q");
   write("q000001.q", bytes.substr(0, bytes.size() - 20));
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   convert_block(*reader, 1);
   ASSERT_TRUE(reader->read_step(0, mesh_, variables_));
   EXPECT_FALSE(reader->read_step(1, mesh_, variables_));
@@ -309,7 +311,7 @@ TEST_F(Plot3dReaderTest, ATextSolutionHeaderThatIsNoNumber) {
   for (int line = 0; line < 4; ++line) at = bytes.find('\n', at) + 1;
   bytes.replace(at, 3, "abc");
   write("q.q", bytes);
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   convert_block(*reader, 1);
   EXPECT_FALSE(reader->read_step(0, mesh_, variables_));
   EXPECT_NE(error_log().find(" ##ERROR: readTuple - Expected 1 object of type %lf, but was only able to read 0 \n"),
@@ -328,7 +330,7 @@ TEST_F(Plot3dReaderTest, AStepRecordWhoseByteCountDisagrees) {
   const int32_t wrong = 2 * 12 * 8 + 8;
   std::memcpy(&bytes[52], &wrong, 4);
   write("f000001.f", bytes);
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   convert_block(*reader, 0);
   EXPECT_FALSE(reader->read_step(1, mesh_, variables_));
   EXPECT_EQ(error_log().substr(0, error_log().find('\n') + 1),
@@ -358,14 +360,14 @@ TEST_P(Plot3dAbortTest, TheMethodGivesFalseAfterTheAbortLine) {
     const std::string bytes = read_file(dir_ / c.step_file);
     write(c.step_file, bytes.substr(0, bytes.size() - 20));
   }
-  std::unique_ptr<Reader> reader = make_plot3d_reader(param_);
+  Plot3dReader reader(param_);
   if (c.in_prepare) {
-    EXPECT_FALSE(reader->prepare());
+    EXPECT_FALSE(reader.prepare());
   } else {
-    ASSERT_TRUE(reader->prepare()) << error_log();
-    convert_block(*reader, 1);
-    ASSERT_TRUE(reader->read_step(0, mesh_, variables_));
-    EXPECT_FALSE(reader->read_step(1, mesh_, variables_));
+    ASSERT_TRUE(reader.prepare()) << error_log();
+    convert_block(reader, 1);
+    ASSERT_TRUE(reader.read_step(0, mesh_, variables_));
+    EXPECT_FALSE(reader.read_step(1, mesh_, variables_));
   }
   EXPECT_EQ(error_log(), c.error_log);
 }

@@ -97,7 +97,7 @@ TEST_F(Plot3dSamplesTest, MultiBinWithQAndFunctionFiles) {
   const std::string grid = read_file(dir_ / "multi-bin.xyz");
   const std::string q = read_file(dir_ / "multi-bin.q");
   const std::string f = read_file(dir_ / "multi-bin.f");
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   ASSERT_EQ(reader->block_count(), 2);
   const size_t n = 8 * 12 * 12;
   for (int32_t b = 0; b < 2; ++b) {
@@ -127,7 +127,7 @@ TEST_F(Plot3dSamplesTest, MultiBinCWithoutByteCountsReadsTheSameAsMultiBin) {
     const std::vector<std::string>& s = counts ? kLittleDoubleCounts : kLittleDoublePlain;
     config(section("coordinate", counts ? "multi-bin.xyz" : "multi-bin-c.xyz", settings("coordinate", s)) +
            section("solution", counts ? "multi-bin.q" : "multi-bin-c.q", settings("solution", s)));
-    std::unique_ptr<Reader> reader = prepared();
+    std::unique_ptr<Plot3dReader> reader = prepared();
     ASSERT_EQ(reader->block_count(), 2);
     for (int32_t b = 0; b < 2; ++b) {
       convert_block(*reader, b);
@@ -150,7 +150,7 @@ TEST_F(Plot3dSamplesTest, TextMultiBlockSetsAgreeWithTheirBinaryTwin) {
     const std::vector<std::string> s = text ? std::vector<std::string>{"read_mode=ascii"} : kLittleDoubleCounts;
     config(section("coordinate", text ? "multi-ascii.xyz" : "multi-bin.xyz", settings("coordinate", s)) +
            section("solution", text ? "multi-ascii.q" : "multi-bin.q", settings("solution", s)));
-    std::unique_ptr<Reader> reader = prepared();
+    std::unique_ptr<Plot3dReader> reader = prepared();
     ASSERT_EQ(reader->block_count(), 2);
     // Block 1 first: the text file is read past block 0 to reach it.
     for (int32_t b = 1; b >= 0; --b) {
@@ -180,7 +180,7 @@ TEST_F(Plot3dSamplesTest, TheTextWaveletSetOfThreeBlocks) {
   config(section("coordinate", "mbwavelet-ascii.xyz", "") + section("solution", "mbwavelet-ascii.q", ""));
   const std::vector<double> xyz = text_numbers(read_file(dir_ / "mbwavelet-ascii.xyz"));
   const std::vector<double> q = text_numbers(read_file(dir_ / "mbwavelet-ascii.q"));
-  std::unique_ptr<Reader> reader = prepared();
+  std::unique_ptr<Plot3dReader> reader = prepared();
   ASSERT_EQ(reader->block_count(), 3);
   const size_t n = 4 * 11 * 11;
   for (int32_t b = 0; b < 3; ++b) {
@@ -216,7 +216,7 @@ TEST_F(Plot3dSamplesTest, SingleGridsWithTheirQFiles) {
     if (g.iblanks) grid_settings.push_back("mode_iblanks=1");
     config(section("coordinate", g.grid, settings("coordinate", grid_settings)) +
            section("solution", g.q, settings("solution", kBigFloatSingleGrid)));
-    std::unique_ptr<Reader> reader = prepared();
+    std::unique_ptr<Plot3dReader> reader = prepared();
     ASSERT_EQ(reader->block_count(), 1);
     convert_block(*reader, 0);
     EXPECT_EQ(mesh_.grid.dim1, g.dims[0]);
@@ -240,7 +240,7 @@ TEST_F(Plot3dSamplesTest, SingleGridsWithoutTheirQFiles) {
     std::vector<std::string> grid_settings = kBigFloatSingleGrid;
     if (g.iblanks) grid_settings.push_back("mode_iblanks=1");
     config(section("coordinate", g.grid, settings("coordinate", grid_settings)));
-    std::unique_ptr<Reader> reader = prepared();
+    std::unique_ptr<Plot3dReader> reader = prepared();
     convert_block(*reader, 0);
     EXPECT_EQ(variables_.m_nkinds, 0);
     const size_t n = static_cast<size_t>(g.dims[0]) * g.dims[1] * g.dims[2];

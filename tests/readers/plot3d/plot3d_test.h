@@ -56,15 +56,22 @@ class Plot3dDataSetTest : public Plot3dTest {
 class Plot3dConversionTest : public Plot3dDataSetTest {
  protected:
   // Prepares a reader of the data set.
-  std::unique_ptr<Reader> prepared() {
-    std::unique_ptr<Reader> reader = make_plot3d_reader(param_);
+  std::unique_ptr<Plot3dReader> prepared() {
+    auto reader = std::make_unique<Plot3dReader>(param_);
     EXPECT_TRUE(reader->prepare()) << error_log();
     return reader;
   }
+  // Opens block b: its one pass reads from the reader.
+  void open_block(Plot3dReader& reader, int32_t b) {
+    std::vector<Pass> passes;
+    ASSERT_TRUE(reader.open_block(b, passes));
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(&passes[0].mesh, static_cast<MeshSource*>(&reader));
+  }
   // What the driver does for block b up to the steps: the mesh, the sized
   // and zeroed arrays, the coordinates.
-  void convert_block(Reader& reader, int32_t b) {
-    reader.select_block(b);
+  void convert_block(Plot3dReader& reader, int32_t b) {
+    open_block(reader, b);
     mesh_ = Mesh();
     variables_ = Variables();
     ASSERT_TRUE(reader.read_mesh(mesh_, variables_));

@@ -48,27 +48,50 @@ FilterParam file_param(const std::string& dir, const std::string& file) {
   FilterParam param;
   param.in_dir = dir;
   param.field_file = file;
-  param.input_format = 5;
+  param.make_reader = make_vtk_reader;
   return param;
 }
 
 // What the driver holds for a pass, and the reader it runs.
-struct Pass {
-  explicit Pass(const FilterParam& p) : param(p), reader(make_vtk_reader(param)) {}
+struct VtkRun {
+  explicit VtkRun(const FilterParam& p) : param(p), reader(make_vtk_reader(param)) {}
   FilterParam param;
   std::unique_ptr<Reader> reader;
+  std::vector<Pass> passes;
+  size_t selected = 0;  // the pass of passes converted
   Mesh mesh;
   Variables variables;
 
-  bool start() { return reader->prepare() && reader->open(); }
+  bool start() { return reader->prepare() && reader->open_block(0, passes); }
+
+  // The element type codes of the passes of a mixed data set, empty for one
+  // pass over every cell.
+  std::vector<int32_t> element_types() const {
+    std::vector<int32_t> codes;
+    for (const Pass& pass : passes) {
+      if (pass.element_type >= 0) codes.push_back(pass.element_type);
+    }
+    return codes;
+  }
+  // Converts the pass of element type `code`: in a data set of one type,
+  // its one pass.
+  void select(int32_t code) {
+    if (passes.size() == 1) return;
+    for (size_t i = 0; i < passes.size(); ++i) {
+      if (passes[i].element_type == code) selected = i;
+    }
+    ASSERT_EQ(passes[selected].element_type, code);
+  }
+  MeshSource& source() { return passes.at(selected).mesh; }
+  StepSource& steps() { return passes.at(selected).steps; }
 
   // read_mesh, and for a grid its coordinates, then the arrays the driver
   // sizes before the steps.
   bool read_mesh() {
-    if (!reader->read_mesh(mesh, variables)) return false;
+    if (!source().read_mesh(mesh, variables)) return false;
     if (mesh.struct_grid == 1) {
       mesh.m_coords.assign(static_cast<size_t>(3 * mesh.m_nnodes), 0);
-      if (!reader->read_grid_coordinates(mesh)) return false;
+      if (!source().read_grid_coordinates(mesh)) return false;
     }
     const int64_t nsteps = param.end_step - param.start_step + 1;
     const size_t rows = static_cast<size_t>(nsteps * variables.m_nkinds);
@@ -193,7 +216,7 @@ std::vector<int32_t> count_up(int64_t n) {
 
 // The mesh and the first step's values of a pass that has read them,
 // against VTK.
-void expect_nodes_match_vtk(const Pass& pass, vtkDataSet* data, int code) {
+void expect_nodes_match_vtk(const VtkRun& pass, vtkDataSet* data, int code) {
   const bool grid = pass.mesh.struct_grid == 1;
   const Expected expected = expected_nodes(data, code, grid);
   EXPECT_EQ(pass.mesh.m_nnodes, static_cast<int64_t>(expected.coords.size() / 3));
@@ -208,9 +231,9 @@ void expect_nodes_match_vtk(const Pass& pass, vtkDataSet* data, int code) {
   }
 }
 
-void expect_pass_matches_vtk(Pass& pass, vtkDataSet* data, int code) {
+void expect_pass_matches_vtk(VtkRun& pass, vtkDataSet* data, int code) {
   ASSERT_TRUE(pass.read_mesh());
-  ASSERT_TRUE(pass.reader->read_step(static_cast<int32_t>(pass.param.start_step), pass.mesh, pass.variables));
+  ASSERT_TRUE(pass.steps().read_step(static_cast<int32_t>(pass.param.start_step), pass.mesh, pass.variables));
   expect_nodes_match_vtk(pass, data, code);
 }
 
@@ -233,7 +256,7 @@ bool ends_with(const std::string& text, const std::string& end) {
 // Starting a run on `file` fails, and the abort lines are the last the
 // reader writes.
 void expect_rejected(const LogsIn& logs, const std::string& folder, const std::string& file, int vtk_type) {
-  Pass pass(file_param(folder, file));
+  VtkRun pass(file_param(folder, file));
   EXPECT_FALSE(pass.start());
   EXPECT_TRUE(ends_with(logs.error_log(), rejection_lines(vtk_type))) << logs.error_log();
 }
@@ -246,9 +269,9 @@ TEST(VtkReader, TetrahedraOnlyIsOnePassOfCodeFourWithACornerPerNode) {
   LogsIn logs(dir.path());
   auto grid = grid_of(kTetraPoints, {{VTK_TETRA, {0, 1, 2, 3}}, {VTK_TETRA, {1, 2, 3, 4}}});
   write_vtk<vtkUnstructuredGridWriter>(grid, dir / "tet.vtk");
-  Pass pass(file_param(dir.path(), "tet.vtk"));
+  VtkRun pass(file_param(dir.path(), "tet.vtk"));
   ASSERT_TRUE(pass.start()) << logs.error_log();
-  EXPECT_TRUE(pass.reader->element_types().empty());
+  EXPECT_TRUE(pass.element_types().empty());
   ASSERT_TRUE(pass.read_mesh()) << logs.error_log();
   const Mesh& mesh = pass.mesh;
   EXPECT_EQ(mesh.struct_grid, 0);
@@ -286,9 +309,9 @@ TEST(VtkReader, HexahedraAndVoxelsAreOnePassWithTheVoxelCornersTurned) {
   auto grid = grid_of(xyz, {{VTK_HEXAHEDRON, {0, 1, 2, 3, 4, 5, 6, 7}},
                             {VTK_VOXEL, {8, 9, 10, 11, 12, 13, 14, 15}}});
   write_vtk<vtkUnstructuredGridWriter>(grid, dir / "hexvox.vtk", true);
-  Pass pass(file_param(dir.path(), "hexvox.vtk"));
+  VtkRun pass(file_param(dir.path(), "hexvox.vtk"));
   ASSERT_TRUE(pass.start()) << logs.error_log();
-  EXPECT_TRUE(pass.reader->element_types().empty());
+  EXPECT_TRUE(pass.element_types().empty());
   ASSERT_TRUE(pass.read_mesh()) << logs.error_log();
   EXPECT_EQ(pass.mesh.m_element_type, kHexahedron);
   EXPECT_EQ(pass.mesh.m_nelements, 2);
@@ -318,14 +341,14 @@ TEST(VtkReader, TrianglesAndQuadsArePassesTwoAndThreeOverTheBoxOfAllCells) {
   poly->SetPolys(polys);
   poly->GetCellData()->AddArray(array_of("c", 1, {10, 20}));
   write_vtk<vtkPolyDataWriter>(poly, dir / "triquad.vtk");
-  Pass pass(file_param(dir.path(), "triquad.vtk"));
+  VtkRun pass(file_param(dir.path(), "triquad.vtk"));
   ASSERT_TRUE(pass.start()) << logs.error_log();
-  EXPECT_EQ(pass.reader->element_types(), (std::vector<int32_t>{kTriangle, kQuadrilateral}));
+  EXPECT_EQ(pass.element_types(), (std::vector<int32_t>{kTriangle, kQuadrilateral}));
   const auto data = read_with_vtk(dir / "triquad.vtk");
   for (int32_t code : {kTriangle, kQuadrilateral}) {
-    Pass one(file_param(dir.path(), "triquad.vtk"));
+    VtkRun one(file_param(dir.path(), "triquad.vtk"));
     ASSERT_TRUE(one.start());
-    one.reader->select_element_type(code);
+    one.select(code);
     expect_pass_matches_vtk(one, data, code);
     EXPECT_EQ(one.mesh.m_element_type, code);
     EXPECT_EQ(one.mesh.m_elemtypes, std::vector<int8_t>(1, static_cast<int8_t>(code)));
@@ -343,7 +366,7 @@ TEST(VtkReader, PixelCornersAreTurnedIntoAQuadrilateral) {
   LogsIn logs(dir.path());
   auto grid = grid_of({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{VTK_PIXEL, {0, 1, 2, 3}}});
   write_vtk<vtkUnstructuredGridWriter>(grid, dir / "pixel.vtk");
-  Pass pass(file_param(dir.path(), "pixel.vtk"));
+  VtkRun pass(file_param(dir.path(), "pixel.vtk"));
   ASSERT_TRUE(pass.start());
   ASSERT_TRUE(pass.read_mesh());
   EXPECT_EQ(pass.mesh.m_element_type, kQuadrilateral);
@@ -357,14 +380,14 @@ TEST(VtkReader, EmptyCellsArePassedOverAndADataSetOfNoneOtherIsAnError) {
       grid_of(kTetraPoints, {{VTK_EMPTY_CELL, {}}, {VTK_TETRA, {0, 1, 2, 3}}, {VTK_EMPTY_CELL, {}}}),
       dir / "some.vtk");
   write_vtk<vtkUnstructuredGridWriter>(grid_of(kTetraPoints, {{VTK_EMPTY_CELL, {}}}), dir / "none.vtk");
-  Pass some(file_param(dir.path(), "some.vtk"));
+  VtkRun some(file_param(dir.path(), "some.vtk"));
   ASSERT_TRUE(some.start()) << logs.error_log();
   ASSERT_TRUE(some.read_mesh());
   EXPECT_EQ(some.mesh.m_nelements, 1);
   EXPECT_EQ(some.mesh.m_nnodes, 4);
   EXPECT_EQ(some.mesh.m_max[0], 1);
   EXPECT_EQ(logs.error_log(), "");
-  Pass none(file_param(dir.path(), "none.vtk"));
+  VtkRun none(file_param(dir.path(), "none.vtk"));
   EXPECT_FALSE(none.start());
   EXPECT_EQ(logs.error_log(), log_line(dir / "none.vtk holds no cells to convert.\n") +
                                   log_line("vtk_count_cell_types error.\n"));
@@ -393,10 +416,10 @@ TEST(VtkReader, ACellValueOnANodeIsTheMeanOverTheCellsOfItsPoint) {
                       {{VTK_TRIANGLE, {0, 1, 2}}, {VTK_TRIANGLE, {0, 2, 3}}, {VTK_TRIANGLE, {0, 3, 4}}});
   grid->GetCellData()->SetScalars(array_of("c", 1, {1, 2, 6}));
   write_vtk<vtkUnstructuredGridWriter>(grid, dir / "fan.vtk");
-  Pass pass(file_param(dir.path(), "fan.vtk"));
+  VtkRun pass(file_param(dir.path(), "fan.vtk"));
   ASSERT_TRUE(pass.start());
   ASSERT_TRUE(pass.read_mesh());
-  ASSERT_TRUE(pass.reader->read_step(0, pass.mesh, pass.variables));
+  ASSERT_TRUE(pass.steps().read_step(0, pass.mesh, pass.variables));
   // Corners: (0 1 2) (0 2 3) (0 3 4); point 2 is in cells 1 and 2, point 3 in 2 and 3.
   EXPECT_EQ(pass.variables.m_values, (std::vector<float>{3, 1, 1.5f, 3, 1.5f, 4, 3, 4, 6}));
   EXPECT_EQ(pass.variables.m_nelemcomponents, 1);
@@ -422,7 +445,7 @@ TEST(VtkReader, PointAndCellArraysOfEveryNumericTypeBecomeKindsInOrder) {
   cells->SetVectors(array_of<vtkDoubleArray>("flux", 3, {1, 2, 3, 4, 5, 6}));
   write_vtk<vtkUnstructuredGridWriter>(grid, dir / "arrays.vtk");
 
-  Pass pass(file_param(dir.path(), "arrays.vtk"));
+  VtkRun pass(file_param(dir.path(), "arrays.vtk"));
   ASSERT_TRUE(pass.start()) << logs.error_log();
   ASSERT_TRUE(pass.read_mesh());
   const Variables& v = pass.variables;
@@ -481,9 +504,9 @@ TEST_P(VtkGrids, AreDecomposedInIndexSpaceWithTheirRealPointsRead) {
   image->GetCellData()->SetScalars(array_of("c", 1, cell_values));
   write_vtk<vtkStructuredPointsWriter>(image, dir / "image.vtk", true);
 
-  Pass pass(file_param(dir.path(), "image.vtk"));
+  VtkRun pass(file_param(dir.path(), "image.vtk"));
   ASSERT_TRUE(pass.start()) << logs.error_log();
-  ASSERT_TRUE(pass.reader->read_mesh(pass.mesh, pass.variables)) << logs.error_log();
+  ASSERT_TRUE(pass.source().read_mesh(pass.mesh, pass.variables)) << logs.error_log();
   const Mesh& mesh = pass.mesh;
   EXPECT_EQ(mesh.struct_grid, 1);
   EXPECT_EQ(mesh.grid.ndim, c.ndim);
@@ -522,9 +545,9 @@ TEST(VtkReader, AGridOfOneRowHasNoCells) {
   auto image = vtkSmartPointer<vtkStructuredPoints>::New();
   image->SetDimensions(5, 1, 1);
   write_vtk<vtkStructuredPointsWriter>(image, dir / "row.vtk");
-  Pass pass(file_param(dir.path(), "row.vtk"));
+  VtkRun pass(file_param(dir.path(), "row.vtk"));
   ASSERT_TRUE(pass.start());
-  EXPECT_FALSE(pass.reader->read_mesh(pass.mesh, pass.variables));
+  EXPECT_FALSE(pass.source().read_mesh(pass.mesh, pass.variables));
   EXPECT_EQ(logs.error_log(),
             log_line(dir / "row.vtk holds no cells to convert.\n") + log_line("vtk_read_dims error.\n"));
 }
@@ -566,12 +589,12 @@ TEST(VtkReader, APrefixSeriesReadsEachStepFromItsOwnFile) {
     param.in_prefix = "case";
     param.in_suffix = "vtk";
     param.end_step = 2;
-    Pass pass(param);
+    VtkRun pass(param);
     ASSERT_TRUE(pass.start()) << logs.error_log();
     ASSERT_TRUE(pass.read_mesh()) << logs.error_log();
     EXPECT_EQ(pass.mesh.m_max[2], 3);
     for (int32_t step = 0; step < 2; ++step) {
-      ASSERT_TRUE(pass.reader->read_step(step, pass.mesh, pass.variables)) << logs.error_log();
+      ASSERT_TRUE(pass.steps().read_step(step, pass.mesh, pass.variables)) << logs.error_log();
       std::vector<float> values;
       for (int n = 0; n < 8; ++n) values.insert(values.end(), {100.0f * (step + 1), 10.0f * (step + 1)});
       EXPECT_EQ(pass.variables.m_values, values);
@@ -579,7 +602,7 @@ TEST(VtkReader, APrefixSeriesReadsEachStepFromItsOwnFile) {
       EXPECT_EQ(pass.variables.m_value_max[2 * step + 1], 10.0f * (step + 1));
     }
     EXPECT_EQ(logs.error_log(), "");
-    EXPECT_FALSE(pass.reader->read_step(2, pass.mesh, pass.variables));
+    EXPECT_FALSE(pass.steps().read_step(2, pass.mesh, pass.variables));
     EXPECT_EQ(logs.error_log(),
               log_line(dir / "case000002.vtk: 2 point and 1 cell value kinds, the geometry's file has 1 and 1.\n") +
                   log_line(grid ? "vtk_read_structured_step error.\n" : "vtk_read_unstructured_step error.\n"));
@@ -606,7 +629,7 @@ TEST_P(VtkBadInput, GivesAnErrorLineAndNoRun) {
   LogsIn logs(dir.path());
   if (!c.bytes.empty()) write_file(dir / "bad.vtk", c.bytes);
   FilterParam param = file_param(dir.path(), c.named ? "bad.vtk" : "");
-  Pass pass(param);
+  VtkRun pass(param);
   EXPECT_FALSE(pass.start() && pass.read_mesh());
   std::string expected = c.last_line;
   const size_t at = expected.find("%s");
@@ -656,8 +679,8 @@ TEST(VtkReader, TruncatedFilesGiveAnErrorLineOrWhatVtkReads) {
     for (size_t cut = 40; cut < whole.size(); cut += 7) {
       write_file(dir / "cut.vtk", whole.substr(0, cut));
       const size_t errors = logs.error_log().size();
-      Pass pass(file_param(dir.path(), "cut.vtk"));
-      if (pass.start() && pass.read_mesh() && pass.reader->read_step(0, pass.mesh, pass.variables)) {
+      VtkRun pass(file_param(dir.path(), "cut.vtk"));
+      if (pass.start() && pass.read_mesh() && pass.steps().read_step(0, pass.mesh, pass.variables)) {
         expect_nodes_match_vtk(pass, read_with_vtk(dir / "cut.vtk"), pass.mesh.m_element_type);
       } else {
         ++failed;
@@ -698,10 +721,10 @@ TEST(VtkReader, ValuesDoNotDependOnTheThreadCount) {
   const int before = omp_get_max_threads();
   for (int threads : {1, 2, 7}) {
     omp_set_num_threads(threads);
-    Pass pass(file_param(dir.path(), "hexes.vtk"));
+    VtkRun pass(file_param(dir.path(), "hexes.vtk"));
     ASSERT_TRUE(pass.start());
     ASSERT_TRUE(pass.read_mesh());
-    ASSERT_TRUE(pass.reader->read_step(0, pass.mesh, pass.variables));
+    ASSERT_TRUE(pass.steps().read_step(0, pass.mesh, pass.variables));
     results.push_back(pass.mesh.m_coords);
     results.push_back(pass.variables.m_values);
   }
@@ -737,10 +760,10 @@ TEST_P(VtkSamples, ConvertOrEndAsTheirCellTypesSay) {
   std::vector<int32_t> codes;
   for (const auto& pass : c.passes) codes.push_back(pass.first);
   for (const auto& expected : c.passes) {
-    Pass pass(file_param(folder, c.file));
+    VtkRun pass(file_param(folder, c.file));
     ASSERT_TRUE(pass.start()) << logs.error_log();
-    EXPECT_EQ(pass.reader->element_types(), codes.size() > 1 ? codes : std::vector<int32_t>());
-    pass.reader->select_element_type(expected.first);
+    EXPECT_EQ(pass.element_types(), codes.size() > 1 ? codes : std::vector<int32_t>());
+    pass.select(expected.first);
     expect_pass_matches_vtk(pass, data, expected.first);
     EXPECT_EQ(pass.mesh.m_element_type, expected.first);
     EXPECT_EQ(pass.mesh.m_nelements, expected.second);
