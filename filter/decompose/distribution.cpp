@@ -9,10 +9,12 @@
 #include <new>
 
 #include "mesh/connectivity.h"
+#include "mesh/log_texts.h"
 #include "mesh/structured_grid.h"
 #include "io/allocation.h"
 #include "io/filter_message.h"
 #include "decompose/octree.h"
+#include "decompose/log_texts.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ bool octree_fits(const Decomposition& dec) {
       dec.m_nvolumes == int64_t{1} << (3 * depth)) {
     return true;
   }
-  filter_message(kErrorLog, "the octree of %lld nodes does not fit depth %lld with %d sub-volumes.\n",
+  filter_message(kErrorLog, kOctreeFitError,
                  static_cast<long long>(dec.m_octree.size()),
                  static_cast<long long>(dec.n_layer), dec.m_nvolumes);
   return false;
@@ -69,7 +71,7 @@ bool sort_into_groups(const ElementSort& sort, Entry* grouped, std::vector<int64
   // Rows padded to 64 bytes: two threads' counters never share a cache line.
   const int64_t row = (sort.groups + 15) / 16 * 16;
   std::vector<int32_t> position;
-  if (!allocate_array(position, chunks * row, "m_subvolume_elist")) return false;
+  if (!allocate_array(position, chunks * row, kSubvolumeElistAllocation)) return false;
   auto chunk_begin = [&](int64_t c) { return sort.nelements * c / chunks; };
   auto group_of = [&](int64_t e) { return subvolume_of(sort, e) >> sort.fine_shift; };
 #pragma omp parallel for schedule(static)
@@ -126,7 +128,7 @@ bool sort_within_groups(const ElementSort& sort, const GroupedElement* grouped,
     }
   }
   if (!out_of_memory) return true;
-  report_allocation_failure("m_subvolume_elist");
+  report_allocation_failure(kSubvolumeElistAllocation);
   return false;
 }
 
@@ -144,11 +146,11 @@ bool build_element_lists(int64_t nelements, Decomposition& dec) {
   sort.fine = int64_t{1} << sort.fine_shift;
   std::unique_ptr<GroupedElement[]> grouped;
   std::vector<int64_t> group_start;
-  if (!allocate_array(dec.m_elems_per_subvolume, volumes, "m_octree") ||
-      !allocate_array(dec.m_subvolume_elist_start, volumes + 1, "m_subvolume_elist") ||
-      !allocate_array(dec.m_subvolume_elist, sort.nelements, "m_subvolume_elist") ||
-      !allocate_array(group_start, sort.groups + 1, "m_subvolume_elist") ||
-      !allocate_scratch(grouped, sort.fine > 1 ? sort.nelements : 0, "m_subvolume_elist")) {
+  if (!allocate_array(dec.m_elems_per_subvolume, volumes, kOctreeAllocation) ||
+      !allocate_array(dec.m_subvolume_elist_start, volumes + 1, kSubvolumeElistAllocation) ||
+      !allocate_array(dec.m_subvolume_elist, sort.nelements, kSubvolumeElistAllocation) ||
+      !allocate_array(group_start, sort.groups + 1, kSubvolumeElistAllocation) ||
+      !allocate_scratch(grouped, sort.fine > 1 ? sort.nelements : 0, kSubvolumeElistAllocation)) {
     return false;
   }
   if (sort.fine > 1) {
@@ -170,7 +172,7 @@ bool build_element_lists(int64_t nelements, Decomposition& dec) {
 // An element without nodes has no deciding node.
 bool coordinates_fit(const Mesh& mesh) {
   if (mesh.m_nnodes >= 0 && static_cast<int64_t>(mesh.m_coords.size()) / 3 >= mesh.m_nnodes) return true;
-  filter_message(kErrorLog, "the mesh has %lld nodes but coordinates for %lld.\n",
+  filter_message(kErrorLog, kCoordinatesSizeError,
                  static_cast<long long>(mesh.m_nnodes), static_cast<long long>(mesh.m_coords.size() / 3));
   return false;
 }
@@ -182,7 +184,7 @@ bool every_element_has_a_node(const Mesh& mesh) {
     if (element_node_count(mesh, e) < 1) first_empty = std::min(first_empty, e);
   }
   if (first_empty == std::numeric_limits<int64_t>::max()) return true;
-  filter_message(kErrorLog, "element %lld has no nodes.\n", static_cast<long long>(first_empty + 1));
+  filter_message(kErrorLog, kElementWithoutNodesError, static_cast<long long>(first_empty + 1));
   return false;
 }
 
@@ -192,12 +194,12 @@ bool distribution_structure(const Mesh& mesh, Decomposition& dec) {
   GridShape grid;
   if (!grid_shape(mesh, grid)) return false;
   if (grid.cells != mesh.m_nelements) {
-    filter_message(kErrorLog, "the grid has %lld cells, the mesh %lld elements.\n",
+    filter_message(kErrorLog, kGridCellCountError,
                    static_cast<long long>(grid.cells), static_cast<long long>(mesh.m_nelements));
     return false;
   }
-  if (!octree_fits(dec) || !allocate_array(dec.m_elem_leaf, mesh.m_nelements, "m_octree") ||
-      !allocate_array(dec.m_cell_origin, mesh.m_nelements, "connections")) {
+  if (!octree_fits(dec) || !allocate_array(dec.m_elem_leaf, mesh.m_nelements, kOctreeAllocation) ||
+      !allocate_array(dec.m_cell_origin, mesh.m_nelements, kConnectionsAllocation)) {
     return false;
   }
   const OctreeLocator locator(dec.m_octree, dec.n_layer);
@@ -226,7 +228,7 @@ bool distribution_structure(const Mesh& mesh, Decomposition& dec) {
 bool distribution_unstructure(Mesh& mesh, Decomposition& dec) {
   if (!coordinates_fit(mesh) || !octree_fits(dec) || !prepare_connectivity(mesh) ||
       !every_element_has_a_node(mesh) ||
-      !allocate_array(dec.m_elem_leaf, mesh.m_nelements, "m_octree")) {
+      !allocate_array(dec.m_elem_leaf, mesh.m_nelements, kOctreeAllocation)) {
     return false;
   }
   // Each element is located once, from its first node; m_elem_leaf then

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "io/notice.h"
+#include "decompose/log_texts.h"
 
 namespace {
 
@@ -50,9 +51,6 @@ EmptySubvolumes count_empty_subvolumes(int64_t n_layer, const std::vector<int32_
 void report_empty_subvolumes(const Decomposition& dec, const std::vector<int64_t>* earlier) {
   const EmptySubvolumes counted = count_empty_subvolumes(dec.n_layer, dec.m_elems_per_subvolume, earlier);
   if (at_most_half_empty(counted.empty, counted.total) || counted.half_full_depth < 0) return;
-  filter_notice(
-      "%lld of the %lld sub-volumes are empty; n_layer = %lld is the deepest octree at which at most half of "
-      "the sub-volumes would be empty.\n",
-      static_cast<long long>(counted.empty), static_cast<long long>(counted.total),
-      static_cast<long long>(counted.half_full_depth));
+  filter_notice(kEmptySubvolumesNotice, static_cast<long long>(counted.empty), static_cast<long long>(counted.total),
+                static_cast<long long>(counted.half_full_depth));
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "decompose/subvolumes.h"
+#include "decompose/log_texts.h"
 #include "io/allocation.h"
 #include "mesh/connectivity.h"
 #include "mesh/structured_grid.h"
@@ -69,7 +70,7 @@ bool grid_corner_source(const Mesh& mesh, const Decomposition& dec, CornerSource
   GridShape grid;
   if (!grid_shape(mesh, grid)) return false;
   if (static_cast<int64_t>(dec.m_cell_origin.size()) < mesh.m_nelements) {
-    filter_message(kErrorLog, "the grid has %lld cells but first corners for %lld.\n",
+    filter_message(kErrorLog, kCellCornerCountError,
                    static_cast<long long>(mesh.m_nelements),
                    static_cast<long long>(dec.m_cell_origin.size()));
     return false;
@@ -91,7 +92,7 @@ bool grid_corner_source(const Mesh& mesh, const Decomposition& dec, CornerSource
     if (first < 0 || first > last_first_corner) first_bad = std::min(first_bad, e);
   }
   if (first_bad == std::numeric_limits<int64_t>::max()) return true;
-  filter_message(kErrorLog, "cell %lld starts at node %d, which puts corners outside the %lld grid nodes.\n",
+  filter_message(kErrorLog, kCellCornerError,
                  static_cast<long long>(first_bad + 1), dec.m_cell_origin[first_bad],
                  static_cast<long long>(grid.nodes));
   return false;
@@ -250,8 +251,7 @@ bool check_element_lists(int64_t nelements, const Decomposition& dec) {
     whole = outside == 0;
   }
   if (whole) return true;
-  filter_message(kErrorLog, "the element lists of the %d sub-volumes do not fit the %lld elements.\n",
-                 dec.m_nvolumes, static_cast<long long>(nelements));
+  filter_message(kErrorLog, kElementListsError, dec.m_nvolumes, static_cast<long long>(nelements));
   return false;
 }
 
@@ -307,9 +307,9 @@ PartPlan plan_parts(const std::vector<int64_t>& start) {
 
 bool allocate_subvolume_counts(Decomposition& dec) {
   const int64_t volumes = dec.m_nvolumes;
-  return allocate_array(dec.m_elems_per_subvolume, volumes, "m_elems_per_subvolume") &&
-         allocate_array(dec.m_nodes_per_subvolume, volumes, "m_nodes_per_subvolume") &&
-         allocate_array(dec.m_conns_per_subvolume, volumes, "m_nodes_per_subvolume");
+  return allocate_array(dec.m_elems_per_subvolume, volumes, kElemsPerSubvolumeAllocation) &&
+         allocate_array(dec.m_nodes_per_subvolume, volumes, kNodesPerSubvolumeAllocation) &&
+         allocate_array(dec.m_conns_per_subvolume, volumes, kNodesPerSubvolumeAllocation);
 }
 
 // The counts of sub-volume s from its node set; `crowded` keeps the first
@@ -375,12 +375,11 @@ bool gather_node_sets(const CornerSource& source, const PartPlan& plan, Decompos
     }
   }
   if (out_of_memory) {
-    report_allocation_failure("m_subvolume_nodes");
+    report_allocation_failure(kSubvolumeNodesAllocation);
     return false;
   }
   if (crowded == std::numeric_limits<int64_t>::max()) return true;
-  filter_message(kErrorLog, "sub-volume %lld has more than 2147483647 connectivity entries.\n",
-                 static_cast<long long>(crowded + 1));
+  filter_message(kErrorLog, kSubvolumeConnectionsError, static_cast<long long>(crowded + 1));
   return false;
 }
 
@@ -407,7 +406,7 @@ bool reserve_node_entries(Decomposition& dec, int64_t end) {
     return true;
   }
   if (realloc_work(dec, end)) return true;
-  filter_message(kErrorLog, "realloc_work error.\n");
+  filter_message(kErrorLog, kReallocWorkError);
   return false;
 }
 
@@ -450,7 +449,7 @@ bool count_in_subvolumes(Mesh& mesh, Decomposition& dec, int64_t& rank_nodes, in
   rank_elems = dec.m_subvolume_elist_start[dec.m_nvolumes];
   if (!reserve_node_entries(dec, rank_nodes) ||
       !allocate_array(dec.m_subvolume_elems, std::max<int64_t>(rank_elems, dec.m_subvolume_elems.size()),
-                      "m_subvolume_elems")) {
+                      kSubvolumeElemsAllocation)) {
     return false;
   }
   store_node_sets(plan, part_offset, part_nodes, dec);
@@ -474,11 +473,11 @@ bool realloc_work(Decomposition& dec, int64_t n) {
     return true;
   };
   if (!resize_exactly(dec.m_subvolume_nodes)) {
-    report_allocation_failure("m_subvolume_nodes");
+    report_allocation_failure(kSubvolumeNodesAllocation);
     return false;
   }
   if (!resize_exactly(dec.m_subvolume_trans)) {
-    report_allocation_failure("m_subvolume_trans");
+    report_allocation_failure(kSubvolumeTransAllocation);
     return false;
   }
   dec.prov_len = n;
@@ -491,7 +490,7 @@ bool set_node_in_subvolume(const Decomposition& dec, int64_t count, int64_t offs
   if (offset < 0 || offset + count > static_cast<int64_t>(dec.m_subvolume_nodes.size()) ||
       offset + count > static_cast<int64_t>(dec.m_subvolume_trans.size()) ||
       nodes_trans.empty()) {
-    filter_message(kErrorLog, "the node entries %lld to %lld are not in the sub-volume node lists.\n",
+    filter_message(kErrorLog, kNodeEntriesError,
                    static_cast<long long>(offset), static_cast<long long>(offset + count - 1));
     return false;
   }
@@ -510,7 +509,7 @@ bool count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems
   nconns = 0;
   if (!element_types_fit(mesh)) return false;
   if (node_offset < 0) {
-    filter_message(kErrorLog, "the node offset %lld is negative.\n", static_cast<long long>(node_offset));
+    filter_message(kErrorLog, kNodeOffsetError, static_cast<long long>(node_offset));
     return false;
   }
   std::vector<int32_t> elems;
@@ -529,7 +528,7 @@ bool count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems
     counts = count >= kSharedSetElements ? append_large_node_set(source, elems.data(), count, nodes)
                                          : append_node_set(source, elems.data(), count, scratch, nodes);
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("m_subvolume_nodes");
+    report_allocation_failure(kSubvolumeNodesAllocation);
     return false;
   }
   nelems = static_cast<int64_t>(elems.size());
@@ -538,12 +537,11 @@ bool count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems
   if (!reserve_node_entries(dec, node_offset + nnodes)) return false;
   write_node_set(dec, nodes.data(), nnodes, node_offset);
 
-  filter_message(kRunLog, "||<> elem_id      .: %5d\n", type);
-  filter_message(kRunLog, "||<> node_num     .: %5lld\n", static_cast<long long>(nnodes));
-  filter_message(kRunLog, "||<> nodes    / all nodes    : %9lld / %9lld\n",
-                 static_cast<long long>(nnodes), static_cast<long long>(mesh.m_nnodes));
-  filter_message(kRunLog, "||<> elements / all elements : %9lld / %9lld\n",
+  filter_message(kRunLog, kTypeCodeReport, type);
+  filter_message(kRunLog, kTypeNodeCountReport, static_cast<long long>(nnodes));
+  filter_message(kRunLog, kTypeNodesReport, static_cast<long long>(nnodes), static_cast<long long>(mesh.m_nnodes));
+  filter_message(kRunLog, kTypeElementsReport,
                  static_cast<long long>(nelems), static_cast<long long>(mesh.m_nelements));
-  filter_message(kRunLog, "||<> subconnnum              : %9lld      \n", static_cast<long long>(nconns));
+  filter_message(kRunLog, kTypeConnectionsReport, static_cast<long long>(nconns));
   return true;
 }

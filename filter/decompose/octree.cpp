@@ -6,6 +6,7 @@
 
 #include "io/filter_message.h"
 #include "io/allocation.h"
+#include "decompose/log_texts.h"
 
 // The lower layer follows the corners of a hexahedron's base; the upper
 // layer runs the other way round.
@@ -43,7 +44,7 @@ bool create_tree_struct(int64_t n_layer, const float min[3], const float max[3],
   std::vector<tree_node>().swap(tree);  // never hold the old tree and the new one at once
   if (depth > kMaxOctreeDepth) {
     total = 0;
-    filter_message(kErrorLog, "the octree depth %lld is not in 0..%lld.\n",
+    filter_message(kErrorLog, kOctreeDepthError,
                    static_cast<long long>(n_layer), static_cast<long long>(kMaxOctreeDepth));
     return false;
   }
@@ -51,7 +52,7 @@ bool create_tree_struct(int64_t n_layer, const float min[3], const float max[3],
   try {
     tree.resize(static_cast<size_t>(total));
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("tree");
+    report_allocation_failure(kTreeAllocation);
     return false;
   }
 

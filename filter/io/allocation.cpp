@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "io/filter_message.h"
+#include "io/log_texts.h"
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, which changes nothing
@@ -108,5 +109,5 @@ void give_back_free_memory() {
 }
 
 void report_allocation_failure(const char* name) {
-  filter_message(kErrorLog, "can not allocate memory(%s).\n", name);
+  filter_message(kErrorLog, kAllocationError, name);
 }

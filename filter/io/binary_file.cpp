@@ -15,16 +15,20 @@
 
 #include "io/allocation.h"
 #include "io/filter_message.h"
+#include "io/log_texts.h"
 
 namespace {
 
 std::atomic<int64_t> files_written{0};
 std::atomic<int64_t> bytes_written{0};
 
-// "can not open <file>: <reason>." or "can not write ...": `action` and the
-// system's reason for `error` (an errno value).
-void report_file_error(const char* action, const std::string& path, int error) {
-  filter_message(kErrorLog, "can not %s %s: %s.\n", action, path.c_str(), std::strerror(error));
+// The file and the system's reason for `error` (an errno value).
+void report_open_error(const std::string& path, int error) {
+  filter_message(kErrorLog, kFileOpenError, path.c_str(), std::strerror(error));
+}
+
+void report_write_error(const std::string& path, int error) {
+  filter_message(kErrorLog, kFileWriteError, path.c_str(), std::strerror(error));
 }
 
 }  // namespace
@@ -52,7 +56,7 @@ void BinaryReader::close() {
 namespace {
 
 void report_short_read(const std::string& path, const char* what) {
-  filter_message(kErrorLog, "can not read %s: the file ends before %s.\n", path.c_str(), what);
+  filter_message(kErrorLog, kShortFileError, path.c_str(), what);
 }
 
 // The pieces of a record read on all threads: a megabyte at most.
@@ -124,7 +128,7 @@ bool BinaryReader::read_pieces_on_all_threads(size_t bytes, size_t piece, const 
   try {
     buffers.resize(threads * std::min(piece, bytes));
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("read buffer");
+    report_allocation_failure(kReadBufferAllocation);
     return false;
   }
   if (one_thread) {
@@ -172,7 +176,7 @@ bool BinaryWriter::open(const std::string& path, bool append) {
   failed_ = false;
   file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
   if (file_ == nullptr) {
-    report_file_error("open", path, errno);
+    report_open_error(path, errno);
     return false;
   }
   if (!append) ++files_written;
@@ -187,7 +191,7 @@ bool BinaryWriter::write(const void* data, size_t bytes) {
     return true;
   }
   failed_ = true;
-  report_file_error("write", path_, errno);
+  report_write_error(path_, errno);
   return false;
 }
 
@@ -195,7 +199,7 @@ bool BinaryWriter::close() {
   if (file_ == nullptr) return !failed_;
   bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!closed && !failed_) report_file_error("write", path_, errno);
+  if (!closed && !failed_) report_write_error(path_, errno);
   return closed && !failed_;
 }
 
@@ -222,7 +226,7 @@ bool PositionedWriter::open_held(int fd, const std::string& path, bool truncate)
   fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   struct stat info;
   if (fd_ < 0 || (truncate && (fstat(fd_, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd_, 0) != 0)))) {
-    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+    filter_message(kErrorLog, kHeldFileOpenError, path.c_str());
     return false;
   }
   if (truncate) ++files_written;
@@ -235,7 +239,7 @@ bool PositionedWriter::open_with(const std::string& path, int flags) {
   failed_ = false;
   fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0644);
   if (fd_ >= 0) return true;
-  report_file_error("open", path, errno);
+  report_open_error(path, errno);
   return false;
 }
 
@@ -250,7 +254,7 @@ bool PositionedWriter::write_at(int64_t offset, const void* data, size_t bytes) 
       if (n < 0 && errno == EINTR) continue;
       // One line for the file, whichever thread sees the failure first. (A
       // write that takes nothing without an error is taken for an I/O error.)
-      if (!failed_.exchange(true)) report_file_error("write", path_, n < 0 ? errno : EIO);
+      if (!failed_.exchange(true)) report_write_error(path_, n < 0 ? errno : EIO);
       return false;
     }
     at += n;
@@ -265,7 +269,7 @@ bool PositionedWriter::close() {
   if (fd_ < 0) return !failed_;
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
-  if (!closed && !failed_) report_file_error("write", path_, errno);
+  if (!closed && !failed_) report_write_error(path_, errno);
   return closed && !failed_;
 }
 
@@ -276,7 +280,7 @@ bool PositionedReader::open(const std::string& path) {
   path_ = path;
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ >= 0) return true;
-  report_file_error("open", path, errno);
+  report_open_error(path, errno);
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "io/allocation.h"
+#include "io/log_texts.h"
 
 namespace {
 // The text of a block is scanned in chunks of about this many bytes.
@@ -36,7 +37,7 @@ bool LineBlock::next_text(LineReader& lines) {
     }
   } catch (const std::bad_alloc&) {
     capacity_ = 0;
-    report_allocation_failure("text lines");
+    report_allocation_failure(kTextLinesAllocation);
     lines.stop();
     return false;
   }

@@ -14,6 +14,7 @@
 
 #include "io/allocation.h"
 #include "io/line_reader.h"
+#include "io/log_texts.h"
 
 // Lines are handed to the threads in chunks of this many: small enough that
 // a thread held up by another job does not hold up the rest, large enough
@@ -158,7 +159,7 @@ LineFailure first_failure_in_chunks(int64_t n, CheckChunk check_chunk) {
   });
   for (LineFailure& failure : found) {
     if (failure.index >= n) continue;
-    if (failure.reported) report_allocation_failure("line check");
+    if (failure.reported) report_allocation_failure(kLineCheckAllocation);
     return std::move(failure);
   }
   return LineFailure{n, {}};

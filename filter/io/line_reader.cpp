@@ -7,6 +7,7 @@
 
 #include "io/allocation.h"
 #include "io/filter_message.h"
+#include "io/log_texts.h"
 
 namespace {
 const size_t kBlock = 1 << 16;
@@ -106,14 +107,13 @@ const char* LineReader::hand_out(bool line_ends) {
   line_open_ = !line_ends;
   if (std::memchr(line_.data(), '\0', length_) != nullptr) {
     failed_ = true;
-    filter_message(kErrorLog, "can not read %s: line %lld holds a NUL byte.\n", path_.c_str(),
-                   static_cast<long long>(line_number_));
+    filter_message(kErrorLog, kLineNulError, path_.c_str(), static_cast<long long>(line_number_));
     return nullptr;
   }
   if (line_bytes_ > kMaxLineBytes) {
     failed_ = true;
-    filter_message(kErrorLog, "can not read %s: line %lld is longer than %zu bytes.\n", path_.c_str(),
-                   static_cast<long long>(line_number_), kMaxLineBytes);
+    filter_message(kErrorLog, kLineLengthError, path_.c_str(), static_cast<long long>(line_number_),
+                   kMaxLineBytes);
     return nullptr;
   }
   return line_.c_str();

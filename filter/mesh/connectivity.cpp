@@ -5,6 +5,7 @@
 #include <new>
 
 #include "io/filter_message.h"
+#include "mesh/log_texts.h"
 #include "io/allocation.h"
 #include "mesh/element_types.h"
 
@@ -14,7 +15,7 @@ bool build_conn_offsets(Mesh& mesh) {
   try {
     mesh.m_conn_offsets.resize(static_cast<size_t>(mesh.m_nelements) + 1);
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("m_conn_offsets");
+    report_allocation_failure(kConnOffsetsAllocation);
     return false;
   }
   int64_t offset = 0;
@@ -22,8 +23,7 @@ bool build_conn_offsets(Mesh& mesh) {
     mesh.m_conn_offsets[e] = offset;
     int type = mesh.m_elemtypes[e];
     if (type < 0 || type >= 16) {
-      filter_message(kErrorLog, "element %lld has the unknown element type %d.\n",
-                     static_cast<long long>(e + 1), type);
+      filter_message(kErrorLog, kUnknownElementTypeError, static_cast<long long>(e + 1), type);
       mesh.m_conn_offsets.clear();
       return false;
     }
@@ -31,7 +31,7 @@ bool build_conn_offsets(Mesh& mesh) {
   }
   mesh.m_conn_offsets[mesh.m_nelements] = offset;
   if (offset > mesh.m_connectsize || offset > static_cast<int64_t>(mesh.m_connections.size())) {
-    filter_message(kErrorLog, "the elements need %lld connectivity entries, the mesh has %lld.\n",
+    filter_message(kErrorLog, kConnectivitySizeError,
                    static_cast<long long>(offset), static_cast<long long>(mesh.m_connectsize));
     mesh.m_conn_offsets.clear();
     return false;
@@ -51,7 +51,7 @@ bool check_corners(const Mesh& mesh, int64_t count, ElementAt element_at) {
   int64_t needed = mesh.m_conn_offsets.empty() ? mesh.m_nelements * mesh.m_elemcoms
                                               : mesh.m_conn_offsets[mesh.m_nelements];
   if (needed > static_cast<int64_t>(mesh.m_connections.size())) {
-    filter_message(kErrorLog, "the elements need %lld connectivity entries, the mesh has %lld.\n",
+    filter_message(kErrorLog, kConnectivitySizeError,
                    static_cast<long long>(needed), static_cast<long long>(mesh.m_connections.size()));
     return false;
   }
@@ -78,9 +78,7 @@ bool check_corners(const Mesh& mesh, int64_t count, ElementAt element_at) {
   for (int32_t j = 0; j < corners; ++j) {
     int32_t node = conn[start + j];
     if (node < 1 || node > nnodes) {
-      filter_message(kErrorLog,
-                     "element %lld uses the node number %d, which is not in 1..%lld.\n",
-                     static_cast<long long>(e + 1), node, static_cast<long long>(nnodes));
+      filter_message(kErrorLog, kNodeNumberError, static_cast<long long>(e + 1), node, static_cast<long long>(nnodes));
       break;
     }
   }
@@ -97,8 +95,7 @@ namespace {
 
 bool element_count_fits(const Mesh& mesh) {
   if (mesh.m_nelements >= 0 && mesh.m_nelements <= std::numeric_limits<int32_t>::max()) return true;
-  filter_message(kErrorLog, "the mesh has %lld elements, not 0 to 2147483647.\n",
-                 static_cast<long long>(mesh.m_nelements));
+  filter_message(kErrorLog, kElementCountError, static_cast<long long>(mesh.m_nelements));
   return false;
 }
 
@@ -106,7 +103,7 @@ bool element_count_fits(const Mesh& mesh) {
 
 bool element_types_fit(const Mesh& mesh) {
   if (static_cast<int64_t>(mesh.m_elemtypes.size()) >= mesh.m_nelements) return true;
-  filter_message(kErrorLog, "the mesh has %lld elements but types for %lld.\n",
+  filter_message(kErrorLog, kElementTypesSizeError,
                  static_cast<long long>(mesh.m_nelements), static_cast<long long>(mesh.m_elemtypes.size()));
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include "io/allocation.h"
 #include "io/filter_message.h"
+#include "mesh/log_texts.h"
 #include "mesh/connectivity.h"
 
 namespace {
@@ -19,10 +20,10 @@ bool set_element_in_node(Mesh& mesh) {
   const int64_t nnodes = std::max<int64_t>(mesh.m_nnodes, 0);
   const int64_t nelements = mesh.m_nelements;
   std::vector<int32_t> fill;
-  if (!allocate_array(mesh.m_elem_in_node_count, nnodes, "m_elem_in_node_count") ||
-      !allocate_array(mesh.m_elem_in_node_start, nnodes, "m_elem_in_node_start") ||
-      !allocate_array(mesh.m_elem_in_node, element_conn_start(mesh, nelements), "m_elem_in_node") ||
-      !allocate_array(fill, nnodes, "m_elem_in_node")) {
+  if (!allocate_array(mesh.m_elem_in_node_count, nnodes, kElemInNodeCountAllocation) ||
+      !allocate_array(mesh.m_elem_in_node_start, nnodes, kElemInNodeStartAllocation) ||
+      !allocate_array(mesh.m_elem_in_node, element_conn_start(mesh, nelements), kElemInNodeAllocation) ||
+      !allocate_array(fill, nnodes, kElemInNodeAllocation)) {
     return false;
   }
   const int32_t* conn = mesh.m_connections.data();
@@ -42,8 +43,7 @@ bool set_element_in_node(Mesh& mesh) {
     }
   }
   if (too_many >= 0) {
-    filter_message(kErrorLog, "node %lld is a corner of more than 2147483647 elements.\n",
-                   static_cast<long long>(too_many));
+    filter_message(kErrorLog, kNodeIncidenceError, static_cast<long long>(too_many));
     return false;
   }
   int64_t running = 0;

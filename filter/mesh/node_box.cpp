@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/filter_message.h"
+#include "mesh/log_texts.h"
 
 void node_box(const float* coords, int64_t nnodes, float min[3], float max[3]) {
   if (nnodes < 1) return;
@@ -15,13 +16,13 @@ void node_box(const float* coords, int64_t nnodes, float min[3], float max[3]) {
 }
 
 void log_node_box(const char* prefix, const float min[3], const float max[3]) {
-  filter_message(kRunLog, "%s max -> %8.2f, %8.2f, %8.2f\n", prefix, max[0], max[1], max[2]);
-  filter_message(kRunLog, "%s min -> %8.2f, %8.2f, %8.2f\n", prefix, min[0], min[1], min[2]);
+  filter_message(kRunLog, kNodeBoxMaxReport, prefix, max[0], max[1], max[2]);
+  filter_message(kRunLog, kNodeBoxMinReport, prefix, min[0], min[1], min[2]);
 }
 
 void set_node_box(Mesh& mesh) {
   node_box(mesh.m_coords.data(), mesh.m_nnodes, mesh.m_min, mesh.m_max);
-  log_node_box("||||", mesh.m_min, mesh.m_max);
+  log_node_box(kMeshNodeBoxPrefix, mesh.m_min, mesh.m_max);
 }
 
 int64_t first_unordered_node(const int32_t* ids, int64_t nnodes) {
@@ -37,6 +38,6 @@ void check_node_order(Mesh& mesh) {
   const int64_t first = first_unordered_node(mesh.m_ids.data(), mesh.m_nnodes);
   if (first < 0) return;
   mesh.nodesearch = true;
-  filter_message(kRunLog, "     mids[%10lld]        : %d\n", static_cast<long long>(first), mesh.m_ids[first]);
-  filter_message(kRunLog, "     Fparam.nodesearch : %d\n", mesh.nodesearch);
+  filter_message(kRunLog, kUnorderedNodeReport, static_cast<long long>(first), mesh.m_ids[first]);
+  filter_message(kRunLog, kNodeSearchReport, mesh.nodesearch);
 }

@@ -5,6 +5,7 @@
 
 #include "io/allocation.h"
 #include "io/filter_message.h"
+#include "mesh/log_texts.h"
 #include "mesh/node_id_lookup.h"
 
 bool node_search(Mesh& mesh) {
@@ -17,8 +18,8 @@ bool node_search(Mesh& mesh) {
 #pragma omp parallel for schedule(static)
     for (int64_t i = 0; i < count; ++i) numbers[i] = lookup.number(ids[i]);
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("m_connections");
-    filter_message(kErrorLog, "connect_osrt error.\n");
+    report_allocation_failure(kMeshConnectionsAllocation);
+    filter_message(kErrorLog, kConnectOsrtError);
     return false;
   }
   mesh.m_connections.swap(numbers);

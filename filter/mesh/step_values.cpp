@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/allocation.h"
+#include "mesh/log_texts.h"
 
 void average_element_values(const Mesh& mesh, Variables& variables, const float* elem_values) {
   const int64_t nnodes = mesh.m_nnodes;
@@ -150,9 +151,9 @@ void set_step_value_ranges(int64_t nnodes, Variables& variables, int64_t step_of
 
 bool allocate_step_arrays(const Mesh& mesh, Variables& variables) {
   const int64_t ranges = static_cast<int64_t>(variables.m_nsteps) * variables.m_nkinds;
-  return allocate_array(variables.m_value_min, ranges, "m_value_min") &&
-         allocate_array(variables.m_value_max, ranges, "m_value_min") &&
-         allocate_array(variables.mt_nulldata, ranges, "mt_nulldata") &&
-         allocate_array(variables.mt_nullflag, ranges, "mt_nullflag") &&
-         allocate_array(variables.m_values, mesh.m_nnodes * variables.m_nkinds, "values");
+  return allocate_array(variables.m_value_min, ranges, kValueMinAllocation) &&
+         allocate_array(variables.m_value_max, ranges, kValueMinAllocation) &&
+         allocate_array(variables.mt_nulldata, ranges, kNulldataAllocation) &&
+         allocate_array(variables.mt_nullflag, ranges, kNullflagAllocation) &&
+         allocate_array(variables.m_values, mesh.m_nnodes * variables.m_nkinds, kValuesAllocation);
 }

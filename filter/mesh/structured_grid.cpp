@@ -5,6 +5,7 @@
 
 #include "io/allocation.h"
 #include "io/filter_message.h"
+#include "mesh/log_texts.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 bool coordinates_fit(const Mesh& mesh, int64_t nodes) {
   if (nodes >= 0 && static_cast<int64_t>(mesh.m_coords.size()) / 3 >= nodes) return true;
-  filter_message(kErrorLog, "the mesh has %lld nodes but coordinates for %lld.\n",
+  filter_message(kErrorLog, kCoordinatesSizeError,
                  static_cast<long long>(nodes), static_cast<long long>(mesh.m_coords.size() / 3));
   return false;
 }
@@ -29,7 +30,7 @@ bool grid_shape(const Mesh& mesh, GridShape& grid) {
   grid.cells = 1;
   for (int64_t dim : grid.dim) {
     if (dim < 1 || dim > kInt32Max || grid.nodes * dim > kInt32Max) {
-      filter_message(kErrorLog, "the grid of %lld x %lld x %lld nodes is not 1 to 2147483647 nodes.\n",
+      filter_message(kErrorLog, kGridNodeCountError,
                      static_cast<long long>(grid.dim[0]), static_cast<long long>(grid.dim[1]),
                      static_cast<long long>(grid.dim[2]));
       return false;
@@ -38,8 +39,7 @@ bool grid_shape(const Mesh& mesh, GridShape& grid) {
   }
   for (int a = 0; a < (grid.flat ? 2 : 3); ++a) grid.cells *= grid.dim[a] - 1;
   if (grid.nodes > mesh.m_nnodes) {
-    filter_message(kErrorLog, "the grid of %lld nodes does not fit the %lld nodes of the mesh.\n",
-                   static_cast<long long>(grid.nodes), static_cast<long long>(mesh.m_nnodes));
+    filter_message(kErrorLog, kGridFitError, static_cast<long long>(grid.nodes), static_cast<long long>(mesh.m_nnodes));
     return false;
   }
   return coordinates_fit(mesh, grid.nodes);
@@ -47,13 +47,12 @@ bool grid_shape(const Mesh& mesh, GridShape& grid) {
 
 bool prepare_structured_grid(Mesh& mesh, Variables& variables) {
   mesh.m_element_type = mesh.grid.ndim == 2 ? kQuadrilateral : kHexahedron;
-  if (!allocate_array(mesh.m_coords, 3 * mesh.m_nnodes, "coords")) return false;
-  const char* tables = "nulldatas";
-  if (!allocate_array(variables.m_names, variables.m_ncomponents, tables) ||
-      !allocate_array(variables.m_units, variables.m_ncomponents, tables) ||
-      !allocate_array(variables.m_veclens, variables.m_ncomponents, tables) ||
-      !allocate_array(variables.m_nullflags, variables.m_nkinds, tables) ||
-      !allocate_array(variables.m_nulldatas, variables.m_nkinds, tables)) {
+  if (!allocate_array(mesh.m_coords, 3 * mesh.m_nnodes, kCoordsAllocation)) return false;
+  if (!allocate_array(variables.m_names, variables.m_ncomponents, kNulldatasAllocation) ||
+      !allocate_array(variables.m_units, variables.m_ncomponents, kNulldatasAllocation) ||
+      !allocate_array(variables.m_veclens, variables.m_ncomponents, kNulldatasAllocation) ||
+      !allocate_array(variables.m_nullflags, variables.m_nkinds, kNulldatasAllocation) ||
+      !allocate_array(variables.m_nulldatas, variables.m_nkinds, kNulldatasAllocation)) {
     return false;
   }
   set_etc(variables, mesh.grid.veclen);
