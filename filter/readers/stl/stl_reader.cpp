@@ -18,6 +18,7 @@
 #include "io/notice.h"
 #include "io/text_format.h"
 #include "io/text_numbers.h"
+#include "readers/stl/log_texts.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ std::string stl_name(const FilterParam& param) {
 
 bool facet_count_fits(const std::string& name, int64_t count) {
   if (count >= 0 && count <= kMaxFacets) return true;
-  filter_message(kErrorLog, "can not read %s: %lld facets, only 0..%lld can be read.\n", name.c_str(),
-                 static_cast<long long>(count), static_cast<long long>(kMaxFacets));
+  filter_message(kErrorLog, kFacetCountError, name.c_str(), static_cast<long long>(count),
+                 static_cast<long long>(kMaxFacets));
   return false;
 }
 
@@ -126,10 +127,10 @@ class FacetReader {
   FacetReader(const std::string& name, int32_t counted, float* coords)
       : name_(name), counted_(counted), coords_(coords) {}
 
-  // kNextLine, kSurfaceEnd after "endsolid", or 255 after the message.
-  static constexpr int kNextLine = 0;
-  static constexpr int kSurfaceEnd = 1;
-  int take(const StlLineValues& line, int64_t number) {
+  // What follows a line: the next one, the end of the surface after
+  // "endsolid", or a stop after the message.
+  enum class Next { kLine, kSurfaceEnd, kFailed };
+  Next take(const StlLineValues& line, int64_t number) {
     return inside_ ? in_facet(line, number) : between(line, number);
   }
 
@@ -138,59 +139,55 @@ class FacetReader {
   int64_t stored() const { return kFacetValues * facets_; }
 
  private:
-  int between(const StlLineValues& line, int64_t number) {
+  Next between(const StlLineValues& line, int64_t number) {
     switch (line.kind) {
       case kEndsolid:
-        return kSurfaceEnd;
+        return Next::kSurfaceEnd;
       case kOther:
-        filter_message(kErrorLog, "can not read %s: line %lld is not an STL line.\n", name_.c_str(),
-                       static_cast<long long>(number));
-        return 255;
+        filter_message(kErrorLog, kNotStlLineError, name_.c_str(), static_cast<long long>(number));
+        return Next::kFailed;
       case kFacetNormal:
         if (facets_ == counted_) {
           // Only when the file grew after the first pass.
-          filter_message(kErrorLog, "can not read %s: facet %lld is beyond the %d counted.\n", name_.c_str(),
-                         static_cast<long long>(facets_ + 1), counted_);
-          return 255;
+          filter_message(kErrorLog, kFacetBeyondCountError, name_.c_str(), static_cast<long long>(facets_ + 1),
+                         counted_);
+          return Next::kFailed;
         }
         inside_ = true;
         corners_ = 0;
-        return kNextLine;
+        return Next::kLine;
       default:
-        return kNextLine;  // "vertex", "endloop", "endfacet", "outer loop" and "solid" are passed over
+        return Next::kLine;  // "vertex", "endloop", "endfacet", "outer loop" and "solid" are passed over
     }
   }
 
-  int in_facet(const StlLineValues& line, int64_t number) {
+  Next in_facet(const StlLineValues& line, int64_t number) {
     switch (line.kind) {
       case kVertex:
         if (corners_ == 3) {
-          filter_message(kErrorLog, "can not read %s: facet %lld has more than three vertex lines.\n",
-                         name_.c_str(), static_cast<long long>(facets_ + 1));
-          return 255;
+          filter_message(kErrorLog, kExtraVertexError, name_.c_str(), static_cast<long long>(facets_ + 1));
+          return Next::kFailed;
         }
         if (!line.numbers) {
-          filter_message(kErrorLog, "can not read %s: line %lld: a vertex needs three numbers.\n",
-                         name_.c_str(), static_cast<long long>(number));
-          return 255;
+          filter_message(kErrorLog, kVertexNumbersError, name_.c_str(), static_cast<long long>(number));
+          return Next::kFailed;
         }
         std::memcpy(coords_ + kFacetValues * facets_ + 3 * corners_, line.xyz, sizeof line.xyz);
         ++corners_;
-        return kNextLine;
+        return Next::kLine;
       case kEndfacet:
         if (corners_ != 3) {
-          filter_message(kErrorLog, "can not read %s: facet %lld has %d vertex lines, not three.\n",
-                         name_.c_str(), static_cast<long long>(facets_ + 1), corners_);
-          return 255;
+          filter_message(kErrorLog, kVertexCountError, name_.c_str(), static_cast<long long>(facets_ + 1), corners_);
+          return Next::kFailed;
         }
         ++facets_;
         inside_ = false;
-        return kNextLine;
+        return Next::kLine;
       case kEndsolid:
-        filter_message(kErrorLog, "Unexpected 'endsolid'\n");
-        return 255;
+        filter_message(kErrorLog, kEndsolidInFacetError);
+        return Next::kFailed;
       default:
-        return kNextLine;  // the normal is not used; "outer loop", "endloop" and the rest are passed over
+        return Next::kLine;  // the normal is not used; "outer loop", "endloop" and the rest are passed over
     }
   }
 
@@ -206,45 +203,45 @@ class FacetReader {
 // lines of each block classified and their numbers read on all threads,
 // then taken in order. Leaves the number of corner values stored in
 // `stored`.
-int read_facets(Mesh& mesh, int32_t& nfacets, LineReader& lines, const std::string& name,
-                int64_t& stored) {
+bool read_facets(Mesh& mesh, int32_t& nfacets, LineReader& lines, const std::string& name,
+                 int64_t& stored) {
   FacetReader facets(name, nfacets, mesh.m_coords.data());
   LineBlock block(kFirstBlockBytes);
   std::vector<StlLineValues> values;
-  int status = FacetReader::kNextLine;
-  while (status == FacetReader::kNextLine && block.read(lines, nullptr)) {
+  FacetReader::Next next = FacetReader::Next::kLine;
+  while (next == FacetReader::Next::kLine && block.read(lines, nullptr)) {
     const int64_t n = static_cast<int64_t>(block.size());
     values.resize(block.size());
     for_each_chunk(n, [&](int64_t, int64_t begin, int64_t end) {
       for (int64_t i = begin; i < end; ++i) values[i] = line_values(block.line(i), block.length(i));
     });
-    for (int64_t i = 0; i < n && status == FacetReader::kNextLine; ++i)
-      status = facets.take(values[i], block.line_number(i));
+    for (int64_t i = 0; i < n && next == FacetReader::Next::kLine; ++i)
+      next = facets.take(values[i], block.line_number(i));
     block.consume(lines, block.size());
   }
   stored = facets.stored();
-  if (status == 255) return 255;
+  if (next == FacetReader::Next::kFailed) return false;
   if (facets.inside()) {
-    if (!lines.failed()) filter_message(kErrorLog, "Unexpected end of file\n");
-    return 255;
+    if (!lines.failed()) filter_message(kErrorLog, kEndInFacetError);
+    return false;
   }
-  if (lines.failed()) return 255;
+  if (lines.failed()) return false;
   // A file cut between two facets, or any file that is no ASCII STL, would
   // otherwise pass for a smaller or empty surface.
-  if (status != FacetReader::kSurfaceEnd) {
-    filter_message(kErrorLog, "can not read %s: it ends before its endsolid line.\n", name.c_str());
-    return 255;
+  if (next != FacetReader::Next::kSurfaceEnd) {
+    filter_message(kErrorLog, kNoEndsolidError, name.c_str());
+    return false;
   }
   if (facets.facets() == 0) {
-    filter_message(kErrorLog, "can not read %s: it holds no facet.\n", name.c_str());
-    return 255;
+    filter_message(kErrorLog, kNoFacetError, name.c_str());
+    return false;
   }
-  filter_message(kRunLog, "Extracted %lld facets %d .\n", static_cast<long long>(facets.facets()), nfacets);
+  filter_message(kRunLog, kExtractedFacetsReport, static_cast<long long>(facets.facets()), nfacets);
   // An "endsolid" before the last counted facet ends the surface: the mesh
   // holds the facets read, never corners that no facet gave.
   nfacets = static_cast<int32_t>(facets.facets());
   mesh.m_coords.resize(static_cast<size_t>(kFacetValues * facets.facets()));
-  return 0;
+  return true;
 }
 
 // A binary STL file given as ASCII: it has room for 84 bytes and 50 per
@@ -262,27 +259,24 @@ bool is_binary_stl(const std::string& name, int32_t& count) {
   });
 }
 
-int ascii_failure(int64_t stored) {
-  filter_message(kErrorLog, "ERROR: The stl_ascii_read function did not execute correctly:%lld   .\n",
-                 static_cast<long long>(stored));
-  return 255;
+// The line every failed ASCII read ends with; gives false.
+bool ascii_failure(int64_t stored) {
+  filter_message(kErrorLog, kAsciiReadError, static_cast<long long>(stored));
+  return false;
 }
 
 }  // namespace
 
-int StlReader::stl_ascii_read_geom(Mesh& mesh) {
+bool StlReader::stl_ascii_read_geom(Mesh& mesh) {
   const std::string name = stl_name(param_);
   int32_t binary_facets = 0;
   if (is_binary_stl(name, binary_facets)) {
-    filter_message(kErrorLog,
-                   "can not read %s: it has 84 + 50 bytes for each of the %d facets its header counts and "
-                   "bytes that are not text, so it is a binary STL file: give it as stl_bin_file.\n",
-                   name.c_str(), binary_facets);
+    filter_message(kErrorLog, kBinaryGivenAsAsciiError, name.c_str(), binary_facets);
     return ascii_failure(0);
   }
   LineReader lines;
   if (!lines.open(name)) {
-    filter_message(kErrorLog, "ERROR: Can't open the STL ASCII input file: %s\n", name.c_str());
+    filter_message(kErrorLog, kAsciiOpenError, name.c_str());
     return ascii_failure(0);
   }
   const int64_t counted = count_facets(lines);
@@ -291,66 +285,56 @@ int StlReader::stl_ascii_read_geom(Mesh& mesh) {
   try {
     mesh.m_coords.assign(static_cast<size_t>(kFacetValues * counted), 0.0f);
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog,
-                   "ERROR: Allocating memory for the coordinates array size in function "
-                   "stl_ascii_read_geom %lld\n",
-                   static_cast<long long>(counted * 52));
+    filter_message(kErrorLog, kAsciiCoordsAllocationError, static_cast<long long>(counted * 52));
     return ascii_failure(0);
   }
   lines.rewind();
-  filter_message(kRunLog, "Preliminary facet Count :%d   .\n", m_nfacets);
+  filter_message(kRunLog, kPreliminaryFacetCountReport, m_nfacets);
   int64_t stored = 0;
-  if (read_facets(mesh, m_nfacets, lines, name, stored) != 0) return ascii_failure(stored);
-  return 0;
+  if (!read_facets(mesh, m_nfacets, lines, name, stored)) return ascii_failure(stored);
+  return true;
 }
 
-int StlReader::stl_bin_read_geom(Mesh& mesh) {
+bool StlReader::stl_bin_read_geom(Mesh& mesh) {
   const std::string name = stl_name(param_);
   BinaryReader file;
   if (!file.open(name)) {
-    filter_message(kErrorLog, "Can't STL Binary input: %s\n", name.c_str());
-    return 255;
+    filter_message(kErrorLog, kBinaryOpenError, name.c_str());
+    return false;
   }
   char header[80];
   int32_t count = 0;
-  if (!file.read(header, sizeof header, "the facet count") || !file.read_value(count, "the facet count"))
-    return 255;
+  if (!file.read(header, sizeof header, kFacetCountPart) || !file.read_value(count, kFacetCountPart))
+    return false;
   const size_t header_length = strnlen(header, sizeof header);
-  filter_message(kRunLog, "Header : %.*s\n", static_cast<int>(header_length), header);
-  filter_message(kRunLog, "Number of facets : %i \n", count);
+  filter_message(kRunLog, kBinaryHeaderReport, static_cast<int>(header_length), header);
+  filter_message(kRunLog, kBinaryFacetCountReport, count);
   // An ASCII file given as binary reads a facet count out of its text, one
   // that the file cannot hold. (Binary files with a "solid" header exist,
   // some with bytes after their last facet.)
   if (std::strncmp(header, "solid", 5) == 0 &&
       (count < 0 || file.size() < kBinaryHeader + kBinaryFacet * int64_t{count})) {
-    filter_message(kErrorLog,
-                   "can not read %s: it begins with \"solid\" and is shorter than 84 + 50 bytes per "
-                   "facet, so it is an ASCII STL file: give it as stl_ascii_file.\n",
-                   name.c_str());
-    return 255;
+    filter_message(kErrorLog, kAsciiGivenAsBinaryError, name.c_str());
+    return false;
   }
-  if (!facet_count_fits(name, count)) return 255;
+  if (!facet_count_fits(name, count)) return false;
   const int64_t needed = kBinaryHeader + kBinaryFacet * count;
   if (file.size() < needed) {
-    filter_message(kErrorLog, "can not read %s: %d facets need %lld bytes, the file has %lld.\n",
-                   name.c_str(), count, static_cast<long long>(needed),
+    filter_message(kErrorLog, kBinarySizeError, name.c_str(), count, static_cast<long long>(needed),
                    static_cast<long long>(file.size()));
-    return 255;
+    return false;
   }
   if (file.size() > needed) {
     const int64_t after = file.size() - needed;
-    filter_notice("%s: its header counts %d facets, which end at byte %lld; the %lld byte%s after them %s "
-                  "ignored.\n",
-                  name.c_str(), count, static_cast<long long>(needed), static_cast<long long>(after),
-                  after == 1 ? "" : "s", after == 1 ? "is" : "are");
+    filter_notice(kTrailingBytesNotice, name.c_str(), count, static_cast<long long>(needed),
+                  static_cast<long long>(after), after == 1 ? "" : "s", after == 1 ? "is" : "are");
   }
   m_nfacets = count;
   try {
     mesh.m_coords.assign(static_cast<size_t>(kFacetValues) * count, 0.0f);
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "Error, allocating memory for the coordinates array size %lld\n",
-                   static_cast<long long>(count) * 52);
-    return 255;
+    filter_message(kErrorLog, kBinaryCoordsAllocationError, static_cast<long long>(count) * 52);
+    return false;
   }
   // Whole blocks of facets per read; each facet is a normal (skipped), nine
   // corner values and a 2-byte attribute (skipped).
@@ -358,16 +342,16 @@ int StlReader::stl_bin_read_geom(Mesh& mesh) {
   std::vector<char> block(static_cast<size_t>(std::min<int64_t>(count, kBlockFacets) * kBinaryFacet));
   for (int64_t first = 0; first < count; first += kBlockFacets) {
     const int64_t facets = count - first < kBlockFacets ? count - first : kBlockFacets;
-    if (!file.read(block.data(), static_cast<size_t>(facets * kBinaryFacet), "the last facet")) return 255;
+    if (!file.read(block.data(), static_cast<size_t>(facets * kBinaryFacet), kLastFacetPart)) return false;
     for (int64_t f = 0; f < facets; ++f) {
       std::memcpy(mesh.m_coords.data() + kFacetValues * (first + f), block.data() + kBinaryFacet * f + 12,
                   kFacetValues * sizeof(float));
     }
   }
-  return 0;
+  return true;
 }
 
-int StlReader::setup_stl_geom(Mesh& mesh, Variables& variables) {
+bool StlReader::setup_stl_geom(Mesh& mesh, Variables& variables) {
   const int64_t nfacets = m_nfacets;
   assert(nfacets >= 0 && nfacets <= kMaxFacets &&
          mesh.m_coords.size() == static_cast<size_t>(kFacetValues * nfacets));
@@ -381,26 +365,26 @@ int StlReader::setup_stl_geom(Mesh& mesh, Variables& variables) {
   variables.m_nkinds = 1;
   variables.m_nullflags.assign(1, 0);
   variables.m_nulldatas.assign(1, 0.0f);
-  filter_message(kRunLog, "Try to allocate %lld (m_ids).\n", static_cast<long long>(nnodes));
+  filter_message(kRunLog, kIdsAllocationReport, static_cast<long long>(nnodes));
   try {
     mesh.m_ids.assign(static_cast<size_t>(nnodes), 0);
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "can not allocate memory for m_ids in function setup_stl_geom .\n");
-    return 255;
+    filter_message(kErrorLog, kIdsAllocationError);
+    return false;
   }
   int32_t* ids = mesh.m_ids.data();
 #pragma omp parallel for schedule(static)
   for (int64_t i = 0; i < nnodes; ++i) ids[i] = static_cast<int32_t>(i + 1);
 
-  if (!allocate_array(mesh.m_elemids, nfacets, "m_elemids") ||
-      !allocate_array(mesh.m_materials, nfacets, "m_materials") ||
-      !allocate_array(mesh.m_elemtypes, nfacets, "m_elemtypes"))
-    return 255;
+  if (!allocate_array(mesh.m_elemids, nfacets, kElemidsAllocation) ||
+      !allocate_array(mesh.m_materials, nfacets, kMaterialsAllocation) ||
+      !allocate_array(mesh.m_elemtypes, nfacets, kElemtypesAllocation))
+    return false;
   try {
     mesh.m_connections.assign(static_cast<size_t>(nnodes), 0);
   } catch (const std::bad_alloc&) {
-    filter_message(kErrorLog, "Can not allocate memory for m_connections in function setup_stl_geom.\n");
-    return 255;
+    filter_message(kErrorLog, kConnectionsAllocationError);
+    return false;
   }
   int32_t* elemids = mesh.m_elemids.data();
   int8_t* types = mesh.m_elemtypes.data();
@@ -412,33 +396,33 @@ int StlReader::setup_stl_geom(Mesh& mesh, Variables& variables) {
     for (int j = 0; j < 3; ++j) conn[3 * f + j] = static_cast<int32_t>(3 * f + j + 1);
   }
   mesh.m_types[kTriangle] = nfacets;
-  filter_message(kRunLog, "NUMBER OF FACETS: %lld\n", static_cast<long long>(nfacets));
+  filter_message(kRunLog, kFacetCountReport, static_cast<long long>(nfacets));
   // Node ids are their positions + 1, so the node search is never needed.
   mesh.nodesearch = 0;
   set_node_box(mesh);
-  filter_message(kRunLog, "|||| m_nelements       : %10lld\n", static_cast<long long>(mesh.m_nelements));
-  filter_message(kRunLog, "|||| m_connectsize     : %10lld\n", static_cast<long long>(mesh.m_connectsize));
+  filter_message(kRunLog, kElementCountReport, static_cast<long long>(mesh.m_nelements));
+  filter_message(kRunLog, kConnectSizeReport, static_cast<long long>(mesh.m_connectsize));
   log_element_type_counts(mesh.m_types);
-  return 0;
+  return true;
 }
 
 bool StlReader::read_mesh(Mesh& mesh, Variables& variables) {
   if (ascii_) {
-    filter_message(kRunLog, "INPUT IS STL ASCII.\n");
-    if (stl_ascii_read_geom(mesh) != 0) {
-      filter_message(kErrorLog, "stl_ascii_read_geom error in filter_convert .\n");
+    filter_message(kRunLog, kAsciiInputReport);
+    if (!stl_ascii_read_geom(mesh)) {
+      filter_message(kErrorLog, kStlAsciiReadGeomError);
       return false;
     }
   } else {
-    filter_message(kRunLog, "INPUT IS STL BINARY.\n");
-    if (stl_bin_read_geom(mesh) != 0) {
-      filter_message(kErrorLog, "stl_bin_read_geom error in filter_convert .\n");
+    filter_message(kRunLog, kBinaryInputReport);
+    if (!stl_bin_read_geom(mesh)) {
+      filter_message(kErrorLog, kStlBinReadGeomError);
       return false;
     }
   }
-  filter_message(kRunLog, "INPUT IS STL.\n");
-  if (setup_stl_geom(mesh, variables) != 0) {
-    filter_message(kErrorLog, "setup_stl_geom error.\n");
+  filter_message(kRunLog, kStlInputReport);
+  if (!setup_stl_geom(mesh, variables)) {
+    filter_message(kErrorLog, kSetupStlGeomError);
     return false;
   }
   return true;
@@ -447,7 +431,7 @@ bool StlReader::read_mesh(Mesh& mesh, Variables& variables) {
 bool StlReader::read_step(int32_t, Mesh&, Variables& variables) {
   // A surface carries no variables: its one scalar is the smallest positive
   // normal float everywhere.
-  filter_message(kRunLog, "ENTER STL BRANCH.\n");
+  filter_message(kRunLog, kStepReport);
   std::fill(variables.m_values.begin(), variables.m_values.end(), FLT_MIN);
   return true;
 }

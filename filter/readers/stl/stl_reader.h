@@ -20,11 +20,11 @@ class StlReader : public SinglePassReader {
   std::vector<std::string> input_files(int64_t first_step, int64_t last_step) const override;
 
   // The facet corners of in_dir/geom_file into mesh.m_coords (9 per facet)
-  // and the facet count. 0 or 255.
-  [[nodiscard]] int stl_ascii_read_geom(Mesh& mesh);
-  [[nodiscard]] int stl_bin_read_geom(Mesh& mesh);
-  // Turns the facets read into a triangle mesh. 0 or 255.
-  [[nodiscard]] int setup_stl_geom(Mesh& mesh, Variables& variables);
+  // and the facet count.
+  [[nodiscard]] bool stl_ascii_read_geom(Mesh& mesh);
+  [[nodiscard]] bool stl_bin_read_geom(Mesh& mesh);
+  // Turns the facets read into a triangle mesh.
+  [[nodiscard]] bool setup_stl_geom(Mesh& mesh, Variables& variables);
 
   int32_t facet_count() const { return m_nfacets; }
 

@@ -81,8 +81,8 @@ class Stl : public ReaderTest<PassRecords> {
 
 TEST_F(Stl, OneFacetIsOneTriangleOnNodesOneTwoThree) {
   write(ascii_stl({kTwoFacets[0]}));
-  ASSERT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 0) << error_log();
-  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0) << error_log();
+  ASSERT_TRUE(reader.stl_ascii_read_geom(ctx.mesh)) << error_log();
+  ASSERT_TRUE(reader.setup_stl_geom(ctx.mesh, ctx.variables)) << error_log();
   EXPECT_EQ(reader.facet_count(), 1);
   EXPECT_EQ(ctx.mesh.m_coords, corners_of({kTwoFacets[0]}));
   EXPECT_EQ(ctx.mesh.m_nnodes, 3);
@@ -115,8 +115,8 @@ TEST_F(Stl, OneFacetIsOneTriangleOnNodesOneTwoThree) {
 TEST_F(Stl, SharedCornersStayNodesOfTheirOwn) {
   write(ascii_stl(kTwoFacets));
   ctx.param.nodesearch = 1;
-  ASSERT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 0) << error_log();
-  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0) << error_log();
+  ASSERT_TRUE(reader.stl_ascii_read_geom(ctx.mesh)) << error_log();
+  ASSERT_TRUE(reader.setup_stl_geom(ctx.mesh, ctx.variables)) << error_log();
   EXPECT_EQ(ctx.mesh.m_nnodes, 6);
   EXPECT_EQ(ctx.mesh.m_ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(ctx.mesh.m_elemids, (std::vector<int32_t>{0, 1}));
@@ -151,7 +151,7 @@ class StlLayouts : public Stl, public ::testing::WithParamInterface<Layout> {};
 
 TEST_P(StlLayouts, ReadTheSameCorners) {
   write(GetParam().change(ascii_stl(kTwoFacets)));
-  ASSERT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 0) << error_log();
+  ASSERT_TRUE(reader.stl_ascii_read_geom(ctx.mesh)) << error_log();
   EXPECT_EQ(reader.facet_count(), 2);
   EXPECT_EQ(ctx.mesh.m_coords, corners_of(kTwoFacets));
   EXPECT_EQ(error_log(), "");
@@ -206,11 +206,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Stl, EndsolidBeforeTheLastCountedFacetEndsTheSurface) {
   std::string text = ascii_stl({kTwoFacets[0]}) + ascii_stl({kTwoFacets[1]});
   write(text);
-  ASSERT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 0) << error_log();
+  ASSERT_TRUE(reader.stl_ascii_read_geom(ctx.mesh)) << error_log();
   EXPECT_NE(run_log().find(" Extracted 1 facets 2 .\n"), std::string::npos);
   EXPECT_EQ(reader.facet_count(), 1);
   EXPECT_EQ(ctx.mesh.m_coords, corners_of({kTwoFacets[0]}));
-  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0);
+  ASSERT_TRUE(reader.setup_stl_geom(ctx.mesh, ctx.variables));
   EXPECT_EQ(ctx.mesh.m_nnodes, 3);
 }
 
@@ -229,7 +229,7 @@ class StlBadInput : public Stl, public ::testing::WithParamInterface<BadStl> {};
 TEST_P(StlBadInput, FailsWithItsMessage) {
   const BadStl& c = GetParam();
   write(c.change(ascii_stl(kTwoFacets)));
-  EXPECT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 255);
+  EXPECT_FALSE(reader.stl_ascii_read_geom(ctx.mesh));
   std::string message = c.message;
   size_t at = message.find("FILE");
   if (at != std::string::npos) message.replace(at, 4, path());
@@ -271,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadStl>& info) { return std::string(info.param.name); });
 
 TEST_F(Stl, MissingFiles) {
-  EXPECT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 255);
-  EXPECT_EQ(reader.stl_bin_read_geom(ctx.mesh), 255);
+  EXPECT_FALSE(reader.stl_ascii_read_geom(ctx.mesh));
+  EXPECT_FALSE(reader.stl_bin_read_geom(ctx.mesh));
   EXPECT_EQ(error_log(), " ERROR: Can't open the STL ASCII input file: " + path() +
                              "\n ERROR: The stl_ascii_read function did not execute correctly:0   .\n"
                              " Can't STL Binary input: " +
@@ -283,23 +283,23 @@ TEST_F(Stl, BinaryFileOfNFacetsIs84Plus50NBytes) {
   const std::string bytes = binary_stl(kTwoFacets, "solid made by a test");
   ASSERT_EQ(bytes.size(), 84u + 50u * 2);
   write(bytes);
-  ASSERT_EQ(reader.stl_bin_read_geom(ctx.mesh), 0) << error_log();
+  ASSERT_TRUE(reader.stl_bin_read_geom(ctx.mesh)) << error_log();
   EXPECT_EQ(reader.facet_count(), 2);
   EXPECT_EQ(ctx.mesh.m_coords, corners_of(kTwoFacets));
   EXPECT_EQ(run_log(), " Header : solid made by a test\n Number of facets : 2 \n");
-  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0);
+  ASSERT_TRUE(reader.setup_stl_geom(ctx.mesh, ctx.variables));
   EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(Stl, BinaryHeaderOfEightyCharactersIsLoggedWhole) {
   write(binary_stl({}, std::string(80, 'h')));
-  ASSERT_EQ(reader.stl_bin_read_geom(ctx.mesh), 0) << error_log();
+  ASSERT_TRUE(reader.stl_bin_read_geom(ctx.mesh)) << error_log();
   EXPECT_EQ(run_log(), " Header : " + std::string(80, 'h') + "\n Number of facets : 0 \n");
 }
 
 TEST_F(Stl, BinaryFileLongerThanItsFacetsIsRead) {
   write(binary_stl(kTwoFacets, "x") + "\n");
-  ASSERT_EQ(reader.stl_bin_read_geom(ctx.mesh), 0) << error_log();
+  ASSERT_TRUE(reader.stl_bin_read_geom(ctx.mesh)) << error_log();
   EXPECT_EQ(ctx.mesh.m_coords, corners_of(kTwoFacets));
 }
 
@@ -315,7 +315,7 @@ class StlBadBinary : public Stl, public ::testing::WithParamInterface<BadBinary>
 TEST_P(StlBadBinary, FailsBeforeAllocating) {
   const BadBinary& c = GetParam();
   write(c.change(binary_stl(kTwoFacets, "h")));
-  EXPECT_EQ(reader.stl_bin_read_geom(ctx.mesh), 255);
+  EXPECT_FALSE(reader.stl_bin_read_geom(ctx.mesh));
   std::string message = c.message;
   message.replace(message.find("FILE"), 4, path());
   EXPECT_NE(error_log().find(message), std::string::npos) << error_log();
@@ -357,7 +357,7 @@ TEST_F(Stl, CutOrEmptyFilesAreErrors) {
   };
   for (const auto& c : cases) {
     write(c.text);
-    EXPECT_EQ(reader.stl_ascii_read_geom(ctx.mesh), 255) << c.name;
+    EXPECT_FALSE(reader.stl_ascii_read_geom(ctx.mesh)) << c.name;
     EXPECT_NE(error_log().find(c.message), std::string::npos) << c.name << ": " << error_log();
   }
 }
@@ -418,7 +418,7 @@ TEST_F(Stl, LargeFilesReadAlikeOnOneAndEightThreads) {
     PassRecords records;
     records.param = ctx.param;
     StlReader reader(records.param, true);
-    ASSERT_EQ(reader.stl_ascii_read_geom(records.mesh), 0) << error_log();
+    ASSERT_TRUE(reader.stl_ascii_read_geom(records.mesh)) << error_log();
     EXPECT_EQ(reader.facet_count(), 30000);
     EXPECT_EQ(bits_of(records.mesh.m_coords), bits_of(stl.corners)) << threads << " threads";
   }
@@ -448,7 +448,7 @@ TEST_P(StlLateFaults, GiveTheFirstFaultOnAnyThreadCount) {
     write_file(dir_ / "err.log.0000", "");
     PassRecords records;
     records.param = ctx.param;
-    EXPECT_EQ(StlReader(records.param, true).stl_ascii_read_geom(records.mesh), 255);
+    EXPECT_FALSE(StlReader(records.param, true).stl_ascii_read_geom(records.mesh));
     EXPECT_EQ(error_log(), expected) << threads << " threads";
   }
   omp_set_num_threads(3);
@@ -508,10 +508,10 @@ TEST_P(StlSamples, ReadWithTheirFacetCounts) {
   ctx.param.in_dir = folder;
   ctx.param.geom_file = c.file;
   StlReader reader(ctx.param, c.ascii);
-  ASSERT_EQ(c.ascii ? reader.stl_ascii_read_geom(ctx.mesh) : reader.stl_bin_read_geom(ctx.mesh), 0)
+  ASSERT_TRUE(c.ascii ? reader.stl_ascii_read_geom(ctx.mesh) : reader.stl_bin_read_geom(ctx.mesh))
       << error_log();
   EXPECT_EQ(reader.facet_count(), c.facets);
-  ASSERT_EQ(reader.setup_stl_geom(ctx.mesh, ctx.variables), 0) << error_log();
+  ASSERT_TRUE(reader.setup_stl_geom(ctx.mesh, ctx.variables)) << error_log();
   EXPECT_EQ(ctx.mesh.m_nnodes, 3 * c.facets);
   EXPECT_EQ(error_log(), "");
 }
@@ -552,8 +552,8 @@ TEST_P(StlSamplePairs, AsciiAndBinaryFilesAgree) {
     records->param.in_dir = sample_folder("stl", records->param.geom_file);
     if (records->param.in_dir.empty()) GTEST_SKIP() << missing_sample("stl", records->param.geom_file);
   }
-  ASSERT_EQ(StlReader(ascii.param, true).stl_ascii_read_geom(ascii.mesh), 0) << error_log();
-  ASSERT_EQ(StlReader(binary.param, false).stl_bin_read_geom(binary.mesh), 0) << error_log();
+  ASSERT_TRUE(StlReader(ascii.param, true).stl_ascii_read_geom(ascii.mesh)) << error_log();
+  ASSERT_TRUE(StlReader(binary.param, false).stl_bin_read_geom(binary.mesh)) << error_log();
   ASSERT_EQ(ascii.mesh.m_coords.size(), binary.mesh.m_coords.size());
   for (size_t i = 0; i < ascii.mesh.m_coords.size(); ++i)
     ASSERT_NEAR(ascii.mesh.m_coords[i], binary.mesh.m_coords[i], 1e-5f) << "value " << i;
