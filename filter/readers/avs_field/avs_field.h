@@ -1,7 +1,7 @@
 // AVS field data sets: the description file (field_description.cpp), the
 // grid coordinates (field_coordinates.cpp) and the values per step
-// (field_values.cpp). Every operation returns 0, or 255 after its message
-// in the error log.
+// (field_values.cpp). Every operation returns false after its message in
+// the error log.
 #pragma once
 
 #include <cstdint>
@@ -73,36 +73,35 @@ class AvsFieldReader : public SinglePassReader {
   // sets the cell model of the grid (node and cell counts, element type,
   // m_nkinds = veclen). When in_prefix is empty the table must cover the
   // steps start_step to end_step and name their value files.
-  [[nodiscard]] int read_filter_fld(Mesh& mesh, Variables& variables);
+  [[nodiscard]] bool read_filter_fld(Mesh& mesh, Variables& variables);
   // Fills m_coords (3 x m_nnodes, allocated and zeroed by the caller):
   // computed for a uniform grid (whose extent it completes), read from the
   // coordinate files of step 0 otherwise or, when the description names
   // none, from geom_file.
-  [[nodiscard]] int read_struct_grid(Mesh& mesh);
+  [[nodiscard]] bool read_struct_grid(Mesh& mesh);
   // The coordinate files or the geometry file hold the grid's nodes: checked
-  // before the coordinates are allocated. 0 or 255.
-  [[nodiscard]] int check_coordinate_files(const Mesh& mesh) const;
+  // before the coordinates are allocated.
+  [[nodiscard]] bool check_coordinate_files(const Mesh& mesh) const;
   // Every value component of every step of the range has a file, and a
   // per-step variable file serves a veclen of 1: checked before the table
   // is logged, so that a veclen no line backs never logs a huge table.
-  // 0 or 255.
-  [[nodiscard]] int check_value_names() const;
+  [[nodiscard]] bool check_value_names() const;
   // The first step's value files hold a value for every node: checked
   // before the grid is allocated, so that a few bytes of description never
-  // ask for the memory of a huge grid. 0 or 255.
-  [[nodiscard]] int check_value_files(const Mesh& mesh) const;
+  // ask for the memory of a huge grid.
+  [[nodiscard]] bool check_value_files(const Mesh& mesh) const;
   // Coordinates from the coordinate files of step 0; sets m_min and m_max.
-  [[nodiscard]] int read_fld_coords(Mesh& mesh);
+  [[nodiscard]] bool read_fld_coords(Mesh& mesh);
   // Coordinates from the EnSight Gold structured geometry file geom_file;
   // sets m_min and m_max.
-  [[nodiscard]] int read_geom_file(Mesh& mesh);
+  [[nodiscard]] bool read_geom_file(Mesh& mesh);
   // Loads step offset s (step - start_step) from the files of the step
   // table into m_values, with its ranges in m_value_min/max; files whose
   // entry says close=0 stay open for the next step.
-  [[nodiscard]] int read_fld_values(int s, const Mesh& mesh, Variables& variables);
+  [[nodiscard]] bool read_fld_values(int s, const Mesh& mesh, Variables& variables);
   // Loads step `step` from the EnSight Gold per-node variable file
   // in_dir/in_prefix + step + in_suffix (one value per node, so veclen 1).
-  [[nodiscard]] int read_step_file_values(int step, const Mesh& mesh, Variables& variables);
+  [[nodiscard]] bool read_step_file_values(int step, const Mesh& mesh, Variables& variables);
 
   const FieldDescription& description() const { return fld_; }
   // The file of value kind `kind` kept open for the next step, or null.

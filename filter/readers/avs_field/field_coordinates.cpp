@@ -14,6 +14,7 @@
 #include "io/allocation.h"
 #include "mesh/node_box.h"
 #include "io/text_format.h"
+#include "readers/avs_field/log_texts.h"
 
 namespace {
 
@@ -81,12 +82,12 @@ void compute_uniform_grid(FieldDescription& p, Mesh& mesh) {
 // m_min and m_max over the first `nodes` nodes, starting at node 0.
 void set_extent(Mesh& mesh, int64_t nodes) {
   node_box(mesh.m_coords.data(), nodes, mesh.m_min, mesh.m_max);
-  log_node_box(" ", mesh.m_min, mesh.m_max);
+  log_node_box(kFieldNodeBoxPrefix, mesh.m_min, mesh.m_max);
 }
 
 bool open_data_file(BinaryReader& in, const std::string& path) {
   if (in.open(path)) return true;
-  filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+  filter_message(kErrorLog, kDataFileOpenError, path.c_str());
   return false;
 }
 
@@ -104,14 +105,12 @@ bool is_interleaved(const FieldDescription& p) {
   return true;
 }
 
-int read_interleaved(const FilterParam& param, const FieldDescription& p, Mesh& mesh) {
+bool read_interleaved(const FilterParam& param, const FieldDescription& p, Mesh& mesh) {
   BinaryReader in;
-  if (!open_data_file(in, param.in_dir + "/" + p.stepf[0].coord[0].fname)) return 255;
+  if (!open_data_file(in, param.in_dir + "/" + p.stepf[0].coord[0].fname)) return false;
   const int64_t count = 3 * mesh.m_nnodes;
-  if (!file_holds(in, count * 4, "the coordinates")) return 255;
-  return read_field_data(in, FieldData::kFloat, count, 1, param.blocksize, mesh.m_coords.data(), 1)
-             ? 0
-             : 255;
+  if (!file_holds(in, count * 4, kCoordinatesPart)) return false;
+  return read_field_data(in, FieldData::kFloat, count, 1, param.blocksize, mesh.m_coords.data(), 1);
 }
 
 // Values of coordinate component c: one per node of an irregular grid, one
@@ -133,39 +132,39 @@ int64_t component_bytes(const fld_file& e, int64_t count, int64_t size) {
 int64_t geometry_file_bytes(int64_t nnodes) { return 656 + 12 * nnodes; }
 
 // Coordinate component c: every stride-th value from byte `skip` on.
-int read_component(const FilterParam& param, const FieldDescription& p, Mesh& mesh, int c,
-                   FieldData type, bool irregular) {
+bool read_component(const FilterParam& param, const FieldDescription& p, Mesh& mesh, int c,
+                    FieldData type, bool irregular) {
   const fld_file& e = p.stepf[0].coord[static_cast<size_t>(c)];
   if (e.fname.empty()) {
-    filter_message(kErrorLog, "the description gives no file for coord %d.\n", c + 1);
-    return 255;
+    filter_message(kErrorLog, kNoCoordFileError, c + 1);
+    return false;
   }
   BinaryReader in;
-  if (!open_data_file(in, param.in_dir + "/" + e.fname)) return 255;
+  if (!open_data_file(in, param.in_dir + "/" + e.fname)) return false;
   const int64_t count = component_count(p, mesh, c, irregular);
   const int64_t bytes = component_bytes(e, count, field_data_size(type));
-  const std::string what = text_format("the values of coord %d", c + 1);
-  if (!file_holds(in, bytes, what.c_str()) || !in.skip(e.skip, what.c_str())) return 255;
+  const std::string what = text_format(kCoordValuesPart, c + 1);
+  if (!file_holds(in, bytes, what.c_str()) || !in.skip(e.skip, what.c_str())) return false;
 
   float* xyz = mesh.m_coords.data();
   if (irregular) {
-    return read_field_data(in, type, count, e.stride, param.blocksize, xyz + c, 3) ? 0 : 255;
+    return read_field_data(in, type, count, e.stride, param.blocksize, xyz + c, 3);
   }
   std::vector<float> axis;
   try {
     axis.resize(static_cast<size_t>(count));
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("coord");
-    return 255;
+    report_allocation_failure(kAxisAllocation);
+    return false;
   }
-  if (!read_field_data(in, type, count, e.stride, param.blocksize, axis.data(), 1)) return 255;
+  if (!read_field_data(in, type, count, e.stride, param.blocksize, axis.data(), 1)) return false;
   const float* values = axis.data();
   int64_t points[3];
   grid_points(p, points);
   for_each_node(points, [&](int64_t n, int64_t i, int64_t j, int64_t k) {
     xyz[3 * n + c] = values[c == 0 ? i : c == 1 ? j : k];
   });
-  return 0;
+  return true;
 }
 
 }  // namespace
@@ -175,75 +174,71 @@ bool data_file_holds(const std::string& path, int64_t bytes, const char* what) {
   return open_data_file(in, path) && file_holds(in, bytes, what);
 }
 
-int AvsFieldReader::read_fld_coords(Mesh& mesh) {
+bool AvsFieldReader::read_fld_coords(Mesh& mesh) {
   const FieldDescription& p = fld_;
   assert(mesh.m_coords.size() == 3 * static_cast<size_t>(mesh.m_nnodes));
   if (p.stepf.empty() || p.stepf[0].coord.size() < static_cast<size_t>(p.nspace) || p.nspace > 3) {
-    filter_message(kErrorLog, "the description gives no coordinate files for step 0.\n");
-    return 255;
+    filter_message(kErrorLog, kNoStepCoordFilesError);
+    return false;
   }
   if (is_interleaved(p)) {
-    if (read_interleaved(param_, p, mesh) != 0) return 255;
+    if (!read_interleaved(param_, p, mesh)) return false;
   } else {
     const FieldData type = field_data_type(p.data);
     if (type == FieldData::kUnknown) {
-      filter_message(kErrorLog, "data = %s is not byte, short, integer, float or double.\n",
-                     p.data.c_str());
-      return 255;
+      filter_message(kErrorLog, kDataTypeError, p.data.c_str());
+      return false;
     }
     const bool irregular = contains(p.field, "irregular");
     // Components beyond nspace keep their zeroes.
     for (int c = 0; c < p.nspace; ++c) {
-      if (read_component(param_, p, mesh, c, type, irregular) != 0) return 255;
+      if (!read_component(param_, p, mesh, c, type, irregular)) return false;
     }
   }
   set_extent(mesh, mesh.m_nnodes);
-  return 0;
+  return true;
 }
 
-int AvsFieldReader::read_geom_file(Mesh& mesh) {
+bool AvsFieldReader::read_geom_file(Mesh& mesh) {
   assert(mesh.m_coords.size() == 3 * static_cast<size_t>(mesh.m_nnodes));
   BinaryReader in;
-  if (!open_data_file(in, param_.in_dir + "/" + param_.geom_file)) return 255;
+  if (!open_data_file(in, param_.in_dir + "/" + param_.geom_file)) return false;
   // Nine text records and int32 fields up to ni, nj, nk (EnSight Gold binary,
   // one structured block part, no extents record); nothing but ni, nj, nk
   // is used.
   char header[656];
-  if (!in.read(header, sizeof header, "the geometry header")) return 255;
+  if (!in.read(header, sizeof header, kGeometryHeaderPart)) return false;
   int32_t ijk[3];
   std::memcpy(ijk, header + 644, sizeof ijk);
 
   const int64_t nnodes = mesh.m_nnodes;
-  if (!file_holds(in, geometry_file_bytes(nnodes) - 656, "the coordinates")) return 255;
+  if (!file_holds(in, geometry_file_bytes(nnodes) - 656, kCoordinatesPart)) return false;
   float* xyz = mesh.m_coords.data();
   for (int c = 0; c < 3; ++c) {
-    if (!read_field_data(in, FieldData::kFloat, nnodes, 1, param_.blocksize, xyz + c, 3)) return 255;
+    if (!read_field_data(in, FieldData::kFloat, nnodes, 1, param_.blocksize, xyz + c, 3)) return false;
   }
   // ni*nj*nk bounds the extent; the nodes are the description's.
   int64_t extent_nodes = 1;
   for (int a = 0; a < 3; ++a) extent_nodes = std::min(extent_nodes * std::max(ijk[a], 0), nnodes);
   set_extent(mesh, std::max<int64_t>(extent_nodes, 1));
-  return 0;
+  return true;
 }
 
-int AvsFieldReader::read_struct_grid(Mesh& mesh) {
+bool AvsFieldReader::read_struct_grid(Mesh& mesh) {
   if (contains(fld_.field, "uniform")) {
     compute_uniform_grid(fld_, mesh);
-    return 0;
+    return true;
   }
-  filter_message(kRunLog, "|||| read geom data start.\n");
-  const int result = fld_.coordfile[0].empty() ? read_geom_file(mesh) : read_fld_coords(mesh);
-  filter_message(kRunLog, "|||| read geom data end.\n");
-  if (result != 0) {
-    filter_message(kErrorLog, "filter_binary error.\n");
-    return result;
-  }
-  return 0;
+  filter_message(kRunLog, kGeomStartReport);
+  const bool read = fld_.coordfile[0].empty() ? read_geom_file(mesh) : read_fld_coords(mesh);
+  filter_message(kRunLog, kGeomEndReport);
+  if (!read) filter_message(kErrorLog, kFilterBinaryError);
+  return read;
 }
 
 bool AvsFieldReader::read_grid_coordinates(Mesh& mesh) {
-  if (read_struct_grid(mesh) != 0) {
-    filter_message(kErrorLog, "can not read struct grid.).\n");
+  if (!read_struct_grid(mesh)) {
+    filter_message(kErrorLog, kStructGridError);
     return false;
   }
   std::memcpy(mesh.grid.min_ext, fld_.min_ext, sizeof fld_.min_ext);
@@ -256,24 +251,22 @@ bool AvsFieldReader::read_grid_coordinates(Mesh& mesh) {
   return true;
 }
 
-int AvsFieldReader::check_coordinate_files(const Mesh& mesh) const {
+bool AvsFieldReader::check_coordinate_files(const Mesh& mesh) const {
   const FieldDescription& p = fld_;
-  if (contains(p.field, "uniform")) return 0;
+  if (contains(p.field, "uniform")) return true;
   if (p.coordfile[0].empty()) {
     return data_file_holds(param_.in_dir + "/" + param_.geom_file, geometry_file_bytes(mesh.m_nnodes),
-                           "the coordinates")
-               ? 0
-               : 255;
+                           kCoordinatesPart);
   }
-  if (p.stepf.empty() || p.stepf[0].coord.size() < static_cast<size_t>(p.nspace)) return 0;
+  if (p.stepf.empty() || p.stepf[0].coord.size() < static_cast<size_t>(p.nspace)) return true;
   const bool irregular = contains(p.field, "irregular");
   const int64_t size = field_data_size(field_data_type(p.data));
   for (int c = 0; c < p.nspace; ++c) {
     const fld_file& e = p.stepf[0].coord[static_cast<size_t>(c)];
     if (e.fname.empty()) continue;  // read_component names it
-    const std::string what = text_format("the values of coord %d", c + 1);
+    const std::string what = text_format(kCoordValuesPart, c + 1);
     const int64_t bytes = component_bytes(e, component_count(p, mesh, c, irregular), size);
-    if (!data_file_holds(param_.in_dir + "/" + e.fname, bytes, what.c_str())) return 255;
+    if (!data_file_holds(param_.in_dir + "/" + e.fname, bytes, what.c_str())) return false;
   }
-  return 0;
+  return true;
 }

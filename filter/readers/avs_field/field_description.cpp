@@ -16,6 +16,7 @@
 #include "io/allocation.h"
 #include "io/line_reader.h"
 #include "io/text_format.h"
+#include "readers/avs_field/log_texts.h"
 
 namespace {
 
@@ -180,17 +181,17 @@ class DescriptionReader {
   DescriptionReader(LineReader& in, FieldDescription& p, bool nstep_known)
       : in_(in), p_(p), nstep_known_(nstep_known) {}
 
-  // 0, or 255 after the message.
-  int read();
+  // False after the message.
+  bool read();
   int64_t do_step() const { return do_step_; }
 
  private:
-  int apply_setting(const char* line);
-  int apply_sizing(const char* name, int64_t& field, int64_t value, int64_t sized);
-  int apply_word(std::string& field, const std::string& word, const char* name);
-  int allocate_table();
-  int apply_file_line(const char* line, Key key, int number);
-  int apply_option(fld_file& entry, const std::string& word, Key key, int number);
+  bool apply_setting(const char* line);
+  bool apply_sizing(const char* name, int64_t& field, int64_t value, int64_t sized);
+  bool apply_word(std::string& field, const std::string& word, const char* name);
+  bool allocate_table();
+  bool apply_file_line(const char* line, Key key, int number);
+  bool apply_option(fld_file& entry, const std::string& word, Key key, int number);
   // The message, then " in line N of FILE.".
   void report_line(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
@@ -210,32 +211,32 @@ void DescriptionReader::report_line(const char* format, ...) const {
   va_start(args, format);
   const std::string what = text_vformat(format, args);
   va_end(args);
-  filter_message(kErrorLog, "%s in line %lld of %s.\n", what.c_str(),
+  filter_message(kErrorLog, kDescriptionLineError, what.c_str(),
                  static_cast<long long>(in_.line_number()), in_.path().c_str());
 }
 
-int DescriptionReader::read() {
+bool DescriptionReader::read() {
   while (const char* line = in_.next()) {
     if (is_comment(line)) continue;
     // Only binary data files are read.
     if (std::strstr(line, "filetype=ascii") != nullptr) {
-      filter_message(kErrorLog, "Not support file_type=ascii .\n");
-      return 255;
+      filter_message(kErrorLog, kAsciiFileTypeError);
+      return false;
     }
     if (std::strstr(line, "filetype=unformatted") != nullptr) {
-      filter_message(kErrorLog, "Not support file_type=unformatted .\n");
-      return 255;
+      filter_message(kErrorLog, kUnformattedFileTypeError);
+      return false;
     }
     switch (line_kind(line)) {
       case LineKind::kSetting:
-        if (apply_setting(line) != 0) return 255;
-        if (nstep_known_ && ndim_seen_ && veclen_seen_ && !table_ && allocate_table() != 0) {
-          return 255;
+        if (!apply_setting(line)) return false;
+        if (nstep_known_ && ndim_seen_ && veclen_seen_ && !table_ && !allocate_table()) {
+          return false;
         }
         break;
       case LineKind::kEot:
         // Lines after the EOT of the last step are not read.
-        if (++step_ >= p_.nstep) return 0;
+        if (++step_ >= p_.nstep) return true;
         break;
       case LineKind::kDo:
         do_step_ = step_;
@@ -246,40 +247,39 @@ int DescriptionReader::read() {
         break;
     }
   }
-  if (in_.failed()) return 255;
+  if (in_.failed()) return false;
   // A repeat block cut before its EOT would stand for every later step with
   // entries it never finished.
   if (do_step_ >= 0 && step_ == do_step_) {
-    filter_message(kErrorLog, "can not read %s: the repeat block that begins in line %lld ends before its EOT line.\n",
-                   in_.path().c_str(), static_cast<long long>(do_line_));
-    return 255;
+    filter_message(kErrorLog, kRepeatBlockEndError, in_.path().c_str(), static_cast<long long>(do_line_));
+    return false;
   }
-  return 0;
+  return true;
 }
 
 // nstep, nspace and veclen size the step table: once it is made they may be
 // repeated but not changed.
-int DescriptionReader::apply_sizing(const char* name, int64_t& field, int64_t value,
-                                    int64_t sized) {
+bool DescriptionReader::apply_sizing(const char* name, int64_t& field, int64_t value,
+                                     int64_t sized) {
   if (table_ && value != sized) {
-    report_line("%s = %lld comes after the step table was made for %s = %lld", name,
+    report_line(kLineResizeError, name,
                 static_cast<long long>(value), name, static_cast<long long>(sized));
-    return 255;
+    return false;
   }
   field = value;
-  return 0;
+  return true;
 }
 
-int DescriptionReader::apply_word(std::string& field, const std::string& word, const char* name) {
+bool DescriptionReader::apply_word(std::string& field, const std::string& word, const char* name) {
   if (word.size() > kMaxWordLength) {
-    report_line("%s word \"%s\" is longer than %zu characters", name, word.c_str(), kMaxWordLength);
-    return 255;
+    report_line(kLineWordLengthError, name, word.c_str(), kMaxWordLength);
+    return false;
   }
   field = word;
-  return 0;
+  return true;
 }
 
-int DescriptionReader::apply_setting(const char* line) {
+bool DescriptionReader::apply_setting(const char* line) {
   Setting setting = parse_setting(line);
   const std::string& value = setting.value;
   const int64_t sized_nstep = static_cast<int64_t>(p_.stepf.size());
@@ -287,32 +287,32 @@ int DescriptionReader::apply_setting(const char* line) {
   const int64_t sized_veclen = table_ ? static_cast<int64_t>(p_.stepf[0].value.size()) : 0;
   switch (setting.key) {
     case Key::kNstep:
-      return apply_sizing("nstep", p_.nstep, atoi_rule(value), sized_nstep);
+      return apply_sizing(kNstepWord, p_.nstep, atoi_rule(value), sized_nstep);
     case Key::kNdim:
       p_.ndim = atoi_rule(value);
       ndim_seen_ = true;
-      return 0;
+      return true;
     case Key::kDim1:
       p_.dim1 = atoi_rule(value);
       p_.dim_given[0] = true;
-      return 0;
+      return true;
     case Key::kDim2:
       p_.dim2 = atoi_rule(value);
       p_.dim_given[1] = true;
-      return 0;
+      return true;
     case Key::kDim3:
       p_.dim3 = atoi_rule(value);
       p_.dim_given[2] = true;
-      return 0;
+      return true;
     case Key::kNspace:
-      return apply_sizing("nspace", p_.nspace, atoi_rule(value), sized_nspace);
+      return apply_sizing(kNspaceWord, p_.nspace, atoi_rule(value), sized_nspace);
     case Key::kVeclen:
       veclen_seen_ = true;
-      return apply_sizing("veclen", p_.veclen, atoi_rule(value), sized_veclen);
+      return apply_sizing(kVeclenWord, p_.veclen, atoi_rule(value), sized_veclen);
     case Key::kData:
-      return apply_word(p_.data, value, "data");
+      return apply_word(p_.data, value, kDataWord);
     case Key::kField:
-      return apply_word(p_.field, value, "field");
+      return apply_word(p_.field, value, kFieldWord);
     case Key::kMinExt:
     case Key::kMaxExt: {
       // Element 0 is the value word; elements 1 and 2 are blank-separated
@@ -326,36 +326,30 @@ int DescriptionReader::apply_setting(const char* line) {
         const size_t word = (is_min ? 0 : 1) + e;
         if (word < words.size()) ext[e] = atof_rule(words[word]);
       }
-      return 0;
+      return true;
     }
     case Key::kCoord:
     case Key::kVariable:
-      if (!table_ && allocate_table() != 0) return 255;
+      if (!table_ && !allocate_table()) return false;
       return apply_file_line(line, setting.key, atoi_rule(value));
     case Key::kNone:
-      return 0;
+      return true;
   }
-  return 0;
+  return true;
 }
 
-int DescriptionReader::allocate_table() {
+bool DescriptionReader::allocate_table() {
   const int64_t nstep = p_.nstep, nspace = p_.nspace, veclen = p_.veclen;
   if (nstep < 1 || nspace < 1 || nspace > 3 || veclen < 1) {
-    report_line(
-        "the step table needs nstep >= 1, nspace 1 to 3 and veclen >= 1, not nstep = %lld, "
-        "nspace = %lld, veclen = %lld",
-        static_cast<long long>(nstep), static_cast<long long>(nspace),
-        static_cast<long long>(veclen));
-    return 255;
+    report_line(kLineTableSizesError, static_cast<long long>(nstep), static_cast<long long>(nspace),
+                static_cast<long long>(veclen));
+    return false;
   }
   // Each count is below 2^31, so the product cannot overflow.
   if (nstep * (nspace + veclen) > kMaxTableEntries) {
-    report_line(
-        "nstep = %lld with nspace = %lld and veclen = %lld makes a step table of more than %lld "
-        "entries",
-        static_cast<long long>(nstep), static_cast<long long>(nspace),
-        static_cast<long long>(veclen), static_cast<long long>(kMaxTableEntries));
-    return 255;
+    report_line(kLineTableEntriesError, static_cast<long long>(nstep), static_cast<long long>(nspace),
+                static_cast<long long>(veclen), static_cast<long long>(kMaxTableEntries));
+    return false;
   }
   try {
     std::vector<fld_step> table(static_cast<size_t>(nstep));
@@ -365,38 +359,37 @@ int DescriptionReader::allocate_table() {
     }
     p_.stepf = std::move(table);
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("sf");
-    return 255;
+    report_allocation_failure(kStepTableAllocation);
+    return false;
   }
   table_ = true;
-  return 0;
+  return true;
 }
 
-int DescriptionReader::apply_file_line(const char* line, Key key, int number) {
+bool DescriptionReader::apply_file_line(const char* line, Key key, int number) {
   const bool is_coord = key == Key::kCoord;
   const int64_t components = is_coord ? p_.nspace : p_.veclen;
   if (number < 1 || number > components) {
-    report_line("%s %d is not a component 1 to %lld", is_coord ? "coord" : "variable", number,
+    report_line(kLineComponentError, is_coord ? kCoordWord : kVariableWord, number,
                 static_cast<long long>(components));
-    return 255;
+    return false;
   }
   // nstep can have fallen below the current step before the table was made.
   if (step_ >= static_cast<int64_t>(p_.stepf.size())) {
-    report_line("step %lld is beyond the %zu steps of the step table",
-                static_cast<long long>(step_), p_.stepf.size());
-    return 255;
+    report_line(kLineStepError, static_cast<long long>(step_), p_.stepf.size());
+    return false;
   }
   fld_step& step = p_.stepf[static_cast<size_t>(step_)];
   fld_file& entry = is_coord ? step.coord[number - 1] : step.value[number - 1];
   for (const std::string& word : blank_words(line)) {
-    if (apply_option(entry, word, key, number) != 0) return 255;
+    if (!apply_option(entry, word, key, number)) return false;
   }
-  return 0;
+  return true;
 }
 
 // One blank-separated word of a coord or variable line; the first option
 // name it contains decides, and its value is the text after the first "=".
-int DescriptionReader::apply_option(fld_file& entry, const std::string& word, Key key, int number) {
+bool DescriptionReader::apply_option(fld_file& entry, const std::string& word, Key key, int number) {
   const bool is_coord = key == Key::kCoord;
   const size_t c = static_cast<size_t>(number - 1);
   const size_t equals = word.find('=');
@@ -405,13 +398,13 @@ int DescriptionReader::apply_option(fld_file& entry, const std::string& word, Ke
     entry.fname = value;
     (is_coord ? p_.coordfile[c] : p_.valuefile) = value;
   } else if (contains(word, "filetype=")) {
-    if (apply_word(entry.ftype, value, "filetype") != 0) return 255;
+    if (!apply_word(entry.ftype, value, kFiletypeWord)) return false;
     (is_coord ? p_.coordtype[c] : p_.valuetype) = value;
   } else if (contains(word, "skip=")) {
     entry.skip = atoi_rule(value);
     if (entry.skip < 0) {
-      report_line("skip=%d is negative", entry.skip);
-      return 255;
+      report_line(kLineSkipError, entry.skip);
+      return false;
     }
     (is_coord ? p_.coordskip[c] : p_.valueskip) = entry.skip;
   } else if (contains(word, "offset=")) {
@@ -419,41 +412,41 @@ int DescriptionReader::apply_option(fld_file& entry, const std::string& word, Ke
   } else if (contains(word, "stride=")) {
     entry.stride = atoi_rule(value);
     if (entry.stride < 1) {
-      report_line("stride=%lld is below 1", static_cast<long long>(entry.stride));
-      return 255;
+      report_line(kLineStrideError, static_cast<long long>(entry.stride));
+      return false;
     }
     if (is_coord) p_.coordstride[c] = entry.stride;
   } else if (contains(word, "close=")) {
     entry.close = static_cast<int8_t>(atoi_rule(value));
   }
-  return 0;
+  return true;
 }
 
 void log_summary(const FieldDescription& p, int64_t do_step) {
   auto ll = [](int64_t v) { return static_cast<long long>(v); };
-  filter_message(kRunLog, "param->nstep    : %lld\n", ll(p.nstep));
-  filter_message(kRunLog, "param->ndim     : %lld\n", ll(p.ndim));
-  filter_message(kRunLog, "param->dim1     : %lld\n", ll(p.dim1));
-  filter_message(kRunLog, "param->dim2     : %lld\n", ll(p.dim2));
-  filter_message(kRunLog, "param->dim3     : %lld\n", ll(p.dim3));
-  filter_message(kRunLog, "param->nspace   : %lld\n", ll(p.nspace));
-  filter_message(kRunLog, "param->veclen   : %lld\n", ll(p.veclen));
-  filter_message(kRunLog, "param->data     : %s\n", p.data.c_str());
-  filter_message(kRunLog, "param->field    : %s\n", p.field.c_str());
+  filter_message(kRunLog, kNstepReport, ll(p.nstep));
+  filter_message(kRunLog, kNdimReport, ll(p.ndim));
+  filter_message(kRunLog, kDim1Report, ll(p.dim1));
+  filter_message(kRunLog, kDim2Report, ll(p.dim2));
+  filter_message(kRunLog, kDim3Report, ll(p.dim3));
+  filter_message(kRunLog, kNspaceReport, ll(p.nspace));
+  filter_message(kRunLog, kVeclenReport, ll(p.veclen));
+  filter_message(kRunLog, kDataReport, p.data.c_str());
+  filter_message(kRunLog, kFieldReport, p.field.c_str());
   for (int c = 0; c < 3; ++c) {
-    filter_message(kRunLog, "param->coordfile   : %s\n", p.coordfile[c].c_str());
-    filter_message(kRunLog, "param->coordtype   : %s\n", p.coordtype[c].c_str());
-    filter_message(kRunLog, "param->coordskip   : %lld\n", ll(p.coordskip[c]));
-    filter_message(kRunLog, "param->coordstride : %lld\n", ll(p.coordstride[c]));
+    filter_message(kRunLog, kCoordFileReport, p.coordfile[c].c_str());
+    filter_message(kRunLog, kCoordTypeReport, p.coordtype[c].c_str());
+    filter_message(kRunLog, kCoordSkipReport, ll(p.coordskip[c]));
+    filter_message(kRunLog, kCoordStrideReport, ll(p.coordstride[c]));
   }
-  filter_message(kRunLog, "param->valuefile   : %s\n", p.valuefile.c_str());
-  filter_message(kRunLog, "param->valuetype   : %s\n", p.valuetype.c_str());
-  filter_message(kRunLog, "param->valueskip   : %lld\n", ll(p.valueskip));
-  filter_message(kRunLog, "do_step            : %lld\n", ll(do_step));
+  filter_message(kRunLog, kValueFileReport, p.valuefile.c_str());
+  filter_message(kRunLog, kValueTypeReport, p.valuetype.c_str());
+  filter_message(kRunLog, kValueSkipReport, ll(p.valueskip));
+  filter_message(kRunLog, kDoStepReport, ll(do_step));
   for (int e = 0; e < 3; ++e)
-    filter_message(kRunLog, "param->min_ext[%d]  : %f\n", e, p.min_ext[e]);
+    filter_message(kRunLog, kMinExtReport, e, p.min_ext[e]);
   for (int e = 0; e < 3; ++e)
-    filter_message(kRunLog, "param->max_ext[%d]  : %f\n", e, p.max_ext[e]);
+    filter_message(kRunLog, kMaxExtReport, e, p.max_ext[e]);
 }
 
 // A repeat block (DO ... EOT ... ENDDO) describes one step that stands for
@@ -469,41 +462,37 @@ void log_entries(int step, const char* kind, const std::vector<fld_file>& entrie
   for (size_t i = 0; i < entries.size(); ++i) {
     const fld_file& e = entries[i];
     const int n = static_cast<int>(i);
-    filter_message(kRunLog, "param->stepf[%3d].%s[%2d].fname : %s\n", step, kind, n,
-                   e.fname.c_str());
-    filter_message(kRunLog, "param->stepf[%3d].%s[%2d].ftype : %s\n", step, kind, n,
-                   e.ftype.c_str());
-    filter_message(kRunLog, "param->stepf[%3d].%s[%2d].skip  : %d\n", step, kind, n, e.skip);
-    filter_message(kRunLog, "param->stepf[%3d].%s[%2d].offset: %d\n", step, kind, n, e.offset);
-    filter_message(kRunLog, "param->stepf[%3d].%s[%2d].stride: %lld\n", step, kind, n,
-                   static_cast<long long>(e.stride));
-    filter_message(kRunLog, "param->stepf[%3d].%s[%2d].close : %d\n", step, kind, n, e.close);
+    filter_message(kRunLog, kEntryFileReport, step, kind, n, e.fname.c_str());
+    filter_message(kRunLog, kEntryTypeReport, step, kind, n, e.ftype.c_str());
+    filter_message(kRunLog, kEntrySkipReport, step, kind, n, e.skip);
+    filter_message(kRunLog, kEntryOffsetReport, step, kind, n, e.offset);
+    filter_message(kRunLog, kEntryStrideReport, step, kind, n, static_cast<long long>(e.stride));
+    filter_message(kRunLog, kEntryCloseReport, step, kind, n, e.close);
   }
 }
 
 // The first four steps of the table.
 void log_table(const FieldDescription& p) {
   for (size_t s = 0; s < p.stepf.size() && s < 4; ++s) {
-    log_entries(static_cast<int>(s), "coord", p.stepf[s].coord);
-    log_entries(static_cast<int>(s), "value", p.stepf[s].value);
+    log_entries(static_cast<int>(s), kCoordKind, p.stepf[s].coord);
+    log_entries(static_cast<int>(s), kValueKind, p.stepf[s].value);
   }
 }
 
 // Quadrilaterals for ndim 2, hexahedra for ndim 3. The counts size arrays
 // and node numbers are int32, so every axis needs a point and the grid at
 // most INT32_MAX nodes.
-int set_cell_model(const FieldDescription& p, Mesh& mesh, Variables& variables) {
+bool set_cell_model(const FieldDescription& p, Mesh& mesh, Variables& variables) {
   if (p.ndim != 2 && p.ndim != 3) {
-    filter_message(kErrorLog, "Not support dimension : %lld\n", static_cast<long long>(p.ndim));
-    return 255;
+    filter_message(kErrorLog, kDimensionError, static_cast<long long>(p.ndim));
+    return false;
   }
   for (int a = 0; a < p.ndim; ++a) {
     // A description cut short would otherwise pass for a grid of one point
     // along the axes it no longer gives.
     if (!p.dim_given[a]) {
-      filter_message(kErrorLog, "the description gives no dim%d, which a grid of ndim %lld needs.\n", a + 1,
-                     static_cast<long long>(p.ndim));
-      return 255;
+      filter_message(kErrorLog, kMissingDimError, a + 1, static_cast<long long>(p.ndim));
+      return false;
     }
   }
   const int64_t dims[3] = {p.dim1, p.dim2, p.ndim == 3 ? p.dim3 : 1};
@@ -511,23 +500,21 @@ int set_cell_model(const FieldDescription& p, Mesh& mesh, Variables& variables) 
   int64_t cells = 1;
   for (int a = 0; a < p.ndim; ++a) {
     if (dims[a] < 1) {
-      filter_message(kErrorLog, "dim%d = %lld: a grid needs at least one point along each axis.\n",
-                     a + 1, static_cast<long long>(dims[a]));
-      return 255;
+      filter_message(kErrorLog, kDimSizeError, a + 1, static_cast<long long>(dims[a]));
+      return false;
     }
     nodes *= dims[a];  // each factor is below 2^31 and the product so far too
     cells *= dims[a] - 1;
     if (nodes > INT32_MAX) {
-      filter_message(kErrorLog, "a grid of %lld x %lld x %lld points has more than %d nodes.\n",
+      filter_message(kErrorLog, kGridNodesError,
                      static_cast<long long>(dims[0]), static_cast<long long>(dims[1]),
                      static_cast<long long>(dims[2]), INT32_MAX);
-      return 255;
+      return false;
     }
   }
   if (p.veclen < 1) {
-    filter_message(kErrorLog, "veclen = %lld: a grid needs at least one value component.\n",
-                   static_cast<long long>(p.veclen));
-    return 255;
+    filter_message(kErrorLog, kVeclenError, static_cast<long long>(p.veclen));
+    return false;
   }
   mesh.m_element_type = p.ndim == 2 ? kQuadrilateral : kHexahedron;
   mesh.m_elemcoms = p.ndim == 2 ? 4 : 8;
@@ -535,44 +522,42 @@ int set_cell_model(const FieldDescription& p, Mesh& mesh, Variables& variables) 
   mesh.m_nelements = cells;
   mesh.m_connectsize = static_cast<int64_t>(mesh.m_elemcoms) * cells;
   variables.m_ncomponents = variables.m_nkinds = static_cast<int32_t>(p.veclen);
-  return 0;
+  return true;
 }
 
 // Without in_prefix every converted step takes its values from the table.
-int check_step_range(const FilterParam& param, const FieldDescription& p) {
-  if (!param.in_prefix.empty()) return 0;
+bool check_step_range(const FilterParam& param, const FieldDescription& p) {
+  if (!param.in_prefix.empty()) return true;
   const int64_t needed = param.end_step - param.start_step + 1;
-  if (needed <= static_cast<int64_t>(p.stepf.size())) return 0;
-  filter_message(
-      kErrorLog,
-      "steps %lld to %lld need %lld steps of values, but the step table of %s has %lld.\n",
-      static_cast<long long>(param.start_step), static_cast<long long>(param.end_step),
-      static_cast<long long>(needed), param.field_file.c_str(), static_cast<long long>(p.stepf.size()));
-  return 255;
+  if (needed <= static_cast<int64_t>(p.stepf.size())) return true;
+  filter_message(kErrorLog, kStepTableRangeError, static_cast<long long>(param.start_step),
+                 static_cast<long long>(param.end_step), static_cast<long long>(needed), param.field_file.c_str(),
+                 static_cast<long long>(p.stepf.size()));
+  return false;
 }
 
 }  // namespace
 
-int AvsFieldReader::read_filter_fld(Mesh& mesh, Variables& variables) {
+bool AvsFieldReader::read_filter_fld(Mesh& mesh, Variables& variables) {
   FieldDescription& p = fld_;
   const std::string path = param_.in_dir + "/" + param_.field_file;
   LineReader in;
   if (!in.open(path)) {
-    std::printf("Can't open file : %s\n", path.c_str());
-    return 255;
+    std::printf(kDescriptionOpenMessage, path.c_str());
+    return false;
   }
   bool nstep_known = false;
   count_steps(in, p, nstep_known);
   in.rewind();
   set_defaults(p);
   DescriptionReader reader(in, p, nstep_known);
-  if (reader.read() != 0) return 255;
+  if (!reader.read()) return false;
   in.close();
 
   log_summary(p, reader.do_step());
   copy_repeat_block(p, reader.do_step());
-  if (check_value_names() != 0) return 255;
+  if (!check_value_names()) return false;
   log_table(p);
-  if (set_cell_model(p, mesh, variables) != 0) return 255;
+  if (!set_cell_model(p, mesh, variables)) return false;
   return check_step_range(param_, p);
 }

@@ -15,6 +15,7 @@
 #include "io/filter_message.h"
 #include "io/allocation.h"
 #include "io/text_format.h"
+#include "readers/avs_field/log_texts.h"
 
 FieldData field_data_type(const std::string& word) {
   if (word == "byte") return FieldData::kByte;
@@ -73,7 +74,7 @@ int64_t read_elements(BinaryReader& in, int64_t count, int64_t stride, int64_t b
   try {
     buffer.resize(static_cast<size_t>(chunk));
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("read block");
+    report_allocation_failure(kReadBlockAllocation);
     return -1;
   }
   int64_t done = 0;
@@ -134,7 +135,7 @@ bool read_field_data(BinaryReader& in, FieldData type, int64_t count, int64_t st
   }
   if (got < 0) return false;
   if (got != count) {
-    filter_message(kErrorLog, "read error %lld != %lld .\n", static_cast<long long>(got),
+    filter_message(kErrorLog, kShortReadError, static_cast<long long>(got),
                    static_cast<long long>(count));
     return false;
   }
@@ -153,14 +154,13 @@ BinaryReader* value_file(std::unique_ptr<BinaryReader>& kept, const FilterParam&
                          int64_t d, const fld_file& entry) {
   if (kept != nullptr && kept->is_open()) return kept.get();
   if (entry.fname.empty()) {
-    filter_message(kErrorLog, "the description gives no file for variable %d of step %lld.\n",
-                   v + 1, static_cast<long long>(d));
+    filter_message(kErrorLog, kNoVariableFileError, v + 1, static_cast<long long>(d));
     return nullptr;
   }
   const std::string path = param.in_dir + "/" + entry.fname;
   kept = std::make_unique<BinaryReader>();
   if (!kept->open(path)) {
-    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+    filter_message(kErrorLog, kDataFileOpenError, path.c_str());
     kept.reset();
     return nullptr;
   }
@@ -168,30 +168,29 @@ BinaryReader* value_file(std::unique_ptr<BinaryReader>& kept, const FilterParam&
 }
 
 // Reads step offset s of value component v into m_values, with its range.
-int read_component(const FilterParam& param, const Mesh& mesh, Variables& variables, BinaryReader& in,
-                   int32_t v, int s, FieldData type, const fld_file& entry) {
-  const std::string what = text_format("variable %d of step %d", v + 1, s);
-  if (!in.skip(entry.skip, what.c_str())) return 255;
+bool read_component(const FilterParam& param, const Mesh& mesh, Variables& variables, BinaryReader& in,
+                    int32_t v, int s, FieldData type, const fld_file& entry) {
+  const std::string what = text_format(kStepVariablePart, v + 1, static_cast<long long>(s));
+  if (!in.skip(entry.skip, what.c_str())) return false;
   const int64_t nnodes = mesh.m_nnodes;
   const int32_t nkinds = variables.m_nkinds;
   float* values = variables.m_values.data() + v;
-  if (!read_field_data(in, type, nnodes, 1, param.blocksize, values, nkinds)) return 255;
+  if (!read_field_data(in, type, nnodes, 1, param.blocksize, values, nkinds)) return false;
   const size_t at = static_cast<size_t>(v) + static_cast<size_t>(nkinds) * static_cast<size_t>(s);
   set_range(values, nnodes, nkinds, variables.m_value_min[at], variables.m_value_max[at]);
-  return 0;
+  return true;
 }
 
 }  // namespace
 
-int AvsFieldReader::read_fld_values(int s, const Mesh& mesh, Variables& variables) {
+bool AvsFieldReader::read_fld_values(int s, const Mesh& mesh, Variables& variables) {
   const FieldDescription& p = fld_;
   const int32_t nkinds = variables.m_nkinds;
   const int64_t steps = static_cast<int64_t>(p.stepf.size());
   if (s < 0 || s >= steps ||
       (nkinds > 0 && p.stepf[0].value.size() < static_cast<size_t>(nkinds))) {
-    filter_message(kErrorLog, "step offset %d has no entry in the step table of %lld steps.\n", s,
-                   static_cast<long long>(steps));
-    return 255;
+    filter_message(kErrorLog, kStepOffsetError, s, static_cast<long long>(steps));
+    return false;
   }
   assert(variables.m_values.size() >= static_cast<size_t>(mesh.m_nnodes) * static_cast<size_t>(nkinds));
   assert(variables.m_value_min.size() >= static_cast<size_t>(nkinds) * static_cast<size_t>(s + 1));
@@ -204,101 +203,94 @@ int AvsFieldReader::read_fld_values(int s, const Mesh& mesh, Variables& variable
     for (int64_t d = std::max(0, m_last_value_step + 1); d <= s; ++d) {
       const fld_file& entry = p.stepf[static_cast<size_t>(d)].value[static_cast<size_t>(v)];
       BinaryReader* in = value_file(m_value_files[static_cast<size_t>(v)], param_, v, d, entry);
-      if (in == nullptr) return 255;
+      if (in == nullptr) return false;
       if (d < s) {
-        const std::string what =
-            text_format("variable %d of step %lld", v + 1, static_cast<long long>(d));
-        if (!in->skip(entry.skip + mesh.m_nnodes * size, what.c_str())) return 255;
-      } else if (read_component(param_, mesh, variables, *in, v, s, type, entry) != 0) {
-        return 255;
+        const std::string what = text_format(kStepVariablePart, v + 1, static_cast<long long>(d));
+        if (!in->skip(entry.skip + mesh.m_nnodes * size, what.c_str())) return false;
+      } else if (!read_component(param_, mesh, variables, *in, v, s, type, entry)) {
+        return false;
       }
       if (entry.close == 1) m_value_files[static_cast<size_t>(v)].reset();
     }
   }
   m_last_value_step = s;
-  return 0;
+  return true;
 }
 
-int AvsFieldReader::read_step_file_values(int step, const Mesh& mesh, Variables& variables) {
+bool AvsFieldReader::read_step_file_values(int step, const Mesh& mesh, Variables& variables) {
   const FilterParam& p = param_;
   const int64_t offset = step - p.start_step;
   if (variables.m_nkinds != 1) {
-    filter_message(kErrorLog,
-                   "a per-step variable file holds one value per node, but veclen is %d.\n",
-                   variables.m_nkinds);
-    return 255;
+    filter_message(kErrorLog, kStepFileVeclenError, variables.m_nkinds);
+    return false;
   }
   if (offset < 0 || offset >= static_cast<int64_t>(variables.m_value_min.size())) {
-    filter_message(kErrorLog, "step %d is outside the steps %lld to %lld.\n", step,
+    filter_message(kErrorLog, kStepRangeError, step,
                    static_cast<long long>(p.start_step), static_cast<long long>(p.end_step));
-    return 255;
+    return false;
   }
   assert(variables.m_values.size() >= static_cast<size_t>(mesh.m_nnodes));
   const std::string path = p.in_dir + "/" + p.in_prefix + step_text(p, step) + p.in_suffix;
   BinaryReader in;
   if (!in.open(path)) {
-    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
-    return 255;
+    filter_message(kErrorLog, kDataFileOpenError, path.c_str());
+    return false;
   }
   // A file shorter than its header has no values: the read below reports 0
   // of them.
   if (!in.seek(std::min(kVariableFileHeader, in.size())) ||
       !read_field_data(in, FieldData::kFloat, mesh.m_nnodes, 1, p.blocksize, variables.m_values.data(),
                        1)) {
-    return 255;
+    return false;
   }
   set_range(variables.m_values.data(), mesh.m_nnodes, 1, variables.m_value_min[static_cast<size_t>(offset)],
             variables.m_value_max[static_cast<size_t>(offset)]);
-  return 0;
+  return true;
 }
 
-int AvsFieldReader::check_value_names() const {
+bool AvsFieldReader::check_value_names() const {
   const FilterParam& p = param_;
   if (!p.in_prefix.empty()) {
-    if (fld_.veclen == 1) return 0;
-    filter_message(kErrorLog, "a per-step variable file holds one value per node, but veclen is %lld.\n",
-                   static_cast<long long>(fld_.veclen));
-    return 255;
+    if (fld_.veclen == 1) return true;
+    filter_message(kErrorLog, kValueNamesVeclenError, static_cast<long long>(fld_.veclen));
+    return false;
   }
   for (int64_t d = 0; d <= p.end_step - p.start_step && d < static_cast<int64_t>(fld_.stepf.size()); ++d) {
     const std::vector<fld_file>& values = fld_.stepf[static_cast<size_t>(d)].value;
     for (size_t v = 0; v < values.size(); ++v) {
       if (!values[v].fname.empty()) continue;
-      filter_message(kErrorLog, "the description gives no file for variable %zu of step %lld.\n", v + 1,
-                     static_cast<long long>(d));
-      return 255;
+      filter_message(kErrorLog, kNoValueFileError, v + 1, static_cast<long long>(d));
+      return false;
     }
   }
-  return 0;
+  return true;
 }
 
 // A uniform grid's node count rests on its description alone: the value
 // files of the first step are what backs it.
-int AvsFieldReader::check_value_files(const Mesh& mesh) const {
+bool AvsFieldReader::check_value_files(const Mesh& mesh) const {
   const FilterParam& p = param_;
   if (!p.in_prefix.empty()) {
     return data_file_holds(step_files(static_cast<int32_t>(p.start_step))[0],
-                           kVariableFileHeader + 4 * mesh.m_nnodes, "the values")
-               ? 0
-               : 255;
+                           kVariableFileHeader + 4 * mesh.m_nnodes, kValuesPart);
   }
-  if (fld_.stepf.empty()) return 0;
+  if (fld_.stepf.empty()) return true;
   const int64_t size = field_data_size(field_data_type(fld_.data));
   for (size_t v = 0; v < fld_.stepf[0].value.size(); ++v) {
     const fld_file& e = fld_.stepf[0].value[v];
-    const std::string what = text_format("the values of variable %zu", v + 1);
-    if (!data_file_holds(p.in_dir + "/" + e.fname, e.skip + mesh.m_nnodes * size, what.c_str())) return 255;
+    const std::string what = text_format(kVariableValuesPart, v + 1);
+    if (!data_file_holds(p.in_dir + "/" + e.fname, e.skip + mesh.m_nnodes * size, what.c_str())) return false;
   }
-  return 0;
+  return true;
 }
 
 bool AvsFieldReader::check_inputs(const Mesh& mesh) const {
-  return check_value_files(mesh) == 0 && check_coordinate_files(mesh) == 0;
+  return check_value_files(mesh) && check_coordinate_files(mesh);
 }
 
 bool AvsFieldReader::read_mesh(Mesh& mesh, Variables& variables) {
-  if (read_filter_fld(mesh, variables) != 0) {
-    filter_message(kErrorLog, "read_filter_fld error.\n");
+  if (!read_filter_fld(mesh, variables)) {
+    filter_message(kErrorLog, kReadFilterFldError);
     return false;
   }
   mesh.struct_grid = 1;
@@ -320,11 +312,11 @@ bool AvsFieldReader::read_mesh(Mesh& mesh, Variables& variables) {
 }
 
 bool AvsFieldReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
-  const int read = param_.in_prefix.empty()
-                       ? read_fld_values(static_cast<int>(step - param_.start_step), mesh, variables)
-                       : read_step_file_values(step, mesh, variables);
-  if (read == 0) return true;
-  filter_message(kErrorLog, "read_variables_per_step error.\n");
+  const bool read = param_.in_prefix.empty()
+                        ? read_fld_values(static_cast<int>(step - param_.start_step), mesh, variables)
+                        : read_step_file_values(step, mesh, variables);
+  if (read) return true;
+  filter_message(kErrorLog, kReadVariablesPerStepError);
   return false;
 }
 

@@ -24,7 +24,7 @@ class FldCoords : public ReaderTest<FieldPass> {
   void describe(const std::string& text) {
     ASSERT_TRUE(read_field_description(ctx, dir_.path(), text)) << error_log();
   }
-  int read_grid() { return ctx.reader.read_struct_grid(ctx.mesh); }
+  bool read_grid() { return ctx.reader.read_struct_grid(ctx.mesh); }
   Floats extent() const {
     return {ctx.mesh.m_min[0], ctx.mesh.m_min[1], ctx.mesh.m_min[2],
             ctx.mesh.m_max[0], ctx.mesh.m_max[1], ctx.mesh.m_max[2]};
@@ -49,7 +49,7 @@ Floats grid_coords(int ni, int nj, int nk, F xyz) {
 TEST_F(FldCoords, UniformGridWithoutExtentsIsItsIndices) {
   describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\nfield=uniform\n" + kValues);
   const std::string log_before = run_log();
-  ASSERT_EQ(read_grid(), 0);
+  ASSERT_TRUE(read_grid());
   EXPECT_EQ(ctx.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int j, int k) {
               return Floats{float(i), float(j), float(k)};
             }));
@@ -61,7 +61,7 @@ TEST_F(FldCoords, UniformGridWithoutExtentsIsItsIndices) {
 
 TEST_F(FldCoords, UniformGridUsesAnyGivenExtentAsItStands) {
   describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\nfield=uniform\nmax_ext= 4 0 0\n" + kValues);
-  ASSERT_EQ(read_grid(), 0);
+  ASSERT_TRUE(read_grid());
   EXPECT_EQ(ctx.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int, int) {
               return Floats{2.0f * float(i), 0, 0};
             }));
@@ -72,7 +72,7 @@ TEST_F(FldCoords, UniformGridIsComputedInFloat32InTheWrittenOrder) {
       "ndim=3\ndim1=7\ndim2=5\ndim3=3\nfield=uniform\nmin_ext=0.1 -0.3 1e-3\nmax_ext= 0.7 2.9 "
       "0.5\n" +
       kValues);
-  ASSERT_EQ(read_grid(), 0);
+  ASSERT_TRUE(read_grid());
   FieldDataSet set;
   set.header.dims[0] = 7;
   set.header.dims[1] = 5;
@@ -88,7 +88,7 @@ TEST_F(FldCoords, UniformGridIsComputedInFloat32InTheWrittenOrder) {
 TEST_F(FldCoords, UniformAxisOfOnePointLiesAtMinExt) {
   describe("ndim=3\ndim1=1\ndim2=3\ndim3=2\nfield=uniform\nmin_ext=5 0 0\nmax_ext= 9 2 1\n" +
            kValues);
-  ASSERT_EQ(read_grid(), 0);
+  ASSERT_TRUE(read_grid());
   EXPECT_EQ(ctx.mesh.m_coords, grid_coords(1, 3, 2, [](int, int j, int k) {
               return Floats{5, float(j), float(k)};
             }));
@@ -96,7 +96,7 @@ TEST_F(FldCoords, UniformAxisOfOnePointLiesAtMinExt) {
 
 TEST_F(FldCoords, UniformTwoDimensionalGridIsFlat) {
   describe("ndim=2\ndim1=2\ndim2=3\ndim3=4\nfield=uniform\n" + kValues);
-  ASSERT_EQ(read_grid(), 0);
+  ASSERT_TRUE(read_grid());
   EXPECT_EQ(ctx.mesh.m_coords, grid_coords(2, 3, 1, [](int i, int j, int) {
               return Floats{float(i), float(j), 0};
             }));
@@ -135,7 +135,7 @@ TEST_P(FldInterleaved, GivesTheFileCoordinatesNodeByNode) {
   }
   ctx.param.blocksize = c.blocksize;
   describe(text + kValues);
-  ASSERT_EQ(read_grid(), 0) << error_log();
+  ASSERT_TRUE(read_grid()) << error_log();
   EXPECT_EQ(ctx.mesh.m_coords, xyz);
   EXPECT_EQ(extent(), Floats({-1.0f, 0.25f, 2.0f, 0.0f, 1.25f, 3.0f}));
 }
@@ -171,7 +171,7 @@ TEST_P(FldCoordTypes, ConvertToFloat32) {
   describe(
       "ndim=3\ndim1=3\ndim2=2\ndim3=2\nnspace=3\nfield=rectilinear\ndata=" + std::string(c.data) +
       "\ncoord 1 file=x.dat\ncoord 2 file=y.dat\ncoord 3 file=z.dat\n" + kValues);
-  ASSERT_EQ(read_grid(), 0) << error_log();
+  ASSERT_TRUE(read_grid()) << error_log();
   const Floats x = {-3, 0, 100}, y = {7, -8}, z = {1, 2};
   EXPECT_EQ(ctx.mesh.m_coords, grid_coords(3, 2, 2, [&](int i, int j, int k) {
               return Floats{x[i], y[j], z[k]};
@@ -204,7 +204,7 @@ TEST_F(FldCoords, IntegersAndDoublesRoundToNearestFloat32) {
       "ndim=2\ndim1=2\ndim2=2\nnspace=2\nfield=rectilinear\ndata=integer\n"
       "coord 1 file=x.dat\ncoord 2 file=x.dat\n" +
       kValues);
-  ASSERT_EQ(read_grid(), 0) << error_log();
+  ASSERT_TRUE(read_grid()) << error_log();
   EXPECT_EQ(ctx.mesh.m_coords[0], 16777216.0f);
   EXPECT_EQ(ctx.mesh.m_coords[3], -2147483648.0f);
 
@@ -213,7 +213,7 @@ TEST_F(FldCoords, IntegersAndDoublesRoundToNearestFloat32) {
                                    "ndim=2\ndim1=2\ndim2=2\nnspace=2\ndata=double\n"
                                    "coord 1 file=y.dat\ncoord 2 file=y.dat\n" +
                                        kValues));
-  ASSERT_EQ(doubles.reader.read_struct_grid(doubles.mesh), 0);
+  ASSERT_TRUE(doubles.reader.read_struct_grid(doubles.mesh));
   EXPECT_EQ(doubles.mesh.m_coords[0], 0.1f);
   EXPECT_EQ(doubles.mesh.m_coords[3], INFINITY);
 }
@@ -227,7 +227,7 @@ TEST_F(FldCoords, RectilinearGridTakesOneValuePerAxisPoint) {
       "coord 1 file=axes.dat skip=4 stride=2\ncoord 2 file=axes.dat skip=24\n"
       "coord 3 file=axes.dat skip=32\n" +
       kValues);
-  ASSERT_EQ(read_grid(), 0) << error_log();
+  ASSERT_TRUE(read_grid()) << error_log();
   EXPECT_EQ(ctx.mesh.m_coords, grid_coords(3, 2, 2, [](int i, int j, int k) {
               return Floats{float(i), 10.0f * float(j + 1), 100.0f * float(k + 1)};
             }));
@@ -249,7 +249,7 @@ TEST_F(FldCoords, IrregularTwoDimensionalGridKeepsZAtZero) {
       "ndim=2\ndim1=3\ndim2=2\nnspace=2\nfield=irregular\ndata=float\n"
       "coord 1 file=x.dat\ncoord 2 file=y.dat\n" +
       kValues);
-  ASSERT_EQ(read_grid(), 0) << error_log();
+  ASSERT_TRUE(read_grid()) << error_log();
   Floats expected;
   for (size_t n = 0; n < x.size(); ++n) expected.insert(expected.end(), {x[n], y[n], 0.0f});
   EXPECT_EQ(ctx.mesh.m_coords, expected);
@@ -271,7 +271,7 @@ TEST_P(FldBadCoords, FailWithTheirMessage) {
   const BadCoordCase& c = GetParam();
   write("c.dat", c.file);
   describe(c.description + kValues);
-  EXPECT_EQ(read_grid(), 255);
+  EXPECT_FALSE(read_grid());
   EXPECT_EQ(error_log_with_dir(), c.error);
 }
 
@@ -324,44 +324,44 @@ class FldGeometryFile : public FldCoords {
 TEST_F(FldGeometryFile, GivesCoordinates) {
   write("grid.geo", ensight_geometry("the title", 2, 2, 2, xyz_));
   ctx.param.blocksize = 3;
-  ASSERT_EQ(read_grid(), 0) << error_log();
+  ASSERT_TRUE(read_grid()) << error_log();
   EXPECT_EQ(ctx.mesh.m_coords, xyz_);
   EXPECT_EQ(extent(), Floats({0, 0, 0, 1, 10, 100}));
 }
 
 TEST_F(FldGeometryFile, PointCountsOfTheFileBoundTheExtent) {
   write("grid.geo", ensight_geometry("t", 2, 1, 1, xyz_));
-  ASSERT_EQ(read_grid(), 0) << error_log();
+  ASSERT_TRUE(read_grid()) << error_log();
   EXPECT_EQ(ctx.mesh.m_coords, xyz_);
   EXPECT_EQ(extent(), Floats({0, 0, 0, 1, 0, 0}));
 
   write("grid.geo", ensight_geometry("t", 1000, 1000, -5, xyz_));
-  ASSERT_EQ(read_grid(), 0) << error_log();
+  ASSERT_TRUE(read_grid()) << error_log();
   EXPECT_EQ(extent(), Floats({0, 0, 0, 0, 0, 0}));
 
   write("grid.geo", ensight_geometry("t", 1 << 30, 1 << 30, 1 << 30, xyz_));
-  ASSERT_EQ(read_grid(), 0) << error_log();
+  ASSERT_TRUE(read_grid()) << error_log();
   EXPECT_EQ(extent(), Floats({0, 0, 0, 1, 10, 100}));
 }
 
 TEST_F(FldGeometryFile, AShortFileFails) {
   std::string bytes = ensight_geometry("t", 2, 2, 2, xyz_);
   write("grid.geo", bytes.substr(0, bytes.size() - 4));
-  EXPECT_EQ(read_grid(), 255);
+  EXPECT_FALSE(read_grid());
   EXPECT_EQ(error_log(),
             " can not read " + (dir_ / "grid.geo") +
                 ": the file ends before the coordinates.\n filter_binary error.\n");
 
   truncate((dir_ / "err.log.0000").c_str(), 0);
   write("grid.geo", bytes.substr(0, 600));
-  EXPECT_EQ(read_grid(), 255);
+  EXPECT_FALSE(read_grid());
   EXPECT_EQ(error_log(),
             " can not read " + (dir_ / "grid.geo") +
                 ": the file ends before the geometry header.\n filter_binary error.\n");
 }
 
 TEST_F(FldGeometryFile, AMissingFileFails) {
-  EXPECT_EQ(read_grid(), 255);
+  EXPECT_FALSE(read_grid());
   EXPECT_EQ(error_log(),
             " can not open " + (dir_ / "grid.geo") + ".\n filter_binary error.\n");
 }

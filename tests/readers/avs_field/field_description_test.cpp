@@ -16,7 +16,7 @@ const std::string kHead =
     "ndim=3\ndim1=2\ndim2=2\ndim3=2\nnspace=3\nveclen=1\ndata=float\nfield=rectilinear\n";
 
 struct Outcome {
-  int result = -1;
+  bool read = false;
   std::string run_log;
   std::string error_log;
 };
@@ -29,7 +29,7 @@ Outcome read_description(FieldPass& ctx, const std::string& text) {
   ctx.param.in_dir = dir.path();
   ctx.param.field_file = "grid.fld";
   Outcome out;
-  out.result = ctx.reader.read_filter_fld(ctx.mesh, ctx.variables);
+  out.read = ctx.reader.read_filter_fld(ctx.mesh, ctx.variables);
   out.run_log = logs.run_log();
   out.error_log = logs.error_log();
   return out;
@@ -46,7 +46,7 @@ using Names = std::vector<std::string>;
 struct DescriptionCase {
   const char* name;
   std::string text;
-  int result;
+  bool read;
   std::function<void(const FieldPass&, const Outcome&)> check;
 };
 
@@ -58,24 +58,24 @@ TEST_P(FldDescription, ReadsAsTheFormatSays) {
   const DescriptionCase& c = GetParam();
   FieldPass ctx;
   Outcome out = read_description(ctx, c.text);
-  EXPECT_EQ(out.result, c.result) << out.error_log;
+  EXPECT_EQ(out.read, c.read) << out.error_log;
   c.check(ctx, out);
 }
 
 const DescriptionCase kSteps[] = {
-    {"NoNstepAndNoEotIsOneStep", kHead + "variable 1 file=v.dat filetype=binary\n", 0,
+    {"NoNstepAndNoEotIsOneStep", kHead + "variable 1 file=v.dat filetype=binary\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(ctx.fld().nstep, 1);
        EXPECT_EQ(value_files(ctx.fld()), Names({"v.dat"}));
      }},
     {"ThreeEotLinesAreThreeSteps",
-     kHead + "variable 1 file=a\nEOT\nvariable 1 file=b\nEOT\nvariable 1 file=c\nEOT\n", 0,
+     kHead + "variable 1 file=a\nEOT\nvariable 1 file=b\nEOT\nvariable 1 file=c\nEOT\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(ctx.fld().nstep, 3);
        EXPECT_EQ(value_files(ctx.fld()), Names({"a", "b", "c"}));
      }},
     {"NstepAfterTheEotLinesDecides",
-     kHead + "variable 1 file=a\nEOT\nvariable 1 file=b\nEOT\nvariable 1 file=c\nEOT\nnstep=5\n", 0,
+     kHead + "variable 1 file=a\nEOT\nvariable 1 file=b\nEOT\nvariable 1 file=c\nEOT\nnstep=5\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(ctx.fld().nstep, 5);
        EXPECT_EQ(value_files(ctx.fld()), Names({"a", "b", "c", "", ""}));
@@ -83,14 +83,14 @@ const DescriptionCase kSteps[] = {
     {"ReadingStopsAtTheNstepthEot",
      "nstep=2\n" + kHead +
          "variable 1 file=a\nEOT\nvariable 1 file=b\nEOT\nvariable 1 file=c filetype=ascii\nEOT\n",
-     0,
+     true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(ctx.fld().nstep, 2);
        EXPECT_EQ(value_files(ctx.fld()), Names({"a", "b"}));
        EXPECT_EQ(ctx.fld().valuefile, "b");
      }},
     {"DoBeforeTheFirstEotRepeatsStepZero",
-     "nstep=3\n" + kHead + "DO\nvariable 1 file=all skip=4 close=0\nEOT\nENDDO\n", 0,
+     "nstep=3\n" + kHead + "DO\nvariable 1 file=all skip=4 close=0\nEOT\nENDDO\n", true,
      [](const FieldPass& ctx, const Outcome& out) {
        EXPECT_EQ(value_files(ctx.fld()), Names({"all", "all", "all"}));
        for (const fld_step& step : ctx.fld().stepf) {
@@ -103,21 +103,21 @@ const DescriptionCase kSteps[] = {
      "nstep=6\n" + kHead +
          "variable 1 file=a\nEOT\nvariable 1 file=b\nEOT\nvariable 1 file=c\nEOT\n"
          "DO\nvariable 1 file=d\nEOT\nENDDO\n",
-     0,
+     true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(value_files(ctx.fld()), Names({"a", "b", "c", "d", "d", "d"}));
      }},
     {"DoInsideARemarkStartsARepeatBlock",
-     "nstep=2\n" + kHead + "Do not edit: DOne by hand\nvariable 1 file=x\nEOT\n", 0,
+     "nstep=2\n" + kHead + "Do not edit: DOne by hand\nvariable 1 file=x\nEOT\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(value_files(ctx.fld()), Names({"x", "x"}));
      }},
-    {"ALineWithEqualsIsNeverAMarker", kHead + "remark=DO EOT ENDDO\nvariable 1 file=x\n", 0,
+    {"ALineWithEqualsIsNeverAMarker", kHead + "remark=DO EOT ENDDO\nvariable 1 file=x\n", true,
      [](const FieldPass& ctx, const Outcome& out) {
        EXPECT_EQ(ctx.fld().nstep, 1);
        EXPECT_NE(out.run_log.find(" do_step            : -1\n"), std::string::npos);
      }},
-    {"CommentLinesAreSkipped", "# nstep=4\n\n" + kHead + "#EOT\nvariable 1 file=x\n", 0,
+    {"CommentLinesAreSkipped", "# nstep=4\n\n" + kHead + "#EOT\nvariable 1 file=x\n", true,
      [](const FieldPass& ctx, const Outcome&) { EXPECT_EQ(ctx.fld().nstep, 1); }},
 };
 INSTANTIATE_TEST_SUITE_P(Steps, FldDescription, ::testing::ValuesIn(kSteps),
@@ -125,18 +125,18 @@ INSTANTIATE_TEST_SUITE_P(Steps, FldDescription, ::testing::ValuesIn(kSteps),
 
 const DescriptionCase kSettings[] = {
     {"KeysMatchBySubstringInOrder",
-     "ndim1=3\ndim1=4\ndim2=3\ndim3=2\nmydata=double\nvariable 1 file=x\n", 0,
+     "ndim1=3\ndim1=4\ndim2=3\ndim3=2\nmydata=double\nvariable 1 file=x\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(ctx.fld().ndim, 3);
        EXPECT_EQ(ctx.fld().dim1, 4);
        EXPECT_EQ(ctx.fld().data, "double");
      }},
-    {"FileAsTheLastWordHasNoLineFeed", kHead + "coord 1 file=x.dat\nvariable 1 file=v\n", 0,
+    {"FileAsTheLastWordHasNoLineFeed", kHead + "coord 1 file=x.dat\nvariable 1 file=v\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(ctx.fld().stepf[0].coord[0].fname, "x.dat");
        EXPECT_EQ(ctx.fld().coordfile[0], "x.dat");
      }},
-    {"ATabJoinsTwoOptionsIntoOneWord", kHead + "variable 1 file=v.dat\tskip=4\n", 0,
+    {"ATabJoinsTwoOptionsIntoOneWord", kHead + "variable 1 file=v.dat\tskip=4\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(ctx.fld().stepf[0].value[0].fname, "v.dat\tskip=4");
        EXPECT_EQ(ctx.fld().stepf[0].value[0].skip, 0);
@@ -144,7 +144,7 @@ const DescriptionCase kSettings[] = {
     {"EveryOptionIsStoredWithItsSummary",
      kHead + "coord 2 file=xyz.dat filetype=binary skip=4 offset=7 stride=3 close=0\n"
              "variable 1 file=v.dat filetype=binary skip=12 stride=5\n",
-     0,
+     true,
      [](const FieldPass& ctx, const Outcome&) {
        const FieldDescription& p = ctx.fld();
        const fld_file& y = p.stepf[0].coord[1];
@@ -164,7 +164,7 @@ const DescriptionCase kSettings[] = {
        EXPECT_EQ(p.stepf[0].value[0].stride, 5);
      }},
     {"OptionsALineDoesNotGiveKeepTheirValues",
-     kHead + "variable 1 file=a skip=8\nvariable 1 close=0\n", 0,
+     kHead + "variable 1 file=a skip=8\nvariable 1 close=0\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        const fld_file& v = ctx.fld().stepf[0].value[0];
        EXPECT_EQ(v.fname, "a");
@@ -172,27 +172,27 @@ const DescriptionCase kSettings[] = {
        EXPECT_EQ(v.close, 0);
      }},
     {"ExtentWordsAreTakenByPosition", kHead + "min_ext=1 2 3\nmax_ext= 4 5 6\nvariable 1 file=x\n",
-     0,
+     true,
      [](const FieldPass& ctx, const Outcome&) {
        const FieldDescription& p = ctx.fld();
        EXPECT_EQ(std::vector<float>(p.min_ext, p.min_ext + 3), std::vector<float>({1, 2, 3}));
        EXPECT_EQ(std::vector<float>(p.max_ext, p.max_ext + 3), std::vector<float>({4, 5, 6}));
      }},
     {"ABlankBeforeTheEqualsShiftsMinExt",
-     kHead + "min_ext = 1 2 3\nmax_ext=4 5 6\nvariable 1 file=x\n", 0,
+     kHead + "min_ext = 1 2 3\nmax_ext=4 5 6\nvariable 1 file=x\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        const FieldDescription& p = ctx.fld();
        // Blank-separated words: "min_ext" "=" "1" ... and "max_ext=4" "5" "6".
        EXPECT_EQ(std::vector<float>(p.min_ext, p.min_ext + 3), std::vector<float>({1, 0, 1}));
        EXPECT_EQ(std::vector<float>(p.max_ext, p.max_ext + 3), std::vector<float>({4, 6, 0}));
      }},
-    {"MissingExtentWordsKeepTheirElements", kHead + "min_ext=7\nvariable 1 file=x\n", 0,
+    {"MissingExtentWordsKeepTheirElements", kHead + "min_ext=7\nvariable 1 file=x\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        const FieldDescription& p = ctx.fld();
        EXPECT_EQ(std::vector<float>(p.min_ext, p.min_ext + 3), std::vector<float>({7, 0, 0}));
      }},
     {"RepeatingASizingSettingIsFine",
-     "ndim=3\ndim1=2\ndim2=2\ndim3=2\nveclen=1\nnspace=1\nvariable 1 file=a\nEOT\nveclen=1\n", 0,
+     "ndim=3\ndim1=2\ndim2=2\ndim3=2\nveclen=1\nnspace=1\nvariable 1 file=a\nEOT\nveclen=1\n", true,
      [](const FieldPass& ctx, const Outcome&) { EXPECT_EQ(ctx.fld().stepf.size(), 1u); }},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, FldDescription, ::testing::ValuesIn(kSettings),
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, FldDescription, ::testing::ValuesIn(kSettings
 
 const DescriptionCase kCellModels[] = {
     {"ThreeDimensionsAreHexahedra", "ndim=3\ndim1=4\ndim2=3\ndim3=2\nveclen=2\nvariable 1 file=x\nvariable 2 file=y\n",
-     0,
+     true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(ctx.mesh.m_element_type, kHexahedron);
        EXPECT_EQ(ctx.mesh.m_elemcoms, 8);
@@ -211,7 +211,7 @@ const DescriptionCase kCellModels[] = {
        EXPECT_EQ(ctx.variables.m_nkinds, 2);
      }},
     {"TwoDimensionsAreQuadrilateralsAndIgnoreDim3",
-     "ndim=2\ndim1=4\ndim2=3\ndim3=7\nvariable 1 file=x\n", 0,
+     "ndim=2\ndim1=4\ndim2=3\ndim3=7\nvariable 1 file=x\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(ctx.mesh.m_element_type, kQuadrilateral);
        EXPECT_EQ(ctx.mesh.m_elemcoms, 4);
@@ -219,7 +219,7 @@ const DescriptionCase kCellModels[] = {
        EXPECT_EQ(ctx.mesh.m_nelements, 6);
        EXPECT_EQ(ctx.mesh.m_connectsize, 24);
      }},
-    {"OnePointAlongAnAxisGivesNoCells", "ndim=3\ndim1=5\ndim2=1\ndim3=3\nvariable 1 file=x\n", 0,
+    {"OnePointAlongAnAxisGivesNoCells", "ndim=3\ndim1=5\ndim2=1\ndim3=3\nvariable 1 file=x\n", true,
      [](const FieldPass& ctx, const Outcome&) {
        EXPECT_EQ(ctx.mesh.m_nnodes, 15);
        EXPECT_EQ(ctx.mesh.m_nelements, 0);
@@ -228,7 +228,7 @@ const DescriptionCase kCellModels[] = {
 INSTANTIATE_TEST_SUITE_P(CellModels, FldDescription, ::testing::ValuesIn(kCellModels),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Rejected descriptions: each gives 255 and names the fault.
+// Rejected descriptions: each gives false and names the fault.
 struct RejectCase {
   const char* name;
   std::string text;
@@ -243,7 +243,7 @@ TEST_P(FldRejected, FailsWithItsMessage) {
   const RejectCase& c = GetParam();
   FieldPass ctx;
   Outcome out = read_description(ctx, c.text);
-  EXPECT_EQ(out.result, 255);
+  EXPECT_FALSE(out.read);
   EXPECT_NE(out.error_log.find(c.error), std::string::npos) << out.error_log;
 }
 
@@ -301,7 +301,7 @@ TEST(FldDescriptionSteps, ARangeBeyondTheTableFailsWithoutInPrefix) {
   ctx.param.start_step = 10;
   ctx.param.end_step = 12;
   Outcome out = read_description(ctx, text);
-  EXPECT_EQ(out.result, 255);
+  EXPECT_FALSE(out.read);
   EXPECT_NE(out.error_log.find(
                 " steps 10 to 12 need 3 steps of values, but the step table of grid.fld has 2.\n"),
             std::string::npos)
@@ -312,7 +312,7 @@ TEST(FldDescriptionSteps, ARangeBeyondTheTableFailsWithoutInPrefix) {
   per_step.param.start_step = 10;
   per_step.param.end_step = 12;
   per_step.param.in_prefix = "var_";
-  EXPECT_EQ(read_description(per_step, text).result, 0);
+  EXPECT_TRUE(read_description(per_step, text).read);
 }
 
 TEST(FldDescriptionLog, ReportsTheSettingsAndTheTable) {
@@ -324,7 +324,7 @@ TEST(FldDescriptionLog, ReportsTheSettingsAndTheTable) {
       "variable 1 file=v.dat filetype=binary skip=8 offset=1 close=0\nEOT\n";
   FieldPass ctx;
   Outcome out = read_description(ctx, text);
-  ASSERT_EQ(out.result, 0) << out.error_log;
+  ASSERT_TRUE(out.read) << out.error_log;
   const std::string expected =
       " param->nstep    : 1\n param->ndim     : 2\n param->dim1     : 3\n"
       " param->dim2     : 2\n param->dim3     : 1\n param->nspace   : 2\n"
@@ -364,7 +364,7 @@ TEST(FldDescriptionLog, ReportsTheSettingsAndTheTable) {
 TEST(FldDescriptionLog, ListsTheFirstFourStepsOnly) {
   FieldPass ctx;
   Outcome out = read_description(ctx, "nstep=6\n" + kHead + "DO\nvariable 1 file=v\nEOT\nENDDO\n");
-  ASSERT_EQ(out.result, 0) << out.error_log;
+  ASSERT_TRUE(out.read) << out.error_log;
   EXPECT_NE(out.run_log.find(" param->stepf[  3].value[ 0].fname : v\n"), std::string::npos);
   EXPECT_EQ(out.run_log.find("param->stepf[  4]"), std::string::npos);
   EXPECT_EQ(ctx.fld().stepf.size(), 6u);
@@ -378,7 +378,7 @@ class FldDescriptionFile : public ReaderTest<FieldPass> {
 TEST_F(FldDescriptionFile, AMissingFileIsReportedOnStandardOutput) {
   ctx.param.field_file = "missing.fld";
   testing::internal::CaptureStdout();
-  EXPECT_EQ(ctx.reader.read_filter_fld(ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(ctx.reader.read_filter_fld(ctx.mesh, ctx.variables));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Can't open file : " + in_dir("missing.fld") + "\n");
 }
@@ -392,7 +392,7 @@ TEST_F(FldDescriptionFile, AFixtureDataSetReadsBack) {
   write_field_data_set(dir_.path(), "set.fld", set);
   ctx.param.field_file = "set.fld";
   ctx.param.end_step = 1;
-  ASSERT_EQ(ctx.reader.read_filter_fld(ctx.mesh, ctx.variables), 0) << error_log();
+  ASSERT_TRUE(ctx.reader.read_filter_fld(ctx.mesh, ctx.variables)) << error_log();
   EXPECT_EQ(ctx.fld().nstep, 2);
   EXPECT_EQ(ctx.mesh.m_nnodes, 12);
   EXPECT_EQ(ctx.fld().stepf[1].value[1].fname, "set.fld.1");

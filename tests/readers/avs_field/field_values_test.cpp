@@ -60,7 +60,7 @@ TEST_F(FldValues, TwoComponentsInTheirOwnFilesPerStep) {
   ctx.param.end_step = 1;
   describe(text);
   for (int s = 0; s < 2; ++s) {
-    ASSERT_EQ(ctx.reader.read_fld_values(s, ctx.mesh, ctx.variables), 0) << error_log();
+    ASSERT_TRUE(ctx.reader.read_fld_values(s, ctx.mesh, ctx.variables)) << error_log();
     EXPECT_EQ(kind(0), step_values(s, 0));
     EXPECT_EQ(kind(1), step_values(s, 1));
     EXPECT_EQ(range(s, 0), Floats({value_at(s, 0, 0), value_at(s, 0, kNodes - 1)}));
@@ -89,7 +89,7 @@ TEST_F(FldValues, ARepeatBlockReadsOnInTheOpenFile) {
   ctx.param.blocksize = 5;
   describe(kRepeatBlock);
   for (int s = 0; s < 3; ++s) {
-    ASSERT_EQ(ctx.reader.read_fld_values(s, ctx.mesh, ctx.variables), 0) << error_log();
+    ASSERT_TRUE(ctx.reader.read_fld_values(s, ctx.mesh, ctx.variables)) << error_log();
     EXPECT_EQ(kind(0), step_values(s, 0));
     ASSERT_NE(ctx.reader.kept_value_file(0), nullptr);
     EXPECT_EQ(ctx.reader.kept_value_file(0)->tell(), (s + 1) * (4 + 4 * kNodes));
@@ -100,8 +100,8 @@ TEST_F(FldValues, AStepTwoAheadPassesOverTheOneBetween) {
   write("all.dat", back_to_back(3));
   ctx.param.end_step = 2;
   describe(kRepeatBlock);
-  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
-  ASSERT_EQ(ctx.reader.read_fld_values(2, ctx.mesh, ctx.variables), 0) << error_log();
+  ASSERT_TRUE(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables));
+  ASSERT_TRUE(ctx.reader.read_fld_values(2, ctx.mesh, ctx.variables)) << error_log();
   EXPECT_EQ(kind(0), step_values(2, 0));
   EXPECT_EQ(range(2, 0), Floats({value_at(2, 0, 0), value_at(2, 0, kNodes - 1)}));
   EXPECT_EQ(range(1, 0), Floats({0, 0}));
@@ -116,14 +116,14 @@ TEST_F(FldValues, AStepPassedOverWithCloseOneOpensItsOwnFile) {
                                   "variable 1 file=s0.dat\nEOT\nvariable 1 file=s1.dat\nEOT\n"
                                   "variable 1 file=s2.dat\nEOT\n";
   describe(description);
-  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0) << error_log();
-  ASSERT_EQ(ctx.reader.read_fld_values(2, ctx.mesh, ctx.variables), 0) << error_log();
+  ASSERT_TRUE(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables)) << error_log();
+  ASSERT_TRUE(ctx.reader.read_fld_values(2, ctx.mesh, ctx.variables)) << error_log();
   EXPECT_EQ(kind(0), step_values(2, 0));
 
   // Without step 0's file, passing over step 0 still opens it.
   std::remove((dir_ / "s0.dat").c_str());
   describe(description);
-  EXPECT_EQ(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables));
   EXPECT_EQ(error_log_with_dir(), " can not open DIR/s0.dat.\n");
 }
 
@@ -131,12 +131,12 @@ TEST_F(FldValues, AStepNotAfterTheLastOneReadsNothing) {
   write("all.dat", back_to_back(3));
   ctx.param.end_step = 2;
   describe(kRepeatBlock);
-  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
-  ASSERT_EQ(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables), 0);
+  ASSERT_TRUE(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables));
+  ASSERT_TRUE(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables));
   const Floats values = ctx.variables.m_values, low = ctx.variables.m_value_min, high = ctx.variables.m_value_max;
   const int64_t position = ctx.reader.kept_value_file(0)->tell();
-  ASSERT_EQ(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables), 0);
-  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
+  ASSERT_TRUE(ctx.reader.read_fld_values(1, ctx.mesh, ctx.variables));
+  ASSERT_TRUE(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables));
   EXPECT_EQ(ctx.variables.m_values, values);
   EXPECT_EQ(ctx.variables.m_value_min, low);
   EXPECT_EQ(ctx.variables.m_value_max, high);
@@ -148,7 +148,7 @@ TEST_F(FldValues, AFileOneValueShortFails) {
   values.pop_back();
   write("v.dat", binary_of(values));
   describe(kGrid + "variable 1 file=v.dat\n");
-  EXPECT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables));
   EXPECT_EQ(error_log_with_dir(), " read error 11 != 12 .\n");
 }
 
@@ -171,12 +171,12 @@ TEST_F(FldValues, TheRangeStartsAtNodeZeroAndOnlyStrictlyLargerOrSmallerValuesRe
   values[7] = 9.0f;
   write("v.dat", binary_of(values));
   describe(kGrid + "variable 1 file=v.dat\n");
-  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
+  ASSERT_TRUE(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables));
   EXPECT_EQ(range(0, 0), Floats({-2, 9}));
 
   write("v.dat", binary_of(Floats(kNodes, 1.5f)));
   describe(kGrid + "variable 1 file=v.dat\n");
-  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0);
+  ASSERT_TRUE(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables));
   EXPECT_EQ(range(0, 0), Floats({1.5f, 1.5f}));
 }
 
@@ -215,7 +215,7 @@ TEST_P(FldValueTypes, ConvertToFloat32) {
   ctx.param.blocksize = c.blocksize;
   describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\nveclen=2\ndata=" + data + "\nvariable 1 file=v.dat\n" +
            "variable 2 file=v.dat skip=" + std::to_string(kNodes * c.size) + "\n");
-  ASSERT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 0) << error_log();
+  ASSERT_TRUE(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables)) << error_log();
   EXPECT_EQ(kind(0), first);
   EXPECT_EQ(kind(1), second);
   EXPECT_EQ(range(0, 1), Floats({0, 33}));
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Values, FldValueTypes, ::testing::ValuesIn(kTypes));
 TEST_F(FldValues, AnUnknownDataWordReadsNothing) {
   write("v.dat", binary_of(step_values(0, 0)));
   describe("ndim=3\ndim1=3\ndim2=2\ndim3=2\ndata=real\nvariable 1 file=v.dat\n");
-  EXPECT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables));
   EXPECT_EQ(error_log_with_dir(), " read error 0 != 12 .\n");
 }
 
@@ -239,8 +239,8 @@ TEST_F(FldValues, StepsOutsideTheTableFail) {
   write("v.dat", binary_of(step_values(0, 0)));
   ctx.param.end_step = 1;
   describe("nstep=2\n" + kGrid + "variable 1 file=v.dat\nEOT\nvariable 1 file=v.dat\nEOT\n");
-  EXPECT_EQ(ctx.reader.read_fld_values(2, ctx.mesh, ctx.variables), 255);
-  EXPECT_EQ(ctx.reader.read_fld_values(-1, ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(ctx.reader.read_fld_values(2, ctx.mesh, ctx.variables));
+  EXPECT_FALSE(ctx.reader.read_fld_values(-1, ctx.mesh, ctx.variables));
   EXPECT_EQ(error_log_with_dir(),
             " step offset 2 has no entry in the step table of 2 steps.\n"
             " step offset -1 has no entry in the step table of 2 steps.\n");
@@ -260,7 +260,7 @@ TEST_F(FldValues, AStepOfTheRangeWithoutAFileFailsWithTheDescription) {
 TEST_F(FldValues, ASkipBeyondTheFileFails) {
   write("v.dat", binary_of(step_values(0, 0)));
   describe(kGrid + "variable 1 file=v.dat skip=100\n");
-  EXPECT_EQ(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(ctx.reader.read_fld_values(0, ctx.mesh, ctx.variables));
   EXPECT_EQ(error_log_with_dir(), " can not read DIR/v.dat: the file ends before variable 1 of step 0.\n");
 }
 
@@ -282,7 +282,7 @@ TEST_F(FldStepFiles, ReadOneValuePerNode) {
   }
   ctx.param.blocksize = 5;
   for (int step = 2; step <= 4; ++step) {
-    ASSERT_EQ(ctx.reader.read_step_file_values(step, ctx.mesh, ctx.variables), 0) << error_log();
+    ASSERT_TRUE(ctx.reader.read_step_file_values(step, ctx.mesh, ctx.variables)) << error_log();
     EXPECT_EQ(ctx.variables.m_values, step_values(step, 0));
     EXPECT_EQ(range(step - 2, 0), Floats({value_at(step, 0, 0), value_at(step, 0, kNodes - 1)}));
   }
@@ -292,10 +292,10 @@ TEST_F(FldStepFiles, ShortFilesFail) {
   Floats values = step_values(3, 0);
   values.pop_back();
   write("var_00003.ens", ensight_variable(values));
-  EXPECT_EQ(ctx.reader.read_step_file_values(3, ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(ctx.reader.read_step_file_values(3, ctx.mesh, ctx.variables));
   write("var_00004.ens", "header only");
-  EXPECT_EQ(ctx.reader.read_step_file_values(4, ctx.mesh, ctx.variables), 255);
-  EXPECT_EQ(ctx.reader.read_step_file_values(2, ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(ctx.reader.read_step_file_values(4, ctx.mesh, ctx.variables));
+  EXPECT_FALSE(ctx.reader.read_step_file_values(2, ctx.mesh, ctx.variables));
   EXPECT_EQ(error_log_with_dir(),
             " read error 11 != 12 .\n read error 0 != 12 .\n can not open DIR/var_00002.ens.\n");
 }
@@ -310,7 +310,7 @@ TEST_F(FldStepFiles, TheFirstStepFileMustHoldEveryNodeBeforeTheGridIsMade) {
 
 TEST_F(FldStepFiles, StepsOutsideTheRangeFail) {
   write("var_00005.ens", ensight_variable(step_values(5, 0)));
-  EXPECT_EQ(ctx.reader.read_step_file_values(5, ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(ctx.reader.read_step_file_values(5, ctx.mesh, ctx.variables));
   EXPECT_EQ(error_log_with_dir(), " step 5 is outside the steps 2 to 4.\n");
 }
 
