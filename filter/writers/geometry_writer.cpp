@@ -5,6 +5,7 @@
 #include "io/allocation.h"
 #include "io/binary_file.h"
 #include "mesh/connectivity.h"
+#include "writers/log_texts.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool set_geom(const PassOutput& out, const BlockTotals& totals, const SubVolume&
     buffers.coord.resize(static_cast<size_t>(3 * v.nodes));
     buffers.connect.resize(static_cast<size_t>(v.conns));
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("m_subvolume_connect");
+    report_allocation_failure(kSubvolumeConnectAllocation);
     return false;
   }
   fill_geom(out, totals, v, nodes_trans, buffers.coord.data(), buffers.connect.data());

@@ -13,6 +13,7 @@
 #include "io/fixed_format.h"
 #include "mesh/element_types.h"
 #include "writers/layout_description.h"
+#include "writers/log_texts.h"
 #include "writers/subvolume_ranges.h"
 
 namespace {
@@ -111,7 +112,7 @@ bool write_mesh_part(const PassOutput& out, const IndexMeshPart& t) {
   append<int32_t>(bytes, static_cast<int32_t>(out.end_step));
   append<int32_t>(bytes, nvolumes);
 
-  filter_message(kRunLog, "all min-max\n");
+  filter_message(kRunLog, kAllBoxReport);
   log_box(t.min, t.max);
   for (int i = 0; i < 3; ++i) append<float>(bytes, t.min[i]);
   for (int i = 0; i < 3; ++i) append<float>(bytes, t.max[i]);
@@ -130,7 +131,7 @@ bool write_mesh_part(const PassOutput& out, const IndexMeshPart& t) {
       [&](const SubVolumeRange& range, int) {
         for (int32_t s = range.first; s < range.end; ++s) {
           const float* box = &t.boxes[6 * static_cast<size_t>(s)];
-          filter_message(kRunLog, "min-max %04lld:\n", static_cast<long long>(first_leaf + s));
+          filter_message(kRunLog, kLeafBoxReport, static_cast<long long>(first_leaf + s));
           log_box(box, box + 3);
           std::memcpy(&bytes[boxes_at + 24 * static_cast<size_t>(s)], box, 24);
         }
@@ -152,13 +153,11 @@ bool write_ranges(const PassOutput& out, const std::vector<float>& value_min, co
   std::vector<float> ranges;
   ranges.reserve(2 * static_cast<size_t>(v.m_nsteps * nkinds));
   for (int32_t t = 0; t < v.m_nsteps; ++t) {
-    filter_message(kRunLog, "step:%i\n", t);
+    filter_message(kRunLog, kRangeStepReport, t);
     for (int64_t k = 0; k < nkinds; ++k) {
       const int64_t i = t * nkinds + k;
-      filter_message(kRunLog, "flag :  %19d, data : %20.12f\n", v.mt_nullflag[i],
-                     v.mt_nulldata[i]);
-      filter_message(kRunLog, "[%i] maxv : %20.12f, minv : %20.12f\n", static_cast<int>(i),
-                     value_max[i], value_min[i]);
+      filter_message(kRunLog, kNullDataReport, v.mt_nullflag[i], v.mt_nulldata[i]);
+      filter_message(kRunLog, kValueRangeReport, static_cast<int>(i), value_max[i], value_min[i]);
       ranges.push_back(value_min[i]);
       ranges.push_back(value_max[i]);
     }
@@ -192,7 +191,7 @@ bool write_qvi(const PassOutput& out, BlockTotals& totals, const float min[3], c
   if (!write_mesh_part(out, totals.mesh)) return false;
   // The descriptors still need the counts.
   totals.mesh.boxes = {};
-  if (totals.shared) filter_message(kRunLog, "write_qvi_multi ONE TIME FREE\n");
+  if (totals.shared) filter_message(kRunLog, kIndexMeshFreedReport);
   return true;
 }
 
@@ -208,11 +207,11 @@ bool write_qvi_value(const PassOutput& out, BlockTotals& totals) {
   }
   if (!totals.last_block()) return true;
   if (totals.shared)
-    filter_message(kRunLog, "Write_qvi_value %s.\n", out.names.path(out.names.index_name()).c_str());
+    filter_message(kRunLog, kIndexValuesReport, out.names.path(out.names.index_name()).c_str());
   if (!write_ranges(out, totals.value_min, totals.value_max)) return false;
   totals.value_min = {};
   totals.value_max = {};
-  if (totals.shared) filter_message(kRunLog, "write_qvi_value_multi ONE TIME FREE\n");
+  if (totals.shared) filter_message(kRunLog, kIndexValuesFreedReport);
   return true;
 }
 
@@ -222,7 +221,7 @@ namespace {
 const int64_t kMaxVolumes = int64_t{1} << 24;
 
 bool bad_index_file(const std::string& path, const char* problem) {
-  filter_message(kErrorLog, "%s is not an index file: %s.\n", path.c_str(), problem);
+  filter_message(kErrorLog, kNotIndexFileError, path.c_str(), problem);
   return false;
 }
 
@@ -231,13 +230,13 @@ bool bad_index_file(const std::string& path, const char* problem) {
 bool read_index_file(const std::string& path, IndexFileContents& c) {
   BinaryReader in;
   if (!in.open(path)) {
-    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
+    filter_message(kErrorLog, kIndexFileOpenError, path.c_str());
     return false;
   }
-  if (in.size() < kHeaderBytes) return bad_index_file(path, "it is shorter than its header");
+  if (in.size() < kHeaderBytes) return bad_index_file(path, kShorterThanHeader);
   int32_t header[9];
-  if (!in.read(header, sizeof header, "the header") || !in.read(c.mesh.min, sizeof c.mesh.min, "the box") ||
-      !in.read(c.mesh.max, sizeof c.mesh.max, "the box"))
+  if (!in.read(header, sizeof header, kIndexHeaderPart) || !in.read(c.mesh.min, sizeof c.mesh.min, kIndexBoxPart) ||
+      !in.read(c.mesh.max, sizeof c.mesh.max, kIndexBoxPart))
     return false;
   c.mesh.nnodes = header[0];
   c.mesh.nelements = header[1];
@@ -248,24 +247,24 @@ bool read_index_file(const std::string& path, IndexFileContents& c) {
   c.start_step = header[6];
   c.end_step = header[7];
   c.nvolumes = header[8];
-  if (c.nvolumes < 1 || c.nvolumes > kMaxVolumes) return bad_index_file(path, "its sub-volume count is out of range");
-  if (c.nkinds < 0 || c.end_step < c.start_step) return bad_index_file(path, "its kind count or step range is out of range");
+  if (c.nvolumes < 1 || c.nvolumes > kMaxVolumes) return bad_index_file(path, kVolumeCountOutOfRange);
+  if (c.nkinds < 0 || c.end_step < c.start_step) return bad_index_file(path, kKindsOrStepsOutOfRange);
   if (c.layout < 0 || c.layout > 2 || (c.layout == 1 && c.out_num < 1))
-    return bad_index_file(path, "its layout or group count is out of range");
+    return bad_index_file(path, kLayoutOrGroupsOutOfRange);
   if (c.element_type < kPoint || c.element_type > kHexahedron2)
-    return bad_index_file(path, "its element type is out of range");
-  if (in.size() < mesh_part_bytes(c.nvolumes)) return bad_index_file(path, "it ends inside its sub-volume part");
+    return bad_index_file(path, kElementTypeOutOfRange);
+  if (in.size() < mesh_part_bytes(c.nvolumes)) return bad_index_file(path, kEndsInsideVolumePart);
   std::vector<int32_t> nodes(static_cast<size_t>(c.nvolumes));
   std::vector<int32_t> elems(static_cast<size_t>(c.nvolumes));
   c.mesh.boxes.resize(6 * static_cast<size_t>(c.nvolumes));
-  if (!in.read(nodes.data(), 4 * nodes.size(), "the node counts") ||
-      !in.read(elems.data(), 4 * elems.size(), "the element counts") ||
-      !in.read(c.mesh.boxes.data(), 4 * c.mesh.boxes.size(), "the sub-volume boxes"))
+  if (!in.read(nodes.data(), 4 * nodes.size(), kIndexNodeCountsPart) ||
+      !in.read(elems.data(), 4 * elems.size(), kIndexElementCountsPart) ||
+      !in.read(c.mesh.boxes.data(), 4 * c.mesh.boxes.size(), kIndexBoxesPart))
     return false;
   c.mesh.nodes.assign(nodes.begin(), nodes.end());
   c.mesh.elems.assign(elems.begin(), elems.end());
   for (int32_t s = 0; s < c.nvolumes; ++s) {
-    if (c.mesh.nodes[s] < 0 || c.mesh.elems[s] < 0) return bad_index_file(path, "a sub-volume count is negative");
+    if (c.mesh.nodes[s] < 0 || c.mesh.elems[s] < 0) return bad_index_file(path, kNegativeVolumeCount);
   }
   const int64_t steps = static_cast<int64_t>(c.end_step) - c.start_step + 1;
   const int64_t rest = in.size() - mesh_part_bytes(c.nvolumes);
@@ -275,7 +274,7 @@ bool read_index_file(const std::string& path, IndexFileContents& c) {
   // multiplied, since steps times kinds of a damaged file overflow.
   const int64_t pairs = rest / 8;
   if (rest % 8 != 0 || pairs % steps != 0 || pairs / steps != c.nkinds)
-    return bad_index_file(path, "its value ranges are incomplete");
+    return bad_index_file(path, kIncompleteValueRanges);
   c.ranges.resize(static_cast<size_t>(2 * pairs));
-  return in.read(c.ranges.data(), 4 * c.ranges.size(), "the value ranges");
+  return in.read(c.ranges.data(), 4 * c.ranges.size(), kIndexRangesPart);
 }

@@ -3,6 +3,7 @@
 #include "io/binary_file.h"
 #include "io/filter_message.h"
 #include "io/text_format.h"
+#include "writers/log_texts.h"
 
 const char* kvsml_cell_type(int element_type) {
   switch (element_type) {
@@ -70,5 +71,5 @@ void end_kvsml_xmls(const PassOutput& out, BlockTotals& totals, int32_t step) {
   if (!totals.last_block() || step != out.end_step) return;
   totals.mesh.nodes = {};
   totals.mesh.elems = {};
-  if (totals.shared) filter_message(kRunLog, "write_kvsml_xmls_multi ONE TIME FREE\n");
+  if (totals.shared) filter_message(kRunLog, kDescriptorsFreedReport);
 }

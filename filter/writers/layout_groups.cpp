@@ -15,6 +15,7 @@
 #include "io/notice.h"
 #include "writers/geometry_writer.h"
 #include "writers/layouts.h"
+#include "writers/log_texts.h"
 #include "writers/parallel_writing.h"
 #include "writers/subvolume_ranges.h"
 #include "writers/value_writer.h"
@@ -46,11 +47,9 @@ class GroupedLayout : public OutputLayout {
   bool build_groups(int32_t nvolumes) {
     // A group file without a sub-volume would hold nothing but its range.
     if (out_num_ > nvolumes)
-      filter_notice("file_number = %lld is more than the %d sub-volumes: %d group files are written, one per "
-                    "sub-volume.\n",
-                    static_cast<long long>(out_num_), nvolumes, nvolumes);
+      filter_notice(kGroupCountNotice, static_cast<long long>(out_num_), nvolumes, nvolumes);
     out_num_ = group_count(out_num_, nvolumes);
-    if (!allocate_array(groups_, out_num_, "m_vol_num")) return false;
+    if (!allocate_array(groups_, out_num_, kGroupsAllocation)) return false;
     LayoutFigures figures;
     figures.out_num = out_num_;
     figures.nvolumes = nvolumes;
@@ -65,7 +64,7 @@ class GroupedLayout : public OutputLayout {
 
   // Each group file opens with its range.
   bool write_geometry(const PassOutput& out, const BlockTotals& totals) override {
-    filter_message(kRunLog, "|||| output (file_type=1) start.\n");
+    filter_message(kRunLog, kGroupedStartReport);
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     NodeNumbering numbering;
     if (!plan_numbering(out, volumes, group_threads(), numbering)) return false;
@@ -88,7 +87,7 @@ class GroupedLayout : public OutputLayout {
         },
         [&](const SubVolumeRange& group) { report_progress(out, group); });
     if (!written) return false;
-    filter_message(kRunLog, "|||| output (file_type=1) end.\n");
+    filter_message(kRunLog, kGroupedEndReport);
     return true;
   }
 
@@ -107,13 +106,13 @@ class GroupedLayout : public OutputLayout {
           const GroupPlace group = group_place(figures, counts, g);
           PositionedWriter file;
           if (!file.open_existing(out.names.path(out.names.group_name(g + 1, out_num_))))
-            return write_failed("write_value_per_vol error.\n");
+            return write_failed(kWriteValuePerVolError);
           for (int32_t s = range.first; s < range.end; ++s) {
             if (!write_value_per_vol(out, file, group_value_at(figures, counts, group, step, s, kinds),
                                      volumes[s].nodes, volumes[s].node_offset))
-              return write_failed("write_value_per_vol error.\n");
+              return write_failed(kWriteValuePerVolError);
           }
-          return file.close() || write_failed("write_value_per_vol error.\n");
+          return file.close() || write_failed(kWriteValuePerVolError);
         },
         [&](const SubVolumeRange& range) { report_progress(out, range); });
   }
@@ -149,7 +148,7 @@ class GroupedDescription : public LayoutDescription {
   int32_t code() const override { return 1; }
   std::unique_ptr<OutputLayout> make_writer(int64_t out_num, int32_t nvolumes) const override {
     if (out_num < 0) {
-      filter_message(kErrorLog, "file_number %lld is negative.\n", static_cast<long long>(out_num));
+      filter_message(kErrorLog, kNegativeGroupCountError, static_cast<long long>(out_num));
       return nullptr;
     }
     auto grouped = std::make_unique<GroupedLayout>(out_num);

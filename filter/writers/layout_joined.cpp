@@ -15,6 +15,7 @@
 #include "writers/geometry_writer.h"
 #include "writers/layout_description.h"
 #include "writers/layouts.h"
+#include "writers/log_texts.h"
 #include "writers/parallel_writing.h"
 #include "writers/subvolume_ranges.h"
 #include "writers/value_writer.h"
@@ -36,7 +37,7 @@ class JoinedLayout : public OutputLayout {
   using OutputLayout::OutputLayout;
 
   bool write_geometry(const PassOutput& out, const BlockTotals& totals) override {
-    filter_message(kRunLog, "|||| output (file_type=2) start.\n");
+    filter_message(kRunLog, kJoinedStartReport);
     PositionedWriter coord;
     PositionedWriter connect;
     if (!coord.open(out.names.path(out.names.joined_coord_name())) ||
@@ -56,8 +57,9 @@ class JoinedLayout : public OutputLayout {
           // The geometry is made in place.
           float* coord_room = nullptr;
           uint32_t* connect_room = nullptr;
-          if (!buffers.coord_part.extend(coord_at(counts, v.index), 3 * v.nodes, "m_subvolume_coord", coord_room) ||
-              !buffers.connect_part.extend(connect_at(counts, v.index), v.conns, "m_subvolume_connect",
+          if (!buffers.coord_part.extend(coord_at(counts, v.index), 3 * v.nodes, kSubvolumeCoordAllocation,
+                                         coord_room) ||
+              !buffers.connect_part.extend(connect_at(counts, v.index), v.conns, kSubvolumeConnectAllocation,
                                            connect_room))
             return false;
           fill_geom(out, totals, v, *buffers.nodes_trans, coord_room, connect_room);
@@ -67,7 +69,7 @@ class JoinedLayout : public OutputLayout {
           return buffers.coord_part.write(coord, true) && buffers.connect_part.write(connect, true);
         });
     if (!written || !coord.close() || !connect.close()) return false;
-    filter_message(kRunLog, "|||| output (file_type=2) end.\n");
+    filter_message(kRunLog, kJoinedEndReport);
     return true;
   }
 
@@ -83,8 +85,8 @@ class JoinedLayout : public OutputLayout {
         [&](const SubVolume& v, ThreadBuffers& buffers) {
           // The record is made in place, from zeros.
           float* record = nullptr;
-          if (!buffers.record_part.extend(record_at(counts, v.index, nkinds), v.nodes * nkinds, "m_subvolume_value",
-                                          record))
+          if (!buffers.record_part.extend(record_at(counts, v.index, nkinds), v.nodes * nkinds,
+                                          kSubvolumeValueAllocation, record))
             return false;
           set_value(out, v.nodes, v.node_offset, record);
           return buffers.record_part.write(file, false);

@@ -13,6 +13,7 @@
 #include "writers/kvsml_writer.h"
 #include "writers/layout_description.h"
 #include "writers/layouts.h"
+#include "writers/log_texts.h"
 #include "writers/parallel_writing.h"
 #include "writers/subvolume_ranges.h"
 #include "writers/value_writer.h"
@@ -28,9 +29,9 @@ const char* write_subvolume_step(const PassOutput& out, const BlockTotals& total
                                  StepParts* parts) {
   const int32_t nvolumes = out.dec.m_nvolumes;
   const int32_t number = v.index + 1;
-  if (!write_kvsml_xmls(out, totals, step, number, nvolumes, v.elems, v.nodes)) return "write_kvsml_xmls error.\n";
+  if (!write_kvsml_xmls(out, totals, step, number, nvolumes, v.elems, v.nodes)) return kWriteKvsmlXmlsError;
   if (!write_kvsml_value(out, totals, step, number, nvolumes, v.nodes, v.node_offset, parts))
-    return "write_kvsml_value error.\n";
+    return kWriteKvsmlValueError;
   return nullptr;
 }
 
@@ -39,7 +40,7 @@ class PerSubvolumeLayout : public OutputLayout {
   using OutputLayout::OutputLayout;
 
   bool write_geometry(const PassOutput& out, const BlockTotals& totals) override {
-    filter_message(kRunLog, "|||| output (file_type=0) start.\n");
+    filter_message(kRunLog, kSubvolumeFilesStartReport);
     const std::vector<SubVolume> volumes = list_subvolumes(out.dec);
     NodeNumbering numbering;
     if (!plan_numbering(out, volumes, omp_get_max_threads(), numbering)) return false;
@@ -47,11 +48,11 @@ class PerSubvolumeLayout : public OutputLayout {
         out, volumes, writing_threads(out.dec.m_nvolumes, numbering.threads()), &numbering,
         [&](const SubVolume& v, ThreadBuffers& buffers) {
           return write_geom(out, totals, v, *buffers.nodes_trans, buffers.geometry) ||
-                 write_failed("write_geom error.\n");
+                 write_failed(kWriteGeomError);
         },
         nothing_to_finish);
     if (!written) return false;
-    filter_message(kRunLog, "|||| output (file_type=0) end.\n");
+    filter_message(kRunLog, kSubvolumeFilesEndReport);
     return true;
   }
 
@@ -68,11 +69,11 @@ class PerSubvolumeLayout : public OutputLayout {
     const bool written = write_subvolumes(
         out, volumes, writing_threads(nvolumes, omp_get_max_threads()), nullptr,
         [&](const SubVolume& v, ThreadBuffers&) {
-          filter_message(kRunLog, " ||| volm_loop    : %d\n", v.index);
-          filter_message(kRunLog, " ||| subvolume_id : %d\n", v.leaf);
-          filter_message(kRunLog, " |||  subvolume_elems : %lld\n", static_cast<long long>(v.elems));
-          filter_message(kRunLog, " |||  subvolume_nodes : %lld\n", static_cast<long long>(v.nodes));
-          filter_message(kRunLog, " |||  subvolume_conns : %lld\n", static_cast<long long>(v.conns));
+          filter_message(kRunLog, kVolumeLoopReport, v.index);
+          filter_message(kRunLog, kSubvolumeIdReport, v.leaf);
+          filter_message(kRunLog, kSubvolumeElemsReport, static_cast<long long>(v.elems));
+          filter_message(kRunLog, kSubvolumeNodesReport, static_cast<long long>(v.nodes));
+          filter_message(kRunLog, kSubvolumeConnsReport, static_cast<long long>(v.conns));
           const char* failure = write_subvolume_step(out, totals, step, v, step_parts);
           return failure == nullptr || write_failed(failure);
         },

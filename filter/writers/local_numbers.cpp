@@ -8,8 +8,10 @@
 #include <new>
 
 #include "decompose/node_sets.h"
+#include "decompose/log_texts.h"
 #include "io/allocation.h"
 #include "io/filter_message.h"
+#include "writers/log_texts.h"
 
 namespace {
 
@@ -84,7 +86,7 @@ bool NodeNumbering::plan(const Decomposition& dec, const std::vector<SubVolume>&
   if (valid && lists_are_disjoint(dec, volumes, nnodes)) {
     kind_ = Kind::kShared;
     threads_ = most_threads;
-    return allocate_array(shared_, nnodes, "m_nodes_trans");
+    return allocate_array(shared_, nnodes, kNodesTransAllocation);
   }
   if (valid && lists_are_dense(dec, volumes)) {
     kind_ = Kind::kBitmap;
@@ -104,11 +106,11 @@ bool LocalNumbers::set(const Decomposition& dec, const SubVolume& v) {
       std::vector<int32_t>* table = &numbering_.shared_table();
       if (numbering_.kind() == NodeNumbering::Kind::kTable) {
         table = &own_table_;
-        if (table->empty() && !allocate_array(*table, numbering_.nnodes(), "m_nodes_trans")) return false;
+        if (table->empty() && !allocate_array(*table, numbering_.nnodes(), kNodesTransAllocation)) return false;
       }
       table_ = table->data();
       if (!set_node_in_subvolume(dec, v.nodes, v.node_offset, *table)) {
-        filter_message(kErrorLog, "set_node_in_subvolume error.\n");
+        filter_message(kErrorLog, kSetNodeInSubvolumeError);
         return false;
       }
       return true;
@@ -124,7 +126,7 @@ bool LocalNumbers::set(const Decomposition& dec, const SubVolume& v) {
     bits_.assign(words, 0);
     counted_.resize(words);
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("m_nodes_trans");
+    report_allocation_failure(kNodesTransAllocation);
     return false;
   }
   for (int64_t i = 0; i < v.nodes; ++i) {

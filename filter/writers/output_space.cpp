@@ -3,6 +3,7 @@
 #include <sys/statvfs.h>
 
 #include "io/filter_message.h"
+#include "writers/log_texts.h"
 
 bool output_fits(const std::string& dir, const OutputPlan& plan) {
   struct statvfs fs;
@@ -17,11 +18,8 @@ bool output_fits(const std::string& dir, const OutputPlan& plan) {
   if (inodes_fit && blocks <= fs.f_bavail) return true;
   // The bytes compared are those of whole blocks on both sides.
   const unsigned long long most = ~0ull;
-  filter_message(kErrorLog,
-                 "the output needs %lld files and %llu bytes of %llu-byte blocks (%lld bytes, rounded up per "
-                 "file), but %s has room for %llu files and %llu bytes of free blocks.\n",
-                 static_cast<long long>(plan.files), blocks > most / block ? most : blocks * block, block,
-                 static_cast<long long>(plan.bytes), dir.c_str(),
+  filter_message(kErrorLog, kOutputSpaceError, static_cast<long long>(plan.files),
+                 blocks > most / block ? most : blocks * block, block, static_cast<long long>(plan.bytes), dir.c_str(),
                  static_cast<unsigned long long>(fs.f_files == 0 ? plan.files : fs.f_favail),
                  static_cast<unsigned long long>(fs.f_bavail) * block);
   return false;

@@ -15,6 +15,7 @@
 #include "decompose/subvolumes.h"
 #include "io/allocation.h"
 #include "io/filter_message.h"
+#include "writers/log_texts.h"
 #include "writers/pass_output.h"
 
 // Sub-volumes first .. end - 1.
@@ -53,7 +54,7 @@ bool run_ranges(const std::vector<SubVolumeRange>& ranges, int threads, Work wor
     try {
       return work(range, thread);
     } catch (const std::exception&) {  // std::bad_alloc, or std::length_error
-      report_allocation_failure("sub-volume output");
+      report_allocation_failure(kSubvolumeOutputAllocation);
       return false;
     }
   };

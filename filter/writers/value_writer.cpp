@@ -9,6 +9,7 @@
 #include "decompose/subvolumes.h"
 #include "io/allocation.h"
 #include "io/filter_message.h"
+#include "writers/log_texts.h"
 
 KindRange selected_kinds(const Variables& variables, int64_t component) {
   const KindRange kinds = variables.component_kinds(component);
@@ -29,7 +30,7 @@ bool gather_values(const Variables& variables, const Decomposition& dec, int64_t
   try {
     record.resize(static_cast<size_t>(n * kinds.count));
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("m_subvolume_value");
+    report_allocation_failure(kSubvolumeValueAllocation);
     return false;
   }
   if (component < 0) {
@@ -61,7 +62,7 @@ bool write_value_components(const PassOutput& out, const BlockTotals& blocks, in
     }
     return true;
   }
-  filter_message(kRunLog, "Concatenating multi grid components...\n");
+  filter_message(kRunLog, kJoiningBlocksReport);
   BinaryWriter file;
   if (!file.open(out.names.path(out.names.value_name(step, number, nvolumes)))) return false;
   for (int32_t k = 0; k < nkinds; ++k) {
@@ -178,12 +179,12 @@ bool StepParts::append_blocks_before(BinaryWriter& file, int32_t k, int32_t s) c
   int64_t most = 0;
   for (const std::vector<int64_t>& counts : counts_) most = std::max(most, counts[static_cast<size_t>(s)]);
   std::vector<float> values;
-  if (most > 0 && !allocate_array(values, most, "m_subvolume_value")) return false;
+  if (most > 0 && !allocate_array(values, most, kSubvolumeValueAllocation)) return false;
   for (size_t b = 0; b < starts_.size(); ++b) {
     const size_t bytes = static_cast<size_t>(counts_[b][static_cast<size_t>(s)]) * sizeof(float);
     if (bytes == 0) continue;
     const int64_t at = (starts_[b] + offsets_[b][static_cast<size_t>(s)]) * static_cast<int64_t>(sizeof(float));
-    if (!readers_[static_cast<size_t>(k)].read_at(at, values.data(), bytes, "the values of the blocks before") ||
+    if (!readers_[static_cast<size_t>(k)].read_at(at, values.data(), bytes, kBlocksBeforePart) ||
         !file.write(values.data(), bytes))
       return false;
   }
