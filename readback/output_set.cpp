@@ -109,7 +109,7 @@ bool descriptor_veclen(const std::string& text, int64_t& veclen) {
 
 namespace {
 
-// Layout 0: the veclen of the first descriptor.
+// Files per sub-volume: the veclen of the first descriptor.
 bool descriptor_values_per_node(const OutputSet& set, int64_t& per_node) {
   std::string text;
   if (!read_descriptor(set, set.index.start_step, 0, text)) return false;
@@ -119,7 +119,7 @@ bool descriptor_values_per_node(const OutputSet& set, int64_t& per_node) {
   return false;
 }
 
-// Layout 1: what follows the geometry of the first group with nodes is
+// Group files: what follows the geometry of the first group with nodes is
 // its values of every step.
 bool group_values_per_node(const OutputSet& set, int64_t& per_node) {
   per_node = set.index.nkinds;
@@ -151,15 +151,17 @@ bool group_values_per_node(const OutputSet& set, int64_t& per_node) {
 }  // namespace
 
 bool values_per_node(const OutputSet& set, int64_t& per_node) {
-  switch (set.index.layout) {
-    case 0: return descriptor_values_per_node(set, per_node);
-    case 1:
+  switch (set.layout->sharing()) {
+    case FileSharing::kPerSubVolume: return descriptor_values_per_node(set, per_node);
+    case FileSharing::kGroups:
       if (set.complete) return group_values_per_node(set, per_node);
       filter_message(kErrorLog, "%s is incomplete: the values its group files hold are not known.\n",
                      set.index_path.c_str());
       return false;
-    default: per_node = set.index.nkinds; return true;
+    case FileSharing::kJoined: break;
   }
+  per_node = set.index.nkinds;
+  return true;
 }
 
 bool open_file(const std::string& path, BinaryReader& in) {

@@ -43,8 +43,8 @@ FileSpan connect_span(const OutputSet& set, int32_t s);
 FileSpan value_span(const OutputSet& set, int32_t step, int32_t s, int64_t per_node);
 
 // The values per node that the value files of the set hold: every kind in
-// layout 2; in layout 0 what the first descriptor says; in layout 1 what
-// the size of the first group file with nodes allows. False after an error
+// joined files; in files per sub-volume what the first descriptor says; in
+// group files what the size of the first group file with nodes allows. False after an error
 // line when that cannot be told.
 [[nodiscard]] bool values_per_node(const OutputSet& set, int64_t& per_node);
 

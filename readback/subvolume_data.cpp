@@ -4,7 +4,7 @@
 
 bool value_layout(const OutputSet& set, bool every_kind_node_major, ValueLayout& layout) {
   if (!values_per_node(set, layout.per_node)) return false;
-  layout.node_major = set.index.layout != 2 &&
+  layout.node_major = set.layout->node_major_values() &&
                       (layout.per_node < set.index.nkinds || every_kind_node_major);
   return true;
 }

@@ -16,7 +16,8 @@ struct ValueLayout {
 // The value layout of the set. Files that hold one component give its
 // values node after node. Files that hold every kind give them kind after
 // kind, unless `every_kind_node_major` says that the conversion chose the
-// node-major order of every kind; layout 2 is always kind after kind.
+// node-major order of every kind; a layout without node-major values is
+// always kind after kind.
 // False after an error line when the values per node cannot be told.
 [[nodiscard]] bool value_layout(const OutputSet& set, bool every_kind_node_major, ValueLayout& layout);
 

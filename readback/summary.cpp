@@ -49,12 +49,8 @@ bool totals_fit(const IndexFileContents& index) {
          index.mesh.nelements == count_stats(index.mesh.elems).total;
 }
 
-std::string layout_text(const IndexFileContents& index) {
-  switch (index.layout) {
-    case 0: return "0: coordinate and connectivity files per sub-volume, a descriptor and a value file per sub-volume and step";
-    case 1: return "1: " + std::to_string(index.out_num) + " group files of geometry and values";
-    default: return "2: one coordinate and one connectivity file, one value file per step";
-  }
+std::string layout_text(const OutputSet& set) {
+  return std::to_string(set.layout->code()) + ": " + set.layout->summary(set.figures);
 }
 
 // Why a set has no value ranges, or "" when it has them.
@@ -115,7 +111,7 @@ void print_summary(FILE* out, const OutputSet& set) {
                static_cast<long long>(index.mesh.nnodes), static_cast<long long>(index.mesh.nelements),
                index.element_type, kvsml_cell_type(index.element_type),
                totals_fit(index) ? "" : "; impossible for its sub-volumes (morv_inspect verify tells why)");
-  std::fprintf(out, "  layout          %s\n", layout_text(index).c_str());
+  std::fprintf(out, "  layout          %s\n", layout_text(set).c_str());
   std::fprintf(out, "  steps           %d to %d (%lld), %d kinds per node\n", index.start_step, index.end_step,
                static_cast<long long>(set.steps), index.nkinds);
   const int depth = octree_depth(index.nvolumes);

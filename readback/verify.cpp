@@ -78,12 +78,12 @@ void check_box(Check& check, int32_t s) {
           mesh.min[2], mesh.max[0], mesh.max[1], mesh.max[2]);
 }
 
-// Layout 1 deals the sub-volumes out to its groups, none left empty.
-// Layouts 0 and 2 record file_number as the parameter file gave it, unused:
-// any number is theirs.
+// Group files deal the sub-volumes out, none left empty. The other
+// layouts record file_number as the parameter file gave it, unused: any
+// number is theirs.
 void check_file_number(Check& check) {
   const IndexFileContents& index = check.set.index;
-  if (index.layout == 1 && index.out_num > index.nvolumes)
+  if (check.set.layout->file_number(index.out_num, index.nvolumes) != index.out_num)
     problem(check, "%s: %d group files for %d sub-volumes: there are no more groups than sub-volumes",
             index_name(check), index.out_num, index.nvolumes);
 }
@@ -204,7 +204,7 @@ void check_joined_geometry(Check& check) {
   for (int32_t s = 0; s < set.index.nvolumes; ++s) check_connectivity_of(check, s);
 }
 
-// Layout 1: each group file starts with the range of its sub-volumes,
+// Each group file starts with the range of its sub-volumes,
 // holds their geometry, and then, in a complete set, their values of
 // every step (`per_node` values per node; negative when not known).
 void check_groups(Check& check, int64_t per_node) {
@@ -277,7 +277,7 @@ void check_values(Check& check, int64_t per_node) {
   const IndexFileContents& index = set.index;
   for (int64_t t = index.start_step; t <= index.end_step; ++t) {
     const int32_t step = static_cast<int32_t>(t);
-    if (index.layout == 2) {
+    if (set.layout->sharing() == FileSharing::kJoined) {
       int64_t bytes = 0;
       for (int32_t s = 0; s < index.nvolumes; ++s) bytes += value_span(set, step, s, per_node).bytes;
       expect_size(check, set.names.step_value_name(step), bytes,
@@ -308,12 +308,13 @@ int verify_output_set(FILE* out, const OutputSet& set) {
   } else {
     int64_t per_node = -1;
     if (values && !counted(check, values_per_node(set, per_node))) per_node = -1;
-    switch (set.index.layout) {
-      case 0: check_per_subvolume_geometry(check); break;
-      case 1: check_groups(check, per_node); break;
-      default: check_joined_geometry(check); break;
+    switch (set.layout->sharing()) {
+      case FileSharing::kPerSubVolume: check_per_subvolume_geometry(check); break;
+      case FileSharing::kGroups: check_groups(check, per_node); break;
+      case FileSharing::kJoined: check_joined_geometry(check); break;
     }
-    if (values && per_node >= 0 && set.index.layout != 1) check_values(check, per_node);
+    // Group files hold their values after their geometry, checked with it.
+    if (values && per_node >= 0 && set.layout->sharing() != FileSharing::kGroups) check_values(check, per_node);
   }
   for (const std::string& file : folder.unnamed)
     problem(check, "%s: not a file of this index, though named like one", set.names.path(file).c_str());

@@ -263,7 +263,7 @@ PassNames planned_pass(const FilterParam& param, const std::string& prefix, int6
   PassNames pass;
   pass.names = OutputNames{param.out_dir, prefix};
   pass.file_type = param.file_type;
-  pass.out_num = param.file_type == 1 ? group_count(param.out_num, nvolumes) : param.out_num;
+  pass.out_num = layout_description(param.file_type).file_number(param.out_num, nvolumes);
   pass.nvolumes = nvolumes;
   pass.start_step = param.start_step;
   pass.end_step = param.end_step;

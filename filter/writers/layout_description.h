@@ -66,6 +66,19 @@ SubVolumeCounts count_subvolumes(int32_t nvolumes, Nodes nodes, Conns conns) {
 // numbers that the figures do not give (the file of another run).
 enum class NameMatch { kOther, kOwn, kForeign };
 
+// How the files of a layout hold the sub-volumes' parts.
+enum class FileSharing {
+  // Each sub-volume's geometry, and at each step its descriptor and its
+  // values, in files of its own.
+  kPerSubVolume,
+  // Group files, each with a range of sub-volumes: their geometry, then
+  // their values of every step.
+  kGroups,
+  // One coordinate and one connectivity file of every sub-volume, one value
+  // file per step.
+  kJoined,
+};
+
 // The numbers in a file name, in order.
 using NameNumbers = std::vector<int32_t>;
 
@@ -86,6 +99,17 @@ class LayoutDescription {
   // The writer of a pass of `nvolumes` sub-volumes into `out_num` files
   // (file_number); null after its message.
   virtual std::unique_ptr<OutputLayout> make_writer(int64_t out_num, int32_t nvolumes) const = 0;
+  // The file_number that the index file records for a run's `out_num`
+  // over `nvolumes` sub-volumes: the parameter's, unless the layout deals
+  // files by it.
+  virtual int64_t file_number(int64_t out_num, int32_t) const { return out_num; }
+  // How its files hold the sub-volumes.
+  virtual FileSharing sharing() const = 0;
+  // Whether the values of several kinds can lie node after node, as the
+  // conversion chose; if not, they lie kind after kind.
+  virtual bool node_major_values() const = 0;
+  // What its files are, as morv_inspect's summary names them.
+  virtual std::string summary(const LayoutFigures& figures) const = 0;
   // The files that the geometry and `steps` steps of values take, the
   // index file not counted; in double, as the output's plan is.
   virtual double files(const LayoutFigures& figures, double steps) const = 0;

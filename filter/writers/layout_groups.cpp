@@ -155,6 +155,12 @@ class GroupedDescription : public LayoutDescription {
     if (!grouped->build_groups(nvolumes)) return nullptr;
     return grouped;
   }
+  int64_t file_number(int64_t out_num, int32_t nvolumes) const override { return group_count(out_num, nvolumes); }
+  FileSharing sharing() const override { return FileSharing::kGroups; }
+  bool node_major_values() const override { return true; }
+  std::string summary(const LayoutFigures& figures) const override {
+    return std::to_string(figures.out_num) + " group files of geometry and values";
+  }
   double files(const LayoutFigures& figures, double) const override { return static_cast<double>(figures.out_num); }
   FileSpan coord_span(const OutputNames& names, const LayoutFigures& figures, const SubVolumeCounts& counts,
                       int32_t s) const override {

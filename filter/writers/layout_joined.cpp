@@ -108,6 +108,11 @@ class JoinedDescription : public LayoutDescription {
   std::unique_ptr<OutputLayout> make_writer(int64_t out_num, int32_t) const override {
     return std::make_unique<JoinedLayout>(out_num);
   }
+  FileSharing sharing() const override { return FileSharing::kJoined; }
+  bool node_major_values() const override { return false; }
+  std::string summary(const LayoutFigures&) const override {
+    return "one coordinate and one connectivity file, one value file per step";
+  }
   double files(const LayoutFigures&, double steps) const override { return 2 + steps; }
   FileSpan coord_span(const OutputNames& names, const LayoutFigures&, const SubVolumeCounts& counts,
                       int32_t s) const override {

@@ -107,6 +107,11 @@ class SubVolumeFilesDescription : public LayoutDescription {
   std::unique_ptr<OutputLayout> make_writer(int64_t out_num, int32_t) const override {
     return std::make_unique<PerSubvolumeLayout>(out_num);
   }
+  FileSharing sharing() const override { return FileSharing::kPerSubVolume; }
+  bool node_major_values() const override { return true; }
+  std::string summary(const LayoutFigures&) const override {
+    return "coordinate and connectivity files per sub-volume, a descriptor and a value file per sub-volume and step";
+  }
   double files(const LayoutFigures& figures, double steps) const override {
     return 2.0 * figures.nvolumes * (1 + steps);
   }

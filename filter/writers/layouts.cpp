@@ -20,13 +20,17 @@ class NoLayout : public OutputLayout {
   }
 };
 
-// Its files are none; its index file records layout 2.
+// Its files are none; its index file records layout 2, and the set is read
+// back as one of that layout.
 class NoLayoutDescription : public LayoutDescription {
  public:
   int32_t code() const override { return 2; }
   std::unique_ptr<OutputLayout> make_writer(int64_t out_num, int32_t) const override {
     return std::make_unique<NoLayout>(out_num);
   }
+  FileSharing sharing() const override { return joined_layout().sharing(); }
+  bool node_major_values() const override { return joined_layout().node_major_values(); }
+  std::string summary(const LayoutFigures& figures) const override { return joined_layout().summary(figures); }
   double files(const LayoutFigures&, double) const override { return 0; }
   FileSpan coord_span(const OutputNames&, const LayoutFigures&, const SubVolumeCounts&, int32_t) const override {
     return {};

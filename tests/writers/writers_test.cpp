@@ -506,6 +506,18 @@ TEST(LayoutDescription, PlacesTheSubVolumesInTheFilesOfItsLayout) {
   EXPECT_EQ(layout_description(7).code(), 2);
 }
 
+// The index file records file_number as given, but the group files' count
+// as dealt: 0, or more than the 8 sub-volumes, gives one per sub-volume.
+TEST(LayoutDescription, RecordsTheFileNumberOfItsFiles) {
+  const struct {
+    int32_t layout;
+    int64_t out_num;
+    int64_t recorded;
+  } cases[] = {{0, 0, 0}, {0, 20, 20}, {1, 0, 8}, {1, 3, 3}, {1, 8, 8}, {1, 20, 8}, {2, 20, 20}};
+  for (const auto& c : cases)
+    EXPECT_EQ(layout_description(c.layout).file_number(c.out_num, 8), c.recorded) << c.layout << ' ' << c.out_num;
+}
+
 // The groups deal 7 sub-volumes like cards, the first ones one more; an
 // index file of more groups than sub-volumes leaves the last ones empty.
 TEST(LayoutDescription, GroupsDealTheSubVolumes) {
