@@ -345,28 +345,28 @@ std::unique_ptr<Reader> make_ucd_binary_reader(const FilterParam& param) {
   return std::make_unique<UcdBinaryReader>(param);
 }
 
-int UcdBinaryReader::read_ucdbin_geom(Mesh& mesh, Variables& variables) {
+bool UcdBinaryReader::read_ucdbin_geom(Mesh& mesh, Variables& variables) {
   UcdFile file;
   file.chunk_entries = param_.blocksize;
   mesh.nodesearch = param_.nodesearch == 1;
   const std::string path = ucd_step_file_name(files_, param_, param_.start_step);
   if (!file.in.open(path)) {
     filter_message(kErrorLog, "can not open %s .\n", path.c_str());
-    return 255;
+    return false;
   }
   // The mesh's arrays take about the file's bytes; arrays of a few
   // megabytes would fault their pages in on one thread.
   fault_in_heap(static_cast<size_t>(file.in.size()));
-  if (!read_geom(mesh, variables, state_, file)) return 255;
+  if (!read_geom(mesh, variables, state_, file)) return false;
   state_.geometry_file = path;
-  return 0;
+  return true;
 }
 
 bool UcdBinaryReader::read_mesh(Mesh& mesh, Variables& variables) {
   filter_message(kRunLog, "|||| Fparam.ucd_inp : %s, m_multi_element : %d\n", param_.ucd_inp.c_str(),
                  param_.mult_element_type);
   filter_message(kRunLog, "||   read ucd binary data start.\n");
-  if (read_ucdbin_geom(mesh, variables) != 0) {
+  if (!read_ucdbin_geom(mesh, variables)) {
     filter_message(kErrorLog, "read_ucdbin_geom error.\n");
     return false;
   }

@@ -411,19 +411,19 @@ bool read_step_file(const FilterParam& param, Mesh& mesh, Variables& variables, 
 
 }  // namespace
 
-int UcdBinaryReader::read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables) {
+bool UcdBinaryReader::read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables) {
   UcdFile file;
   file.chunk_entries = param_.blocksize;
   const std::string path = ucd_step_file_name(files_, param_, step);
   if (!file.in.open(path)) {
     filter_message(kErrorLog, "can not open %s.\n", path.c_str());
-    return 255;
+    return false;
   }
-  return read_step_file(param_, mesh, variables, state_, file, step) ? 0 : 255;
+  return read_step_file(param_, mesh, variables, state_, file, step);
 }
 
 bool UcdBinaryReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
-  if (read_ucdbin_data(step, mesh, variables) == 0) return true;
+  if (read_ucdbin_data(step, mesh, variables)) return true;
   filter_message(kErrorLog, "read_ucdbin_data error.\n");
   return false;
 }
