@@ -54,7 +54,7 @@ void read_geometry_and_step(benchmark::State& state, const std::string& dir,
     ctx.param.in_dir = dir;
     ctx.param.in_prefix = file.prefix;
     ctx.param.in_suffix = ".bin";
-    if (ctx.read_geom() != 0) {
+    if (!ctx.read_geom()) {
       state.SkipWithError("read_ucdbin_geom failed");
       return;
     }
@@ -62,7 +62,7 @@ void read_geometry_and_step(benchmark::State& state, const std::string& dir,
     state.PauseTiming();
     ctx.prepare_steps(1);
     state.ResumeTiming();
-    if (ctx.read_data(0) != 0) {
+    if (!ctx.read_data(0)) {
       state.SkipWithError("read_ucdbin_data failed");
       return;
     }

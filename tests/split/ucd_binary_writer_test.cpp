@@ -48,9 +48,9 @@ class WriteUcdbin : public UcdReaderTest {
 
   // Reads the mesh and step 0 and numbers the hexahedron's nodes.
   void load() {
-    ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+    ASSERT_TRUE(ctx.read_geom()) << error_log();
     ASSERT_TRUE(ctx.prepare_steps(1));
-    ASSERT_EQ(ctx.read_data(0), 0) << error_log();
+    ASSERT_TRUE(ctx.read_data(0)) << error_log();
     ctx.dec.m_subvolume_nodes.clear();
     ctx.nodes_trans.assign(12, 0);
     for (size_t i = 0; i < subset.size(); ++i) {
@@ -115,7 +115,7 @@ TEST_F(WriteUcdbin, SubsetFileAndItsReadBack) {
   back.param.in_dir = dir_.path();
   back.param.in_prefix = "07-out";
   back.param.in_suffix = ".bin";
-  ASSERT_EQ(back.read_geom(), 0) << error_log();
+  ASSERT_TRUE(back.read_geom()) << error_log();
   EXPECT_EQ(back.state().m_headfoot, 0);
   EXPECT_EQ(back.state().m_desctype, 1);
   EXPECT_EQ(back.mesh.m_ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -125,7 +125,7 @@ TEST_F(WriteUcdbin, SubsetFileAndItsReadBack) {
   EXPECT_EQ(back.variables.m_nnodekinds, 5);
   EXPECT_EQ(back.variables.m_nelemcomponents, 0);
   ASSERT_TRUE(back.prepare_steps(1));
-  ASSERT_EQ(back.read_data(0), 0) << error_log();
+  ASSERT_TRUE(back.read_data(0)) << error_log();
   std::vector<float> values;
   for (size_t i = 0; i < subset.size(); ++i) {
     const int32_t n = subset[i] - 1;

@@ -14,12 +14,12 @@ struct UcdPass : PassRecords {
   std::unique_ptr<UcdBinaryReader> reader;
 
   // read_ucdbin_geom of a reader made now, for the files that param names.
-  int read_geom() {
+  bool read_geom() {
     reader = std::make_unique<UcdBinaryReader>(
         param, UcdStepFiles{param.in_dir, param.in_prefix, param.in_suffix});
     return reader->read_ucdbin_geom(mesh, variables);
   }
-  int read_data(int32_t step) { return reader->read_ucdbin_data(step, mesh, variables); }
+  bool read_data(int32_t step) { return reader->read_ucdbin_data(step, mesh, variables); }
   const UcdBinaryState& state() const { return reader->state(); }
 
   // What the driver sets up between the geometry and the steps.

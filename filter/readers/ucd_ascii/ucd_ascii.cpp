@@ -18,6 +18,7 @@
 #include "io/text_numbers.h"
 #include "mesh/node_box.h"
 #include "mesh/step_values.h"
+#include "readers/ucd_ascii/log_texts.h"
 
 namespace {
 
@@ -95,19 +96,17 @@ void split_fields(const char* line, size_t length, Separators separators, Fields
 
 // "node line 5", or just "the count line" when there is no number.
 std::string describe(const char* what, int64_t number) {
-  return number < 0 ? std::string(what) : text_format("%s %lld", what, static_cast<long long>(number));
+  return number < 0 ? std::string(what) : text_format(kInpNumberedLine, what, static_cast<long long>(number));
 }
 
-int ends_before(const InpFile& in, const char* what, int64_t number) {
-  filter_message(kErrorLog, "can not read %s: the file ends before %s.\n", in.name.c_str(),
+void ends_before(const InpFile& in, const char* what, int64_t number) {
+  filter_message(kErrorLog, kInpEndsBeforeError, in.name.c_str(),
                  describe(what, number).c_str());
-  return 255;
 }
 
-int bad_line(const InpFile& in, int64_t line, const std::string& problem) {
-  filter_message(kErrorLog, "can not read %s: line %lld: %s.\n", in.name.c_str(),
+void bad_line(const InpFile& in, int64_t line, const std::string& problem) {
+  filter_message(kErrorLog, kInpBadLineError, in.name.c_str(),
                  static_cast<long long>(line), problem.c_str());
-  return 255;
 }
 
 // The next significant line, or nullptr after the message of a file that
@@ -124,25 +123,26 @@ bool has_fields(const char* line, size_t length, const Fields& f, int needed, co
                 int64_t number, std::string& problem) {
   if (f.count >= needed) return true;
   if (is_cut(line, length)) {
-    problem = text_format("%s is longer than %d characters", describe(what, number).c_str(),
+    problem = text_format(kInpLineTooLongProblem, describe(what, number).c_str(),
                           static_cast<int>(LineReader::kCapacity - 1));
   } else {
-    problem = text_format("%s has %d fields, %d needed", describe(what, number).c_str(), f.count, needed);
+    problem = text_format(kInpTooFewFieldsProblem, describe(what, number).c_str(), f.count, needed);
   }
   return false;
 }
 
 // Reads the next significant line into `f`; it must have at least `needed`
-// fields. 0, or 255 after the message.
-int read_fields(InpFile& in, Separators separators, int needed, const char* what, int64_t number,
+// fields. False after the message.
+bool read_fields(InpFile& in, Separators separators, int needed, const char* what, int64_t number,
                 Fields& f) {
   const char* line = read_line(in, what, number);
-  if (line == nullptr) return 255;
+  if (line == nullptr) return false;
   f.line = in.lines.line_number();
   split_fields(line, in.lines.length(), separators, f);
   std::string problem;
-  if (has_fields(line, in.lines.length(), f, needed, what, number, problem)) return 0;
-  return bad_line(in, f.line, problem);
+  if (has_fields(line, in.lines.length(), f, needed, what, number, problem)) return true;
+  bad_line(in, f.line, problem);
+  return false;
 }
 
 // The atoi rule (leading digits, 0 without any), for a value that must fit
@@ -159,7 +159,7 @@ bool parse_int32(const Field& field, int32_t& value) {
 // not fit int32.
 bool int32_field(const Field& field, int32_t& value, std::string& problem) {
   if (parse_int32(field, value)) return true;
-  problem = text_format("%s does not fit a 32-bit integer", field.text().c_str());
+  problem = text_format(kInpIntegerRangeProblem, field.text().c_str());
   return false;
 }
 
@@ -182,7 +182,7 @@ bool checked_count(const InpFile& in, const Fields& f, const Field& field, const
     return true;
   }
   bad_line(in, f.line,
-           text_format("the %s count %s is not in 0..%d", what, field.text().c_str(), INT32_MAX));
+           text_format(kInpCountRangeProblem, what, field.text().c_str(), INT32_MAX));
   return false;
 }
 
@@ -197,7 +197,7 @@ bool checked_kinds(const InpFile& in, const Fields& f, const Field& field, const
     return true;
   }
   bad_line(in, f.line,
-           text_format("the %s count %s is not in 0..%d", what, field.text().c_str(), kMaxFields - 1));
+           text_format(kInpCountRangeProblem, what, field.text().c_str(), kMaxFields - 1));
   return false;
 }
 
@@ -211,7 +211,7 @@ int64_t file_size(const std::string& path) {
 bool fits_file(const InpFile& in, int64_t lines, int64_t line_bytes, const char* what) {
   const int64_t size = file_size(in.name);
   if (lines == 0 || line_bytes <= size / lines) return true;
-  filter_message(kErrorLog, "can not read %s: %lld bytes are too few for %lld %s.\n",
+  filter_message(kErrorLog, kInpTooFewBytesError,
                  in.name.c_str(), static_cast<long long>(size), static_cast<long long>(lines), what);
   return false;
 }
@@ -219,7 +219,7 @@ bool fits_file(const InpFile& in, int64_t lines, int64_t line_bytes, const char*
 // False, after the message, when read_ucd_inp_file has not opened the file.
 bool is_open(const std::unique_ptr<LineReader>& file, const FilterParam& param) {
   if (file != nullptr && file->is_open()) return true;
-  filter_message(kErrorLog, "Can't open file : %s\n", inp_name(param).c_str());
+  filter_message(kErrorLog, kInpOpenError, inp_name(param).c_str());
   return false;
 }
 
@@ -228,33 +228,33 @@ bool is_open(const std::unique_ptr<LineReader>& file, const FilterParam& param) 
 // which are lines first + 1 to first + n of `what`, and gives the first
 // failure among them.
 template <class Parse>
-int read_lines(InpFile& in, int64_t count, const char* what, Parse parse) {
+bool read_lines(InpFile& in, int64_t count, const char* what, Parse parse) {
   // The first block about as large as the lines, which are mostly under
   // 64 bytes.
   LineBlock block(static_cast<size_t>(std::max<int64_t>(count, 1)) * 64);
   for (int64_t done = 0; done < count;) {
     if (!block.read(in.lines, is_significant)) {
       if (!in.lines.failed()) ends_before(in, what, done + 1);
-      return 255;
+      return false;
     }
     const int64_t n = std::min(static_cast<int64_t>(block.size()), count - done);
     const LineFailure failure = parse(block, done, n);
-    if (failure.index < n)
-      return failure.reported ? 255 : bad_line(in, block.line_number(failure.index), failure.problem);
+    if (failure.index < n) {
+      if (!failure.reported) bad_line(in, block.line_number(failure.index), failure.problem);
+      return false;
+    }
     block.consume(in.lines, static_cast<size_t>(n));
     done += n;
   }
-  return 0;
+  return true;
 }
 
 // The count line of a mesh part: node and element counts (a classic file
 // adds three data counts, read by read_ucd_inp_file).
-int read_mesh_counts(InpFile& in, Fields& f, int64_t& nnodes, int64_t& nelements) {
-  if (read_fields(in, kBlanks, 2, "the count line", -1, f) != 0) return 255;
-  if (!checked_count(in, f, f.field[0], "node", nnodes) ||
-      !checked_count(in, f, f.field[1], "element", nelements))
-    return 255;
-  return 0;
+bool read_mesh_counts(InpFile& in, Fields& f, int64_t& nnodes, int64_t& nelements) {
+  return read_fields(in, kBlanks, 2, kInpCountLine, -1, f) &&
+         checked_count(in, f, f.field[0], kInpNode, nnodes) &&
+         checked_count(in, f, f.field[1], kInpElement, nelements);
 }
 
 // True when the line holds exactly five integers: the count line of a
@@ -270,21 +270,19 @@ bool is_classic_count_line(const Fields& f) {
 }
 
 // The classic file's count line: the one block's node and cell data counts.
-int read_classic_counts(const FilterParam& param, InpFile& in, const Fields& f, int32_t& node_kinds,
+bool read_classic_counts(const FilterParam& param, InpFile& in, const Fields& f, int32_t& node_kinds,
                         int32_t& elem_kinds) {
   if (param.start_step != param.end_step) {
     filter_message(kErrorLog,
-                   "can not read %s: the file holds one step, so start_step (%lld) and end_step "
-                   "(%lld) must be equal.\n",
-                   in.name.c_str(), static_cast<long long>(param.start_step),
+                   kInpOneStepError, in.name.c_str(), static_cast<long long>(param.start_step),
                    static_cast<long long>(param.end_step));
-    return 255;
+    return false;
   }
-  if (!checked_kinds(in, f, f.field[2], "node data", node_kinds) ||
-      !checked_kinds(in, f, f.field[3], "cell data", elem_kinds))
-    return 255;
+  if (!checked_kinds(in, f, f.field[2], kInpNodeData, node_kinds) ||
+      !checked_kinds(in, f, f.field[3], kInpCellData, elem_kinds))
+    return false;
   in.lines.rewind();
-  return 0;
+  return true;
 }
 
 int mode_of(const char* line, int mode) {
@@ -298,15 +296,16 @@ int mode_of(const char* line, int mode) {
 bool parse_node_line(const char* line, size_t length, int64_t i, Mesh& mesh, std::string& problem) {
   Fields f;
   split_fields(line, length, kBlanksAndTabs, f, 4);
-  if (!has_fields(line, length, f, 4, "node line", i + 1, problem) ||
+  if (!has_fields(line, length, f, 4, kInpNodeLine, i + 1, problem) ||
       !int32_field(f.field[0], mesh.m_ids[i], problem))
     return false;
   for (int a = 0; a < 3; ++a) mesh.m_coords[3 * i + a] = parse_real(f.field[1 + a]);
   return true;
 }
 
-int read_nodes(Mesh& mesh, InpFile& in) {
-  return read_lines(in, mesh.m_nnodes, "node line", [&mesh](const LineBlock& block, int64_t first, int64_t n) {
+bool read_nodes(Mesh& mesh, InpFile& in) {
+  return read_lines(in, mesh.m_nnodes, kInpNodeLine, [&mesh](const LineBlock& block, int64_t first,
+                                                              int64_t n) {
     return first_failure(n, [&](int64_t i, std::string& problem) {
       return parse_node_line(block.line(i), block.length(i), first + i, mesh, problem);
     });
@@ -365,9 +364,9 @@ bool parse_element_line(const char* line, size_t length, int64_t e, Mesh& mesh, 
   const int32_t count = kUcdNodeCounts[mesh.m_elemtypes[e]];
   Fields f;
   split_fields(line, length, kBlanksAndTabs, f, 3 + count);
-  if (!has_fields(line, length, f, 4, "element line", e + 1, problem)) return false;
+  if (!has_fields(line, length, f, 4, kInpElementLine, e + 1, problem)) return false;
   if (f.count < 3 + count) {
-    problem = text_format("element line %lld has %d fields, %d needed for its cell %s",
+    problem = text_format(kInpCellFieldsProblem,
                           static_cast<long long>(e + 1), f.count, 3 + count, f.field[2].text().c_str());
     return false;
   }
@@ -376,7 +375,7 @@ bool parse_element_line(const char* line, size_t length, int64_t e, Mesh& mesh, 
     return false;
   for (int32_t j = 0; j < count; ++j) {
     if (!parse_corner(f.field[3 + j], corners[j])) {
-      problem = text_format("the node id %s does not fit a 32-bit integer", f.field[3 + j].text().c_str());
+      problem = text_format(kInpNodeIdRangeProblem, f.field[3 + j].text().c_str());
       return false;
     }
   }
@@ -401,10 +400,10 @@ void set_element_facts(Mesh& mesh) {
   mesh.m_connectsize = connectsize;
 }
 
-int read_elements(Mesh& mesh, InpFile& in) {
+bool read_elements(Mesh& mesh, InpFile& in) {
   std::vector<int64_t> chunk_starts;
-  const int status = read_lines(
-      in, mesh.m_nelements, "element line", [&](const LineBlock& block, int64_t first, int64_t n) {
+  const bool read = read_lines(
+      in, mesh.m_nelements, kInpElementLine, [&](const LineBlock& block, int64_t first, int64_t n) {
         // An element's corners follow those of the elements before it: the
         // cells first, then where each chunk of lines puts its corners.
         int8_t* types = mesh.m_elemtypes.data() + first;
@@ -432,8 +431,8 @@ int read_elements(Mesh& mesh, InpFile& in) {
           return end;
         });
       });
-  if (status == 0) set_element_facts(mesh);
-  return status;
+  if (read) set_element_facts(mesh);
+  return read;
 }
 
 // One variable section of a block (nodes or elements): header line with the
@@ -457,48 +456,52 @@ Text16 text16_of(const char* begin, const char* end) {
   return text;
 }
 
-int read_section_layout(InpFile& in, const char* entity, int32_t kinds, Section& section) {
+bool read_section_layout(InpFile& in, const char* entity, int32_t kinds, Section& section) {
   Fields f;
-  const std::string header = text_format("the %s data header", entity);
-  if (read_fields(in, kBlanksAndTabs, 1, header.c_str(), -1, f) != 0) return 255;
+  const std::string header = text_format(kInpDataHeaderLine, entity);
+  if (!read_fields(in, kBlanksAndTabs, 1, header.c_str(), -1, f)) return false;
   int32_t ncomponents = 0;
   if (!parse_int32(f.field[0], ncomponents) || ncomponents < 1) {
-    return bad_line(in, f.line,
-                    text_format("%s component count %s is not 1 or more", entity, f.field[0].text().c_str()));
+    bad_line(in, f.line,
+             text_format(kInpComponentCountProblem, entity, f.field[0].text().c_str()));
+    return false;
   }
   if (ncomponents > f.count - 1) {
-    return bad_line(in, f.line,
-                    text_format("%s has %d fields, %lld needed", header.c_str(), f.count,
-                                static_cast<long long>(ncomponents) + 1));
+    bad_line(in, f.line,
+             text_format(kInpHeaderFieldsProblem, header.c_str(), f.count,
+                         static_cast<long long>(ncomponents) + 1));
+    return false;
   }
   section.veclens.resize(ncomponents);
   int64_t total = 0;
   for (int32_t c = 0; c < ncomponents; ++c) {
     int32_t veclen = 0;
     if (!parse_int32(f.field[1 + c], veclen) || veclen < 1) {
-      return bad_line(in, f.line, text_format("the veclen %s is not 1 or more", f.field[1 + c].text().c_str()));
+      bad_line(in, f.line, text_format(kInpVeclenProblem, f.field[1 + c].text().c_str()));
+      return false;
     }
     section.veclens[c] = veclen;
     total += veclen;
   }
   if (total != kinds) {
-    return bad_line(in, f.line,
-                    text_format("the %s veclens add up to %lld, the block has %d %s values", entity,
-                                static_cast<long long>(total), kinds, entity));
+    bad_line(in, f.line,
+             text_format(kInpVeclenSumProblem, entity,
+                         static_cast<long long>(total), kinds, entity));
+    return false;
   }
   section.names.resize(ncomponents);
   section.units.resize(ncomponents);
-  const std::string label = text_format("%s label", entity);
+  const std::string label = text_format(kInpLabelLine, entity);
   for (int32_t c = 0; c < ncomponents; ++c) {
     const char* line = read_line(in, label.c_str(), c + 1);
-    if (line == nullptr) return 255;
+    if (line == nullptr) return false;
     const char* end = line + in.lines.length();
     while (end > line && (end[-1] == '\n' || end[-1] == '\r')) --end;
     const char* comma = static_cast<const char*>(std::memchr(line, ',', end - line));
     section.names[c] = text16_of(line, comma == nullptr ? end : comma);
     section.units[c] = comma == nullptr ? Text16{} : text16_of(comma + 1, end);
   }
-  return 0;
+  return true;
 }
 
 // Value line i of `what`: an id and `kinds` reals, the reals into `values`
@@ -518,9 +521,9 @@ bool parse_value_line(const char* line, size_t length, const char* what, int64_t
 // `count` value lines, each an id and `kinds` reals: the ids go to `ids`,
 // value k of entry i to values[i * stride + k] (not parsed when `values` is
 // null, for the layout pass).
-int read_section_values(InpFile& in, const char* entity, int64_t count, int32_t kinds,
+bool read_section_values(InpFile& in, const char* entity, int64_t count, int32_t kinds,
                         std::vector<int32_t>& ids, float* values, int64_t stride) {
-  const std::string what = text_format("%s value line", entity);
+  const std::string what = text_format(kInpValueLine, entity);
   return read_lines(in, count, what.c_str(), [&](const LineBlock& block, int64_t first, int64_t n) {
     return first_failure(n, [&](int64_t i, std::string& problem) {
       const int64_t entry = first + i;
@@ -531,26 +534,22 @@ int read_section_values(InpFile& in, const char* entity, int64_t count, int32_t 
 }
 
 // The node and element kinds of a block's kinds line.
-int read_kinds(InpFile& in, int32_t& node_kinds, int32_t& elem_kinds) {
+bool read_kinds(InpFile& in, int32_t& node_kinds, int32_t& elem_kinds) {
   Fields f;
-  if (read_fields(in, kBlanksAndTabs, 2, "the kinds line", -1, f) != 0) return 255;
-  if (!checked_kinds(in, f, f.field[0], "node kind", node_kinds) ||
-      !checked_kinds(in, f, f.field[1], "element kind", elem_kinds))
-    return 255;
-  return 0;
+  return read_fields(in, kBlanksAndTabs, 2, kInpKindsLine, -1, f) &&
+         checked_kinds(in, f, f.field[0], kInpNodeKind, node_kinds) &&
+         checked_kinds(in, f, f.field[1], kInpElementKind, elem_kinds);
 }
 
 // A step's values go into the arrays that the caller sized from the layout
 // pass, so the step must have that layout.
-int check_step_layout(const Mesh& mesh, const Variables& variables, const InpFile& in,
+bool check_step_layout(const Mesh& mesh, const Variables& variables, const InpFile& in,
                       int64_t offset, int32_t step, int32_t node_kinds, int32_t elem_kinds) {
   if (node_kinds != variables.m_nnodekinds || elem_kinds != variables.m_nelemkinds) {
     filter_message(kErrorLog,
-                   "can not read %s: step %d has %d node and %d element values, the first step "
-                   "%d and %d.\n",
-                   in.name.c_str(), step, node_kinds, elem_kinds, variables.m_nnodekinds,
+                   kInpStepLayoutError, in.name.c_str(), step, node_kinds, elem_kinds, variables.m_nnodekinds,
                    variables.m_nelemkinds);
-    return 255;
+    return false;
   }
   const size_t ranges = static_cast<size_t>((offset + 1) * variables.m_nkinds);
   const bool sized = offset >= 0 &&
@@ -561,7 +560,7 @@ int check_step_layout(const Mesh& mesh, const Variables& variables, const InpFil
                       (mesh.m_elem_in_node_count.size() == static_cast<size_t>(mesh.m_nnodes) &&
                        mesh.m_elem_in_node_start.size() == static_cast<size_t>(mesh.m_nnodes)));
   assert(sized);
-  return sized ? 0 : 255;
+  return sized;
 }
 
 void set_component_tables(Variables& variables, const Section& nodes, const Section& elems) {
@@ -582,164 +581,164 @@ void set_component_tables(Variables& variables, const Section& nodes, const Sect
 
 }  // namespace
 
-int UcdAsciiReader::read_ucd_inp_file() {
+bool UcdAsciiReader::read_ucd_inp_file() {
   const std::string name = inp_name(param_);
   m_inp_file.reset(new LineReader);
   m_inp_mode = 0;
   classic_ = false;
   classic_nodekinds_ = classic_elemkinds_ = 0;
   if (!m_inp_file->open(name)) {
-    filter_message(kErrorLog, "Can't open file : %s\n", name.c_str());
+    filter_message(kErrorLog, kInpOpenError, name.c_str());
     m_inp_file.reset();
-    return 255;
+    return false;
   }
   nstep_ = 1;
   InpFile in{*m_inp_file, name};
-  int status = 255;
-  if (const char* line = read_line(in, "the step count", -1)) {
+  bool read = false;
+  if (const char* line = read_line(in, kInpStepCountLine, -1)) {
     Fields f;
     f.line = in.lines.line_number();
     split_fields(line, in.lines.length(), kBlanks, f);
     if (mode_of(line, 0) != 0) {
       // A list that starts with its mode line names binary step files.
-      filter_message(kErrorLog, "Not support ucd-binary by avsinp-file : %s\n", name.c_str());
+      filter_message(kErrorLog, kInpBinaryListError, name.c_str());
     } else if (is_classic_count_line(f)) {
-      status = read_classic_counts(param_, in, f, classic_nodekinds_, classic_elemkinds_);
-      classic_ = status == 0;
+      read = read_classic_counts(param_, in, f, classic_nodekinds_, classic_elemkinds_);
+      classic_ = read;
       m_inp_mode = 2;  // the one block has the mesh, like the first block of mode 2
     } else if (f.count == 0) {
-      bad_line(in, f.line, "the step count is missing");
+      bad_line(in, f.line, kInpStepCountMissingProblem);
     } else {
       // Read before the mode line, which takes the place of this one.
       long long steps = 0;
       scan_strtoll(f.field[0].begin, f.field[0].end, steps);
-      if (const char* mode = read_line(in, "the mode line", -1)) {
+      if (const char* mode = read_line(in, kInpModeLine, -1)) {
         nstep_ = steps;
         m_inp_mode = mode_of(mode, m_inp_mode);
-        status = 0;
+        read = true;
       }
     }
   }
-  if (status != 0) m_inp_file.reset();
-  return status;
+  if (!read) m_inp_file.reset();
+  return read;
 }
 
-int UcdAsciiReader::find_ucd_inp_step(int32_t step) {
-  if (!is_open(m_inp_file, param_)) return 255;
+bool UcdAsciiReader::find_ucd_inp_step(int32_t step) {
+  if (!is_open(m_inp_file, param_)) return false;
   InpFile in{*m_inp_file, m_inp_file->path()};
   if (classic_) {
     // The one block starts with the first significant line.
     in.lines.rewind();
-    return 0;
+    return true;
   }
   // Found by substring from here on: "step1" also matches a "step10" line
   // that comes first.
   const std::string key = text_format("step%d", step);
   while (const char* line = next_significant(in.lines)) {
-    if (std::strstr(line, key.c_str()) != nullptr) return 0;
+    if (std::strstr(line, key.c_str()) != nullptr) return true;
   }
   if (!in.lines.failed())
-    filter_message(kErrorLog, "can not read %s: no line holds %s.\n", in.name.c_str(), key.c_str());
-  return 255;
+    filter_message(kErrorLog, kInpStepNotFoundError, in.name.c_str(), key.c_str());
+  return false;
 }
 
-int UcdAsciiReader::read_ucd_ascii_geom(Mesh& mesh) {
-  if (!is_open(m_inp_file, param_)) return 255;
+bool UcdAsciiReader::read_ucd_ascii_geom(Mesh& mesh) {
+  if (!is_open(m_inp_file, param_)) return false;
   InpFile in{*m_inp_file, m_inp_file->path()};
   Fields f;
   int64_t nnodes = 0;
   int64_t nelements = 0;
   geometry_end_ = {-1, 0};
   geometry_start_ = in.lines.position();
-  if (read_mesh_counts(in, f, nnodes, nelements) != 0) return 255;
-  if (!fits_file(in, nnodes + nelements, kMinMeshLineBytes, "node and element lines")) return 255;
+  if (!read_mesh_counts(in, f, nnodes, nelements) ||
+      !fits_file(in, nnodes + nelements, kMinMeshLineBytes, kInpMeshLines))
+    return false;
   mesh.m_nnodes = nnodes;
   mesh.m_nelements = nelements;
   mesh.m_connections.clear();
-  if (!allocate_array(mesh.m_ids, nnodes, "m_ids") || !allocate_array(mesh.m_coords, 3 * nnodes, "m_coords") ||
-      !allocate_array(mesh.m_elemids, nelements, "m_connections") ||
-      !allocate_array(mesh.m_materials, nelements, "m_connections") ||
-      !allocate_array(mesh.m_elemtypes, nelements, "m_connections"))
-    return 255;
-  if (read_nodes(mesh, in) != 0) return 255;
+  if (!allocate_array(mesh.m_ids, nnodes, kInpIdsAllocation) ||
+      !allocate_array(mesh.m_coords, 3 * nnodes, kInpCoordsAllocation) ||
+      !allocate_array(mesh.m_elemids, nelements, kInpConnectionsAllocation) ||
+      !allocate_array(mesh.m_materials, nelements, kInpConnectionsAllocation) ||
+      !allocate_array(mesh.m_elemtypes, nelements, kInpConnectionsAllocation) || !read_nodes(mesh, in))
+    return false;
   // Ids 1..N in order clear a node search the parameter file asked for.
   mesh.nodesearch = 0;
   check_node_order(mesh);
   set_node_box(mesh);
   try {
-    if (read_elements(mesh, in) != 0) return 255;
+    if (!read_elements(mesh, in)) return false;
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("m_connections");
-    return 255;
+    report_allocation_failure(kInpConnectionsAllocation);
+    return false;
   }
-  filter_message(kRunLog, "|||| m_nelements       : %10lld\n", static_cast<long long>(mesh.m_nelements));
-  filter_message(kRunLog, "|||| m_connectsize     : %10lld\n", static_cast<long long>(mesh.m_connectsize));
+  filter_message(kRunLog, kInpElementsReport, static_cast<long long>(mesh.m_nelements));
+  filter_message(kRunLog, kInpConnectsizeReport, static_cast<long long>(mesh.m_connectsize));
   log_element_type_counts(mesh.m_types);
   geometry_end_ = in.lines.position();
   geometry_nodes_ = nnodes;
   geometry_elements_ = nelements;
-  return 0;
+  return true;
 }
 
-int UcdAsciiReader::skip_ucd_ascii_geom(const Mesh& mesh) {
-  if (!is_open(m_inp_file, param_)) return 255;
+bool UcdAsciiReader::skip_ucd_ascii_geom(const Mesh& mesh) {
+  if (!is_open(m_inp_file, param_)) return false;
   InpFile in{*m_inp_file, m_inp_file->path()};
   // The block read for the mesh, which was read whole and matches it.
   if (geometry_start_.offset >= 0 && geometry_end_.offset >= 0 && in.lines.position() == geometry_start_ &&
       geometry_nodes_ == mesh.m_nnodes && geometry_elements_ == mesh.m_nelements && in.lines.seek(geometry_end_))
-    return 0;
+    return true;
   Fields f;
   int64_t nnodes = 0;
   int64_t nelements = 0;
-  if (read_mesh_counts(in, f, nnodes, nelements) != 0) return 255;
+  if (!read_mesh_counts(in, f, nnodes, nelements)) return false;
   // The values that follow are read for the mesh in memory.
   if (nnodes != mesh.m_nnodes || nelements != mesh.m_nelements) {
-    return bad_line(in, f.line,
-                    text_format("the block has %lld nodes and %lld elements, the mesh %lld and %lld",
-                                static_cast<long long>(nnodes), static_cast<long long>(nelements),
-                                static_cast<long long>(mesh.m_nnodes),
-                                static_cast<long long>(mesh.m_nelements)));
+    bad_line(in, f.line,
+             text_format(kInpBlockSizeProblem,
+                         static_cast<long long>(nnodes), static_cast<long long>(nelements),
+                         static_cast<long long>(mesh.m_nnodes), static_cast<long long>(mesh.m_nelements)));
+    return false;
   }
-  return read_lines(in, nnodes + nelements, "mesh line",
+  return read_lines(in, nnodes + nelements, kInpMeshLine,
                     [](const LineBlock&, int64_t, int64_t n) { return LineFailure{n, {}}; });
 }
 
-int UcdAsciiReader::read_ucd_ascii_value(int32_t step, Mesh& mesh, Variables& variables) {
-  if (!is_open(m_inp_file, param_)) return 255;
+bool UcdAsciiReader::read_ucd_ascii_value(int32_t step, Mesh& mesh, Variables& variables) {
+  if (!is_open(m_inp_file, param_)) return false;
   InpFile in{*m_inp_file, m_inp_file->path()};
   int32_t node_kinds = classic_nodekinds_;
   int32_t elem_kinds = classic_elemkinds_;
-  if (!classic_ && read_kinds(in, node_kinds, elem_kinds) != 0) return 255;
+  if (!classic_ && !read_kinds(in, node_kinds, elem_kinds)) return false;
   const bool store = step >= 0;
   const int64_t offset = step - param_.start_step;
-  if (store && check_step_layout(mesh, variables, in, offset, step, node_kinds, elem_kinds) != 0)
-    return 255;
+  if (store && !check_step_layout(mesh, variables, in, offset, step, node_kinds, elem_kinds)) return false;
   const int64_t nkinds = static_cast<int64_t>(node_kinds) + elem_kinds;
 
   Section nodes;
   if (node_kinds != 0) {
-    if (read_section_layout(in, "node", node_kinds, nodes) != 0 ||
-        !fits_file(in, mesh.m_nnodes, 2 * (1 + static_cast<int64_t>(node_kinds)) - 1, "node value lines") ||
-        !allocate_array(mesh.m_ids, mesh.m_nnodes, "m_ids"))
-      return 255;
+    if (!read_section_layout(in, kInpNode, node_kinds, nodes) ||
+        !fits_file(in, mesh.m_nnodes, 2 * (1 + static_cast<int64_t>(node_kinds)) - 1, kInpNodeValueLines) ||
+        !allocate_array(mesh.m_ids, mesh.m_nnodes, kInpIdsAllocation))
+      return false;
     // Node values go straight to their place in m_values.
     float* values = store ? variables.m_values.data() : nullptr;
-    if (read_section_values(in, "node", mesh.m_nnodes, node_kinds, mesh.m_ids, values, nkinds) != 0)
-      return 255;
+    if (!read_section_values(in, kInpNode, mesh.m_nnodes, node_kinds, mesh.m_ids, values, nkinds))
+      return false;
   }
   Section elems;
   std::vector<float> elem_values;
   if (elem_kinds != 0) {
-    if (read_section_layout(in, "element", elem_kinds, elems) != 0 ||
+    if (!read_section_layout(in, kInpElement, elem_kinds, elems) ||
         !fits_file(in, mesh.m_nelements, 2 * (1 + static_cast<int64_t>(elem_kinds)) - 1,
-                   "element value lines") ||
-        !allocate_array(mesh.m_elemids, mesh.m_nelements, "m_elemids") ||
-        (store && !allocate_array(elem_values, mesh.m_nelements * elem_kinds, "element values")))
-      return 255;
+                   kInpElementValueLines) ||
+        !allocate_array(mesh.m_elemids, mesh.m_nelements, kInpElemidsAllocation) ||
+        (store && !allocate_array(elem_values, mesh.m_nelements * elem_kinds, kInpElementValuesAllocation)))
+      return false;
     float* values = store ? elem_values.data() : nullptr;
-    if (read_section_values(in, "element", mesh.m_nelements, elem_kinds, mesh.m_elemids, values,
-                            elem_kinds) != 0)
-      return 255;
+    if (!read_section_values(in, kInpElement, mesh.m_nelements, elem_kinds, mesh.m_elemids, values,
+                             elem_kinds))
+      return false;
   }
 
   variables.m_nnodekinds = node_kinds;
@@ -749,7 +748,7 @@ int UcdAsciiReader::read_ucd_ascii_value(int32_t step, Mesh& mesh, Variables& va
     if (elem_kinds != 0) average_element_values(mesh, variables, elem_values.data());
     set_step_value_ranges(mesh.m_nnodes, variables, offset);
   }
-  return 0;
+  return true;
 }
 
 void UcdAsciiReader::rewind_ucd_inp_file() {
@@ -757,30 +756,29 @@ void UcdAsciiReader::rewind_ucd_inp_file() {
 }
 
 bool UcdAsciiReader::open() {
-  if (read_ucd_inp_file() == 0) return true;
-  filter_message(kErrorLog, "read_ucd_inp_file error.\n");
+  if (read_ucd_inp_file()) return true;
+  filter_message(kErrorLog, kInpReadUcdInpFileError);
   return false;
 }
 
 bool UcdAsciiReader::read_mesh(Mesh& mesh, Variables& variables) {
-  filter_message(kRunLog, "|||| Fparam.ucd_inp : %s, m_multi_element : %d\n", param_.ucd_inp.c_str(),
+  filter_message(kRunLog, kInpInputReport, param_.ucd_inp.c_str(),
                  param_.mult_element_type);
-  filter_message(kRunLog, "||   read ucd ascii data start.\n");
-  if (find_ucd_inp_step(1) != 0 || read_ucd_ascii_geom(mesh) != 0 ||
-      read_ucd_ascii_value(-1, mesh, variables) != 0) {
-    filter_message(kErrorLog, "read_ucdbin_geom error.\n");
+  filter_message(kRunLog, kInpMeshReadStartReport);
+  if (!find_ucd_inp_step(1) || !read_ucd_ascii_geom(mesh) || !read_ucd_ascii_value(-1, mesh, variables)) {
+    filter_message(kErrorLog, kInpReadUcdbinGeomError);
     return false;
   }
   rewind_ucd_inp_file();
-  filter_message(kRunLog, "||   read ucd ascii data  end.\n");
+  filter_message(kRunLog, kInpMeshReadEndReport);
   return true;
 }
 
 bool UcdAsciiReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
   const bool block_has_mesh = m_inp_mode == 1 || (m_inp_mode == 2 && step == param_.start_step);
-  if (find_ucd_inp_step(step) != 0 || (block_has_mesh && skip_ucd_ascii_geom(mesh) != 0) ||
-      read_ucd_ascii_value(step, mesh, variables) != 0) {
-    filter_message(kErrorLog, "read_ucdbin_data error.\n");
+  if (!find_ucd_inp_step(step) || (block_has_mesh && !skip_ucd_ascii_geom(mesh)) ||
+      !read_ucd_ascii_value(step, mesh, variables)) {
+    filter_message(kErrorLog, kInpReadUcdbinDataError);
     return false;
   }
   return true;

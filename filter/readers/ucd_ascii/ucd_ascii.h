@@ -8,7 +8,7 @@
 //   skip_ucd_ascii_geom when the block has a mesh part, read_ucd_ascii_value(S).
 // A classic file (first significant line: nodes, cells, node data, cell data,
 // model data) is one step with a mesh part; it serves start_step == end_step.
-// Every call returns 0, or 255 after its message in the error log.
+// Every call but rewind_ucd_inp_file returns true, or false after its message in the error log.
 #pragma once
 
 #include <cstdint>
@@ -35,22 +35,22 @@ class UcdAsciiReader : public SinglePassReader {
   // Opens the file and reads the step count and the mode line (or
   // recognises the classic layout, which behaves as mode 2). Rejects step
   // lists of binary files, which start with a mode line.
-  [[nodiscard]] int read_ucd_inp_file();
+  [[nodiscard]] bool read_ucd_inp_file();
   // Reads on to the line that holds "step<step>" (classic file: back to its
   // start). A step that is not found is an error.
-  [[nodiscard]] int find_ucd_inp_step(int32_t step);
+  [[nodiscard]] bool find_ucd_inp_step(int32_t step);
   // The mesh part of a block: nodes, elements, their connectivity as node
   // ids (mesh.nodesearch set when the ids are not 1..N).
-  [[nodiscard]] int read_ucd_ascii_geom(Mesh& mesh);
+  [[nodiscard]] bool read_ucd_ascii_geom(Mesh& mesh);
   // Passes over the mesh part of a block, which must have the counts of the
   // mesh read.
-  [[nodiscard]] int skip_ucd_ascii_geom(const Mesh& mesh);
+  [[nodiscard]] bool skip_ucd_ascii_geom(const Mesh& mesh);
   // The variable part of a block: component tables, node ids and element
   // ids. `step` -1 establishes the variable layout without storing values;
   // a step of 0 or more fills m_values (element values averaged onto the
   // nodes) and the step's value ranges, and must have the layout of the -1
   // call.
-  [[nodiscard]] int read_ucd_ascii_value(int32_t step, Mesh& mesh, Variables& variables);
+  [[nodiscard]] bool read_ucd_ascii_value(int32_t step, Mesh& mesh, Variables& variables);
   // Back to the start of the file, so that the step loop finds step 1 again.
   void rewind_ucd_inp_file();
 

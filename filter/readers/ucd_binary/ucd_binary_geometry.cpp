@@ -8,8 +8,10 @@
 #include "io/allocation.h"
 #include "io/filter_message.h"
 #include "mesh/connectivity.h"
+#include "mesh/log_texts.h"
 #include "mesh/node_id_lookup.h"
 #include "mesh/node_box.h"
+#include "readers/ucd_binary/log_texts.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
 #include "readers/ucd_binary/ucd_binary_records.h"
 
@@ -32,28 +34,28 @@ const AcceptedTypes accepted_type;
 
 bool read_nodes(Mesh& mesh, UcdBinaryState& state, UcdFile& file) {
   int32_t nnodes;
-  if (!ucd_read_value(file, nnodes, "the node count") ||
-      !ucd_read_value(file, state.m_desctype, "the node layout")) {
+  if (!ucd_read_value(file, nnodes, kUcdNodeCountPart) ||
+      !ucd_read_value(file, state.m_desctype, kUcdNodeLayoutPart)) {
     return false;
   }
   mesh.m_nnodes = nnodes;
-  filter_message(kRunLog, "|||| m_nnodes          : %10d\n", nnodes);
-  filter_message(kRunLog, "|||| m_desctype        : %10d\n", state.m_desctype);
+  filter_message(kRunLog, kUcdNodeCountReport, nnodes);
+  filter_message(kRunLog, kUcdDesctypeReport, state.m_desctype);
   if (nnodes == 0) {
-    filter_message(kErrorLog, "can not read %s: the mesh has no nodes.\n", file.in.path().c_str());
+    filter_message(kErrorLog, kUcdNoNodesError, file.in.path().c_str());
     return false;
   }
   const int64_t bytes_each = ucd_node_bytes(state.m_desctype, 1, false);
-  if (!ucd_check_count(file, nnodes, bytes_each, "the node count") ||
-      !allocate_array(mesh.m_coords, 3 * mesh.m_nnodes, "coords") ||
-      !allocate_array(mesh.m_ids, mesh.m_nnodes, "ids") ||
+  if (!ucd_check_count(file, nnodes, bytes_each, kUcdNodeCountPart) ||
+      !allocate_array(mesh.m_coords, 3 * mesh.m_nnodes, kCoordsAllocation) ||
+      !allocate_array(mesh.m_ids, mesh.m_nnodes, kUcdIdsAllocation) ||
       !ucd_read_nodes(file, state.m_desctype, mesh.m_nnodes, mesh.m_ids.data(), mesh.m_coords.data())) {
     return false;
   }
 
   check_node_order(mesh);
   node_box(mesh.m_coords.data(), mesh.m_nnodes, mesh.m_min, mesh.m_max);
-  log_node_box("||||", mesh.m_min, mesh.m_max);
+  log_node_box(kUcdGeometryPrefix, mesh.m_min, mesh.m_max);
   return true;
 }
 
@@ -62,14 +64,14 @@ bool read_nodes(Mesh& mesh, UcdBinaryState& state, UcdFile& file) {
 bool count_element_types(Mesh& mesh) {
   const int8_t first = mesh.m_elemtypes[0];
   if (!accepted_type(first)) {
-    filter_message(kErrorLog, "Unkown element type : %d\n", first);
+    filter_message(kErrorLog, kUcdUnknownElementTypeError, first);
     return false;
   }
   mesh.m_element_type = first;
   mesh.m_elemcoms = kUcdNodeCounts[first];
-  filter_message(kRunLog, "|||| element_type      : %10d\n", first);
-  filter_message(kRunLog, "|||| m_element_type    : %10d\n", mesh.m_element_type);
-  filter_message(kRunLog, "|||| m_elemcoms        : %10d\n", mesh.m_elemcoms);
+  filter_message(kRunLog, kUcdFirstElementTypeReport, first);
+  filter_message(kRunLog, kUcdElementTypeReport, mesh.m_element_type);
+  filter_message(kRunLog, kUcdElemcomsReport, mesh.m_elemcoms);
 
   const int8_t* types = mesh.m_elemtypes.data();
   const int64_t nelements = mesh.m_nelements;
@@ -88,7 +90,7 @@ bool count_element_types(Mesh& mesh) {
     ++counts[code];
   }
   if (first_unknown != std::numeric_limits<int64_t>::max()) {
-    filter_message(kErrorLog, "Unkown element type : %d\n", types[first_unknown]);
+    filter_message(kErrorLog, kUcdUnknownElementTypeError, types[first_unknown]);
     return false;
   }
   mesh.mult_element_type = mixed ? 1 : 0;
@@ -98,9 +100,9 @@ bool count_element_types(Mesh& mesh) {
     mesh.m_types[code] += counts[code];
     mesh.m_connectsize += counts[code] * kUcdNodeCounts[code];
   }
-  filter_message(kRunLog, "|||| m_nelements       : %10lld\n",
+  filter_message(kRunLog, kUcdElementsReport,
                  static_cast<long long>(mesh.m_nelements));
-  filter_message(kRunLog, "|||| m_connectsize     : %10lld\n",
+  filter_message(kRunLog, kUcdConnectsizeReport,
                  static_cast<long long>(mesh.m_connectsize));
   log_element_type_counts(mesh.m_types);
   return true;
@@ -108,31 +110,31 @@ bool count_element_types(Mesh& mesh) {
 
 bool read_elements(Mesh& mesh, UcdFile& file) {
   int32_t nelements;
-  if (!ucd_read_value(file, nelements, "the element count")) return false;
+  if (!ucd_read_value(file, nelements, kUcdElementCountPart)) return false;
   mesh.m_nelements = nelements;
-  filter_message(kRunLog, "|||| m_nelements       : %10d\n", nelements);
+  filter_message(kRunLog, kUcdElementCountReport, nelements);
   if (nelements == 0) {
-    filter_message(kErrorLog, "can not read %s: the mesh has no elements.\n",
+    filter_message(kErrorLog, kUcdNoElementsError,
                    file.in.path().c_str());
     return false;
   }
   // Id, material and type of each element take 9 bytes.
-  if (!ucd_check_count(file, nelements, 9, "the element count") ||
-      !ucd_read_new_array(file, mesh.m_elemids, nelements, "the element ids", "elemids")) {
+  if (!ucd_check_count(file, nelements, 9, kUcdElementCountPart) ||
+      !ucd_read_new_array(file, mesh.m_elemids, nelements, kUcdElementIdsPart, kUcdElemidsAllocation)) {
     return false;
   }
-  filter_message(kRunLog, "|||| element id read         \n");
-  if (!ucd_read_new_array(file, mesh.m_materials, nelements, "the materials", "materials")) {
+  filter_message(kRunLog, kUcdElementIdsReadReport);
+  if (!ucd_read_new_array(file, mesh.m_materials, nelements, kUcdMaterialsPart, kUcdMaterialsAllocation)) {
     return false;
   }
-  filter_message(kRunLog, "|||| element material read   \n");
-  if (!ucd_read_new_array(file, mesh.m_elemtypes, nelements, "the element types", "elemtypes") ||
+  filter_message(kRunLog, kUcdMaterialsReadReport);
+  if (!ucd_read_new_array(file, mesh.m_elemtypes, nelements, kUcdElementTypesPart, kUcdElemtypesAllocation) ||
       !count_element_types(mesh)) {
     return false;
   }
-  return ucd_check_count(file, mesh.m_connectsize, 4, "the connectivity length") &&
-         ucd_read_new_array(file, mesh.m_connections, mesh.m_connectsize, "the connectivity",
-                            "connections");
+  return ucd_check_count(file, mesh.m_connectsize, 4, kUcdConnectivityLengthPart) &&
+         ucd_read_new_array(file, mesh.m_connections, mesh.m_connectsize, kUcdConnectivityPart,
+                            kUcdConnectionsAllocation);
 }
 
 // Number (from 1) of the element that holds connectivity entry `entry`.
@@ -151,7 +153,7 @@ bool translate_node_ids(Mesh& mesh, const std::string& path) {
     lookup =
         std::make_unique<NodeIdLookup>(mesh.m_ids.data(), mesh.m_nnodes, NodeIdLookup::kLastWins);
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("node id table");
+    report_allocation_failure(kUcdNodeIdTableAllocation);
     return false;
   }
   int32_t* conn = mesh.m_connections.data();
@@ -171,7 +173,7 @@ bool translate_node_ids(Mesh& mesh, const std::string& path) {
   const int64_t element = element_of_entry(mesh, first_unknown);
   filter_message(
       kErrorLog,
-      "can not read %s: element %lld (id %d) uses the node id %d, which no node carries.\n",
+      kUcdUnknownNodeIdError,
       path.c_str(), static_cast<long long>(element), mesh.m_elemids[element - 1],
       conn[first_unknown]);
   return false;
@@ -202,7 +204,7 @@ bool settle_connectivity(Mesh& mesh, const std::string& path) {
   }
   // Only a bad mesh is walked element by element, to name the element.
   if (entries_in_range(mesh) || check_connections(mesh)) return true;
-  filter_message(kErrorLog, "can not read %s: its connectivity names nodes it does not have.\n",
+  filter_message(kErrorLog, kUcdConnectivityNodesError,
                  path.c_str());
   return false;
 }
@@ -219,7 +221,7 @@ struct SectionKind {
 // Passes over one step's values of a section by their byte length.
 bool skip_section_values(UcdFile& file, const SectionKind& kind, int32_t datatype,
                          const std::vector<UcdComponent>& components, int32_t nkinds) {
-  const std::string what = std::string("the values of the ") + kind.section;
+  const std::string what = std::string(kUcdValuesPart) + kind.section;
   const int64_t m = kind.entities;
   const int64_t value_bytes = 4 * static_cast<int64_t>(nkinds);
   if (datatype == 1) return ucd_skip_records(file, m, value_bytes, what.c_str());
@@ -242,12 +244,12 @@ bool read_section(UcdBinaryState& state, UcdFile& file, const SectionKind& kind,
                   int32_t& nkinds, std::vector<UcdComponent>& components) {
   nkinds = 0;
   if (!ucd_read_component_count(file, kind.section, ncomponents)) return false;
-  filter_message(kRunLog, "|||| %-17s : %10d\n", kind.count_name, ncomponents);
+  filter_message(kRunLog, kUcdSectionCountReport, kind.count_name, ncomponents);
   if (ncomponents > 0) {
     int32_t datatype;
     if (!ucd_read_datatype(file, kind.section, datatype)) return false;
     state.m_datatype = datatype;
-    filter_message(kRunLog, "||||  m_datatype        : %10d\n", datatype);
+    filter_message(kRunLog, kUcdDatatypeReport, datatype);
     try {
       if (!ucd_read_descriptions(file, kind.section, datatype, ncomponents, components, nkinds)) {
         return false;
@@ -259,17 +261,17 @@ bool read_section(UcdBinaryState& state, UcdFile& file, const SectionKind& kind,
     if (datatype == 1) {
       for (int32_t i = 0; i < ncomponents; ++i) {
         const UcdComponent& c = components[i];
-        filter_message(kRunLog, "||||  i  : %2d\n", i);
-        filter_message(kRunLog, "||||  component_name    : %s\n", text16_string(c.name).c_str());
-        filter_message(kRunLog, "||||  unit              : %s\n", text16_string(c.unit).c_str());
-        filter_message(kRunLog, "||||  veclen            : %10d\n", c.veclen);
-        filter_message(kRunLog, "||||  null_flag         : %10d\n", c.null_flag);
-        filter_message(kRunLog, "||||  null_data         : %10.5f\n", c.null_data);
+        filter_message(kRunLog, kUcdComponentIndexReport, i);
+        filter_message(kRunLog, kUcdComponentNameReport, text16_string(c.name).c_str());
+        filter_message(kRunLog, kUcdComponentUnitReport, text16_string(c.unit).c_str());
+        filter_message(kRunLog, kUcdComponentVeclenReport, c.veclen);
+        filter_message(kRunLog, kUcdComponentNullFlagReport, c.null_flag);
+        filter_message(kRunLog, kUcdComponentNullDataReport, c.null_data);
       }
     }
     if (!skip_section_values(file, kind, datatype, components, nkinds)) return false;
   }
-  filter_message(kRunLog, "|||| %-17s : %10d\n", kind.kinds_name, nkinds);
+  filter_message(kRunLog, kUcdSectionCountReport, kind.kinds_name, nkinds);
   return true;
 }
 
@@ -280,18 +282,18 @@ bool set_component_tables(Variables& variables, const std::vector<UcdComponent>&
   variables.m_ncomponents = variables.m_nnodecomponents + variables.m_nelemcomponents;
   if (static_cast<int64_t>(variables.m_nnodekinds) + variables.m_nelemkinds >
       std::numeric_limits<int32_t>::max()) {
-    filter_message(kErrorLog, "the node and element data have more kinds than an int32 counts.\n");
+    filter_message(kErrorLog, kUcdDataKindsOverflowError);
     return false;
   }
-  filter_message(kRunLog, "|||| m_nelemkinds      : %10d\n", variables.m_nelemkinds);
-  filter_message(kRunLog, "|||| m_ncomponents     : %10d\n", variables.m_ncomponents);
-  filter_message(kRunLog, "|||| m_nkinds          : %10d\n", variables.m_nkinds);
+  filter_message(kRunLog, kUcdElemkindsReport, variables.m_nelemkinds);
+  filter_message(kRunLog, kUcdComponentsReport, variables.m_ncomponents);
+  filter_message(kRunLog, kUcdKindsReport, variables.m_nkinds);
   if (variables.m_ncomponents <= 0) return true;
-  if (!allocate_array(variables.m_names, variables.m_ncomponents, "names") ||
-      !allocate_array(variables.m_units, variables.m_ncomponents, "units") ||
-      !allocate_array(variables.m_veclens, variables.m_ncomponents, "veclens") ||
-      !allocate_array(variables.m_nullflags, variables.m_nkinds, "nullflags") ||
-      !allocate_array(variables.m_nulldatas, variables.m_nkinds, "nulldatas")) {
+  if (!allocate_array(variables.m_names, variables.m_ncomponents, kUcdNamesAllocation) ||
+      !allocate_array(variables.m_units, variables.m_ncomponents, kUcdUnitsAllocation) ||
+      !allocate_array(variables.m_veclens, variables.m_ncomponents, kUcdVeclensAllocation) ||
+      !allocate_array(variables.m_nullflags, variables.m_nkinds, kUcdNullflagsAllocation) ||
+      !allocate_array(variables.m_nulldatas, variables.m_nkinds, kNulldatasAllocation)) {
     return false;
   }
   ucd_store_components(variables, 0, 0, node_components);
@@ -302,23 +304,23 @@ bool set_component_tables(Variables& variables, const std::vector<UcdComponent>&
 bool read_geom(Mesh& mesh, Variables& variables, UcdBinaryState& state, UcdFile& file) {
   int32_t first;
   if (!ucd_read_first_integer(file, first)) return false;
-  filter_message(kRunLog, "|||| headder           : %10d\n", first);
+  filter_message(kRunLog, kUcdHeaderReport, first);
   state.m_headfoot = first == 7 ? 1 : 0;
   file.markers = state.m_headfoot == 1;
-  filter_message(kRunLog, "|||| filename          : %s\n", file.in.path().c_str());
-  filter_message(kRunLog, "|||| m_headfoot        : %10d\n", state.m_headfoot);
+  filter_message(kRunLog, kUcdFilenameReport, file.in.path().c_str());
+  filter_message(kRunLog, kUcdHeadfootReport, state.m_headfoot);
 
-  if (!ucd_read_step_header(file, "||||", state) || !read_nodes(mesh, state, file) ||
+  if (!ucd_read_step_header(file, kUcdGeometryPrefix, state) || !read_nodes(mesh, state, file) ||
       !read_elements(mesh, file) || !settle_connectivity(mesh, file.in.path())) {
     return false;
   }
 
   std::vector<UcdComponent> node_components;
   std::vector<UcdComponent> elem_components;
-  const SectionKind node_kind = {"node data", "m_nnodecomponents", "m_nnodekinds", "mn_name",
-                                 mesh.m_nnodes};
-  const SectionKind elem_kind = {"element data", "m_nelemcomponents", "m_nelemkinds", "me_name",
-                                 mesh.m_nelements};
+  const SectionKind node_kind = {kUcdNodeSection, kUcdNodeComponentsName, kUcdNodeKindsName,
+                                 kUcdNodeDescriptionsAllocation, mesh.m_nnodes};
+  const SectionKind elem_kind = {kUcdElementSection, kUcdElementComponentsName, kUcdElementKindsName,
+                                 kUcdElementDescriptionsAllocation, mesh.m_nelements};
   if (!read_section(state, file, node_kind, variables.m_nnodecomponents, variables.m_nnodekinds,
                     node_components) ||
       !read_section(state, file, elem_kind, variables.m_nelemcomponents, variables.m_nelemkinds,
@@ -328,7 +330,7 @@ bool read_geom(Mesh& mesh, Variables& variables, UcdBinaryState& state, UcdFile&
   }
 
   state.m_filesize = file.in.size();
-  filter_message(kRunLog, "|||| m_filesize        : %10lld\n",
+  filter_message(kRunLog, kUcdFilesizeReport,
                  static_cast<long long>(state.m_filesize));
   return true;
 }
@@ -345,31 +347,31 @@ std::unique_ptr<Reader> make_ucd_binary_reader(const FilterParam& param) {
   return std::make_unique<UcdBinaryReader>(param);
 }
 
-int UcdBinaryReader::read_ucdbin_geom(Mesh& mesh, Variables& variables) {
+bool UcdBinaryReader::read_ucdbin_geom(Mesh& mesh, Variables& variables) {
   UcdFile file;
   file.chunk_entries = param_.blocksize;
   mesh.nodesearch = param_.nodesearch == 1;
   const std::string path = ucd_step_file_name(files_, param_, param_.start_step);
   if (!file.in.open(path)) {
-    filter_message(kErrorLog, "can not open %s .\n", path.c_str());
-    return 255;
+    filter_message(kErrorLog, kUcdGeometryFileOpenError, path.c_str());
+    return false;
   }
   // The mesh's arrays take about the file's bytes; arrays of a few
   // megabytes would fault their pages in on one thread.
   fault_in_heap(static_cast<size_t>(file.in.size()));
-  if (!read_geom(mesh, variables, state_, file)) return 255;
+  if (!read_geom(mesh, variables, state_, file)) return false;
   state_.geometry_file = path;
-  return 0;
+  return true;
 }
 
 bool UcdBinaryReader::read_mesh(Mesh& mesh, Variables& variables) {
-  filter_message(kRunLog, "|||| Fparam.ucd_inp : %s, m_multi_element : %d\n", param_.ucd_inp.c_str(),
+  filter_message(kRunLog, kUcdInputReport, param_.ucd_inp.c_str(),
                  param_.mult_element_type);
-  filter_message(kRunLog, "||   read ucd binary data start.\n");
-  if (read_ucdbin_geom(mesh, variables) != 0) {
-    filter_message(kErrorLog, "read_ucdbin_geom error.\n");
+  filter_message(kRunLog, kUcdMeshReadStartReport);
+  if (!read_ucdbin_geom(mesh, variables)) {
+    filter_message(kErrorLog, kUcdReadUcdbinGeomError);
     return false;
   }
-  filter_message(kRunLog, "||   read ucd binary data end.\n");
+  filter_message(kRunLog, kUcdMeshReadEndReport);
   return true;
 }

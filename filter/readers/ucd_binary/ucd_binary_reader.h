@@ -34,12 +34,11 @@ class UcdBinaryReader : public SinglePassReader {
   void step_done(int32_t step) override;
 
   // The mesh and the component descriptions from the file of start_step.
-  // 0 or 255.
-  [[nodiscard]] int read_ucdbin_geom(Mesh& mesh, Variables& variables);
+  [[nodiscard]] bool read_ucdbin_geom(Mesh& mesh, Variables& variables);
   // The node and element variables of `step` into m_values (element values
   // averaged onto nodes) with the step's value ranges; a full step file
-  // other than the mesh's own reads the nodes again. 0 or 255.
-  [[nodiscard]] int read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables);
+  // other than the mesh's own reads the nodes again.
+  [[nodiscard]] bool read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables);
 
   // The state of the step read last: its title and time among them.
   const UcdBinaryState& state() const { return state_; }

@@ -7,7 +7,9 @@
 #include <new>
 
 #include "io/filter_message.h"
+#include "io/log_texts.h"
 #include "io/text_format.h"
+#include "readers/ucd_binary/log_texts.h"
 
 namespace {
 
@@ -61,12 +63,9 @@ bool is_express_binary(UcdFile& file, int32_t first) {
 }  // namespace
 
 bool ucd_read_first_integer(UcdFile& file, int32_t& first) {
-  if (!file.in.read_value(first, "the first record") || !file.in.seek(0)) return false;
+  if (!file.in.read_value(first, kUcdFirstRecordPart) || !file.in.seek(0)) return false;
   if (is_express_binary(file, first)) {
-    filter_message(kErrorLog,
-                   "can not read %s: it is an AVS/Express binary UCD file, not the keyword layout that "
-                   "morv_filter reads.\n",
-                   file.in.path().c_str());
+    filter_message(kErrorLog, kUcdExpressBinaryError, file.in.path().c_str());
     return false;
   }
   return file.in.seek(0);
@@ -84,11 +83,11 @@ struct UcdHeader {
 };
 
 bool read_header(UcdFile& file, UcdHeader& header) {
-  return ucd_read_record(file, header.keyword, sizeof header.keyword, "the keyword") &&
-         ucd_read_value(file, header.version, "the version") &&
-         ucd_read_record(file, header.title, sizeof header.title, "the title") &&
-         ucd_read_value(file, header.step_no, "the step number") &&
-         ucd_read_value(file, header.step_time, "the step time");
+  return ucd_read_record(file, header.keyword, sizeof header.keyword, kUcdKeywordPart) &&
+         ucd_read_value(file, header.version, kUcdVersionPart) &&
+         ucd_read_record(file, header.title, sizeof header.title, kUcdTitlePart) &&
+         ucd_read_value(file, header.step_no, kUcdStepNumberPart) &&
+         ucd_read_value(file, header.step_time, kUcdStepTimePart);
 }
 
 }  // namespace
@@ -103,10 +102,10 @@ bool ucd_read_step_header(UcdFile& file, const char* log_prefix, UcdTitle& title
       static_cast<const char*>(std::memchr(header.keyword, '\0', sizeof header.keyword));
   const std::string keyword(header.keyword,
                             end == nullptr ? sizeof header.keyword : end - header.keyword);
-  filter_message(kRunLog, "%s keyword           : %s\n", log_prefix, keyword.c_str());
-  filter_message(kRunLog, "%s version           : %10.3f\n", log_prefix, header.version);
-  filter_message(kRunLog, "%s step_no           : %10d\n", log_prefix, header.step_no);
-  filter_message(kRunLog, "%s step_time         : %10.3f\n", log_prefix, header.step_time);
+  filter_message(kRunLog, kUcdKeywordReport, log_prefix, keyword.c_str());
+  filter_message(kRunLog, kUcdVersionReport, log_prefix, header.version);
+  filter_message(kRunLog, kUcdStepNoReport, log_prefix, header.step_no);
+  filter_message(kRunLog, kUcdStepTimeReport, log_prefix, header.step_time);
   return true;
 }
 
@@ -126,13 +125,13 @@ bool ucd_skip_records(UcdFile& file, int64_t count, int64_t bytes, const char* w
 
 bool ucd_check_count(UcdFile& file, int64_t count, int64_t bytes_each, const char* what) {
   if (count < 0) {
-    filter_message(kErrorLog, "can not read %s: %s is negative (%lld).\n", file.in.path().c_str(),
+    filter_message(kErrorLog, kUcdNegativeCountError, file.in.path().c_str(),
                    what, static_cast<long long>(count));
     return false;
   }
   if (bytes_each > 0 && count > file.in.remaining() / bytes_each) {
     filter_message(kErrorLog,
-                   "can not read %s: %s (%lld) is more than the rest of the file can hold.\n",
+                   kUcdCountBeyondFileError,
                    file.in.path().c_str(), what, static_cast<long long>(count));
     return false;
   }
@@ -188,7 +187,7 @@ bool ucd_read_entries(UcdFile& file, int64_t count, size_t entry_bytes, bool rec
     try {
       block.resize(static_cast<size_t>(per_block) * layout.stride);
     } catch (const std::bad_alloc&) {
-      report_allocation_failure("read buffer");
+      report_allocation_failure(kReadBufferAllocation);
       return false;
     }
     for (int64_t first = 0; first < count; first += per_block) {
@@ -229,7 +228,7 @@ int64_t ucd_geom_size(int32_t desc_type, int64_t nnodes, int64_t nelements, int6
 
 bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* ids, float* coords) {
   if (desc_type == 1) {
-    return ucd_read_entries_on_all_threads(file, nnodes, 16, true, "the nodes",
+    return ucd_read_entries_on_all_threads(file, nnodes, 16, true, kUcdNodesPart,
                                            [&](const char* data, size_t stride, int64_t first, int64_t count) {
                                              for (int64_t i = 0; i < count; ++i) {
                                                const char* node = data + i * stride;
@@ -238,11 +237,9 @@ bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* i
                                              }
                                            });
   }
-  if (!ucd_read_array(file, ids, nnodes, 4, "the node ids")) return false;
-  static const char* const kAxis[3] = {"the x coordinates", "the y coordinates",
-                                       "the z coordinates"};
+  if (!ucd_read_array(file, ids, nnodes, 4, kUcdNodeIdsPart)) return false;
   for (int axis = 0; axis < 3; ++axis) {
-    bool read = ucd_read_entries_on_all_threads(file, nnodes, 4, false, kAxis[axis],
+    bool read = ucd_read_entries_on_all_threads(file, nnodes, 4, false, kUcdCoordinatesParts[axis],
                                                 [&](const char* data, size_t, int64_t first, int64_t count) {
                                                   float* out = coords + 3 * first + axis;
                                                   for (int64_t i = 0; i < count; ++i) {
@@ -255,7 +252,7 @@ bool ucd_read_nodes(UcdFile& file, int32_t desc_type, int64_t nnodes, int32_t* i
 }
 
 bool ucd_read_component_count(UcdFile& file, const char* section, int32_t& ncomponents) {
-  const std::string what = text_format("the number of components of the %s", section);
+  const std::string what = text_format(kUcdComponentCountPart, section);
   if (!ucd_read_value(file, ncomponents, what.c_str())) return false;
   if (ncomponents <= 0) {
     ncomponents = 0;
@@ -266,10 +263,10 @@ bool ucd_read_component_count(UcdFile& file, const char* section, int32_t& ncomp
 }
 
 bool ucd_read_datatype(UcdFile& file, const char* section, int32_t& datatype) {
-  const std::string what = text_format("the datatype of the %s", section);
+  const std::string what = text_format(kUcdDatatypePart, section);
   if (!ucd_read_value(file, datatype, what.c_str())) return false;
   if (datatype >= 1 && datatype <= 4) return true;
-  filter_message(kErrorLog, "can not read %s: the %s have the unknown datatype %d.\n",
+  filter_message(kErrorLog, kUcdUnknownDatatypeError,
                  file.in.path().c_str(), section, datatype);
   return false;
 }
@@ -277,7 +274,7 @@ bool ucd_read_datatype(UcdFile& file, const char* section, int32_t& datatype) {
 bool ucd_read_descriptions(UcdFile& file, const char* section, int32_t datatype,
                            int32_t ncomponents, std::vector<UcdComponent>& components,
                            int32_t& nkinds) {
-  const std::string what = text_format("the component descriptions of the %s", section);
+  const std::string what = text_format(kUcdDescriptionsPart, section);
   const bool dense = datatype == 1 || datatype == 2;
   // A section spends at least 4 bytes on each of its kinds: a value in every
   // entry or, for a sparse component without entries, a share of its
@@ -303,20 +300,19 @@ bool ucd_read_descriptions(UcdFile& file, const char* section, int32_t datatype,
     }
     if (c.veclen < 1) {
       filter_message(kErrorLog,
-                     "can not read %s: component %d of the %s has the vector length %d.\n",
+                     kUcdVectorLengthError,
                      file.in.path().c_str(), i + 1, section, c.veclen);
       return false;
     }
     kinds += c.veclen;
     if (kinds > std::numeric_limits<int32_t>::max()) {
-      filter_message(kErrorLog, "can not read %s: the %s have more kinds than an int32 counts.\n",
+      filter_message(kErrorLog, kUcdSectionKindsOverflowError,
                      file.in.path().c_str(), section);
       return false;
     }
     if (kinds > section_bytes / 4) {
       filter_message(kErrorLog,
-                     "can not read %s: the %s have %lld kinds or more, more than the %lld bytes of the "
-                     "section hold.\n",
+                     kUcdSectionKindsBeyondFileError,
                      file.in.path().c_str(), section, static_cast<long long>(kinds),
                      static_cast<long long>(section_bytes));
       return false;
@@ -344,7 +340,7 @@ void ucd_store_components(Variables& variables, int32_t first_component, int32_t
 
 bool ucd_read_sparse_count(UcdFile& file, const char* section, int32_t datatype, int32_t veclen,
                            int64_t& count) {
-  const std::string what = text_format("the entry count of a sparse component of the %s", section);
+  const std::string what = text_format(kUcdSparseCountPart, section);
   int32_t value;
   if (!ucd_read_value(file, value, what.c_str())) return false;
   count = value;

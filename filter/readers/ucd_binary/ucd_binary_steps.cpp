@@ -10,9 +10,11 @@
 
 #include "io/binary_file.h"
 #include "io/filter_message.h"
+#include "mesh/log_texts.h"
 #include "mesh/node_box.h"
 #include "mesh/node_id_lookup.h"
 #include "mesh/step_values.h"
+#include "readers/ucd_binary/log_texts.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
 #include "readers/ucd_binary/ucd_binary_records.h"
 
@@ -20,7 +22,7 @@ namespace {
 
 // Where the values of one data section go.
 struct ValueTarget {
-  const char* section;  // "node data" or "element data"
+  const char* section;  // kUcdNodeSection or kUcdElementSection
   float* values;        // entity-major, `stride` floats per entity
   int64_t stride;
   int64_t entities;
@@ -39,11 +41,11 @@ void report_unknown_id(const UcdFile& file, const ValueTarget& target, int32_t i
   if (target.element_ids != nullptr) {
     filter_message(
         kErrorLog,
-        "can not read %s: the element data name the element id %d, which no element carries.\n",
+        kUcdUnknownElementIdError,
         file.in.path().c_str(), id);
   } else {
     filter_message(kErrorLog,
-                   "can not read %s: the node data name the node %d, which is not in 1..%lld.\n",
+                   kUcdUnknownNodeError,
                    file.in.path().c_str(), id, static_cast<long long>(target.entities));
   }
 }
@@ -65,7 +67,7 @@ void copy_floats(float* out, const char* in, int32_t count) {
 }
 
 std::string values_what(const ValueTarget& target) {
-  return std::string("the values of the ") + target.section;
+  return std::string(kUcdValuesPart) + target.section;
 }
 
 // Datatype 1: one record of all `nkinds` values per entity.
@@ -166,8 +168,8 @@ bool load_sparse_lists(UcdFile& file, const ValueTarget& target,
   for (const UcdComponent& c : components) {
     int64_t count;
     if (!ucd_read_sparse_count(file, target.section, 4, c.veclen, count) ||
-        !allocate_array(entities, count, "values") ||
-        !ucd_read_array(file, entities.data(), count, 4, "the ids of a sparse component") ||
+        !allocate_array(entities, count, kValuesAllocation) ||
+        !ucd_read_array(file, entities.data(), count, 4, kUcdSparseIdsPart) ||
         !ids_to_entities(file, target, entities)) {
       return false;
     }
@@ -215,8 +217,7 @@ bool same_components(const Variables& variables, const UcdFile& file, const char
   }
   if (!same) {
     filter_message(kErrorLog,
-                   "can not read %s: its %s do not have the components and vector lengths of the "
-                   "first step's file.\n",
+                   kUcdStepComponentsError,
                    file.in.path().c_str(), section);
   }
   return same;
@@ -233,7 +234,7 @@ bool read_section_descriptions(const Variables& variables, UcdFile& file, const 
       return false;
     }
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("values");
+    report_allocation_failure(kValuesAllocation);
     return false;
   }
   return same_components(variables, file, section, first_component, expected, components);
@@ -241,30 +242,30 @@ bool read_section_descriptions(const Variables& variables, UcdFile& file, const 
 
 bool read_node_section(const Mesh& mesh, Variables& variables, UcdFile& file) {
   int32_t ncomponents;
-  if (!ucd_read_component_count(file, "node data", ncomponents)) return false;
-  filter_message(kRunLog, "|||+ ncomponents       : %10d\n", ncomponents);
-  filter_message(kRunLog, "|||+ m_nnodes          : %10lld\n",
+  if (!ucd_read_component_count(file, kUcdNodeSection, ncomponents)) return false;
+  filter_message(kRunLog, kUcdStepComponentsReport, ncomponents);
+  filter_message(kRunLog, kUcdStepNodesReport,
                  static_cast<long long>(mesh.m_nnodes));
-  filter_message(kRunLog, "|||+ m_nnodekinds      : %10d\n", variables.m_nnodekinds);
+  filter_message(kRunLog, kUcdStepNodeKindsReport, variables.m_nnodekinds);
   if (ncomponents == 0) {
-    return same_components(variables, file, "node data", 0, variables.m_nnodecomponents, {});
+    return same_components(variables, file, kUcdNodeSection, 0, variables.m_nnodecomponents, {});
   }
   int32_t datatype;
-  if (!ucd_read_datatype(file, "node data", datatype)) return false;
-  filter_message(kRunLog, "|||+ datatype          : %10d\n", datatype);
+  if (!ucd_read_datatype(file, kUcdNodeSection, datatype)) return false;
+  filter_message(kRunLog, kUcdStepDatatypeReport, datatype);
   std::vector<UcdComponent> components;
   int32_t nkinds;
-  if (!read_section_descriptions(variables, file, "node data", ncomponents, datatype, 0,
+  if (!read_section_descriptions(variables, file, kUcdNodeSection, ncomponents, datatype, 0,
                                  variables.m_nnodecomponents, components, nkinds)) {
     return false;
   }
   ucd_store_components(variables, 0, 0, components);
   if (datatype == 1) {
     for (const UcdComponent& c : components) {
-      filter_message(kRunLog, "||||  component_name    : %s\n", text16_string(c.name).c_str());
+      filter_message(kRunLog, kUcdComponentNameReport, text16_string(c.name).c_str());
     }
   }
-  const ValueTarget target = {"node data", variables.m_values.data(), variables.m_nkinds, mesh.m_nnodes,
+  const ValueTarget target = {kUcdNodeSection, variables.m_values.data(), variables.m_nkinds, mesh.m_nnodes,
                               nullptr};
   return load_values(file, target, datatype, components, nkinds);
 }
@@ -273,22 +274,24 @@ bool read_node_section(const Mesh& mesh, Variables& variables, UcdFile& file) {
 bool read_element_section(const Mesh& mesh, Variables& variables, UcdFile& file,
                           std::vector<float>& elem_values) {
   int32_t ncomponents;
-  if (!ucd_read_component_count(file, "element data", ncomponents)) return false;
-  filter_message(kRunLog, "|||+ ncomponents       : %10d\n", ncomponents);
-  filter_message(kRunLog, "|||+ m_nelements       : %10lld\n",
+  if (!ucd_read_component_count(file, kUcdElementSection, ncomponents)) return false;
+  filter_message(kRunLog, kUcdStepComponentsReport, ncomponents);
+  filter_message(kRunLog, kUcdStepElementsReport,
                  static_cast<long long>(mesh.m_nelements));
-  filter_message(kRunLog, "|||+ m_nelemkinds      : %10d\n", variables.m_nelemkinds);
+  filter_message(kRunLog, kUcdStepElementKindsReport, variables.m_nelemkinds);
   if (ncomponents == 0) {
-    return same_components(variables, file, "element data", variables.m_nnodecomponents, variables.m_nelemcomponents,
-                           {});
+    return same_components(variables, file, kUcdElementSection, variables.m_nnodecomponents,
+                           variables.m_nelemcomponents, {});
   }
   int32_t datatype;
-  if (!ucd_read_datatype(file, "element data", datatype)) return false;
-  filter_message(kRunLog, "|||+ datatype          : %10d\n", datatype);
-  if (!allocate_array(elem_values, mesh.m_nelements * variables.m_nelemkinds, "values")) return false;
+  if (!ucd_read_datatype(file, kUcdElementSection, datatype)) return false;
+  filter_message(kRunLog, kUcdStepDatatypeReport, datatype);
+  if (!allocate_array(elem_values, mesh.m_nelements * variables.m_nelemkinds, kValuesAllocation)) {
+    return false;
+  }
   std::vector<UcdComponent> components;
   int32_t nkinds;
-  if (!read_section_descriptions(variables, file, "element data", ncomponents, datatype,
+  if (!read_section_descriptions(variables, file, kUcdElementSection, ncomponents, datatype,
                                  variables.m_nnodecomponents, variables.m_nelemcomponents, components,
                                  nkinds)) {
     return false;
@@ -300,12 +303,12 @@ bool read_element_section(const Mesh& mesh, Variables& variables, UcdFile& file,
       element_ids = std::make_unique<NodeIdLookup>(mesh.m_elemids.data(), mesh.m_nelements,
                                                    NodeIdLookup::kFirstWins);
     } catch (const std::bad_alloc&) {
-      report_allocation_failure("values");
+      report_allocation_failure(kValuesAllocation);
       return false;
     }
   }
-  const ValueTarget target = {"element data", elem_values.data(), variables.m_nelemkinds, mesh.m_nelements,
-                              element_ids.get()};
+  const ValueTarget target = {kUcdElementSection, elem_values.data(), variables.m_nelemkinds,
+                              mesh.m_nelements, element_ids.get()};
   return load_values(file, target, datatype, components, nkinds);
 }
 
@@ -314,46 +317,46 @@ bool read_element_section(const Mesh& mesh, Variables& variables, UcdFile& file,
 bool reread_geometry(Mesh& mesh, const UcdBinaryState& state, UcdFile& file) {
   int32_t nnodes;
   int32_t desc_type;
-  if (!ucd_read_value(file, nnodes, "the node count") ||
-      !ucd_read_value(file, desc_type, "the node layout")) {
+  if (!ucd_read_value(file, nnodes, kUcdNodeCountPart) ||
+      !ucd_read_value(file, desc_type, kUcdNodeLayoutPart)) {
     return false;
   }
-  filter_message(kRunLog, "|||+ nnodes            : %10d\n", nnodes);
-  filter_message(kRunLog, "|||+ desc_type         : %10d\n", desc_type);
+  filter_message(kRunLog, kUcdStepNodeCountReport, nnodes);
+  filter_message(kRunLog, kUcdStepDescTypeReport, desc_type);
   if (nnodes != mesh.m_nnodes || desc_type != state.m_desctype) {
     filter_message(
         kErrorLog,
-        "can not read %s: it has %d nodes in layout %d, the first step's file %lld in layout %d.\n",
+        kUcdStepNodesError,
         file.in.path().c_str(), nnodes, desc_type, static_cast<long long>(mesh.m_nnodes),
         state.m_desctype);
     return false;
   }
   // The nodes of the mesh's own file are the mesh's nodes already.
   const bool nodes_held = file.in.path() == state.geometry_file;
-  if (!ucd_check_count(file, nnodes, ucd_node_bytes(desc_type, 1, false), "the node count") ||
-      !(nodes_held ? file.in.skip(ucd_node_bytes(desc_type, nnodes, file.markers), "the nodes")
+  if (!ucd_check_count(file, nnodes, ucd_node_bytes(desc_type, 1, false), kUcdNodeCountPart) ||
+      !(nodes_held ? file.in.skip(ucd_node_bytes(desc_type, nnodes, file.markers), kUcdNodesPart)
                    : ucd_read_nodes(file, desc_type, nnodes, mesh.m_ids.data(), mesh.m_coords.data()))) {
     return false;
   }
   if (first_unordered_node(mesh.m_ids.data(), mesh.m_nnodes) >= 0) {
     mesh.nodesearch = 1;
-    filter_message(kRunLog, "  Fparam.nodesearch : %d\n", mesh.nodesearch);
+    filter_message(kRunLog, kUcdStepNodeSearchReport, mesh.nodesearch);
   }
   node_box(mesh.m_coords.data(), mesh.m_nnodes, mesh.m_min, mesh.m_max);
-  log_node_box("|||+ ", mesh.m_min, mesh.m_max);
+  log_node_box(kUcdStepNodeBoxPrefix, mesh.m_min, mesh.m_max);
 
   int32_t nelements;
-  if (!ucd_read_value(file, nelements, "the element count")) return false;
+  if (!ucd_read_value(file, nelements, kUcdElementCountPart)) return false;
   if (nelements != mesh.m_nelements) {
-    filter_message(kErrorLog, "can not read %s: it has %d elements, the first step's file %lld.\n",
+    filter_message(kErrorLog, kUcdStepElementsError,
                    file.in.path().c_str(), nelements, static_cast<long long>(mesh.m_nelements));
     return false;
   }
   const int64_t e = mesh.m_nelements;
-  return ucd_skip_records(file, 1, 4 * e, "the element ids") &&
-         ucd_skip_records(file, 1, 4 * e, "the materials") &&
-         ucd_skip_records(file, 1, e, "the element types") &&
-         ucd_skip_records(file, 1, 4 * mesh.m_connectsize, "the connectivity");
+  return ucd_skip_records(file, 1, 4 * e, kUcdElementIdsPart) &&
+         ucd_skip_records(file, 1, 4 * e, kUcdMaterialsPart) &&
+         ucd_skip_records(file, 1, e, kUcdElementTypesPart) &&
+         ucd_skip_records(file, 1, 4 * mesh.m_connectsize, kUcdConnectivityPart);
 }
 
 // The arrays the caller sizes before the steps are read.
@@ -378,7 +381,7 @@ bool read_step_file(const FilterParam& param, Mesh& mesh, Variables& variables, 
   assert(step_arrays_ready(mesh, variables, step_offset));
   int32_t first;
   if (!ucd_read_first_integer(file, first)) return false;
-  filter_message(kRunLog, "|||+ header            : %10d\n", first);
+  filter_message(kRunLog, kUcdStepHeaderReport, first);
   file.markers = first == 7;
   const int32_t headfoot = file.markers ? 1 : 0;
   const int64_t f_size = file.in.size();
@@ -386,15 +389,15 @@ bool read_step_file(const FilterParam& param, Mesh& mesh, Variables& variables, 
                                 ? 0
                                 : ucd_geom_size(state.m_desctype, mesh.m_nnodes, mesh.m_nelements,
                                                 mesh.m_connectsize, file.markers);
-  filter_message(kRunLog, "|||+ filename          : %s\n", file.in.path().c_str());
-  filter_message(kRunLog, "|||+ m_headfoot        : %10d\n", state.m_headfoot);
-  filter_message(kRunLog, "|||+ headfoot          : %10d\n", headfoot);
-  filter_message(kRunLog, "|||+ f_size            : %10lld\n", static_cast<long long>(f_size));
-  filter_message(kRunLog, "|||+ m_filesize        : %10lld\n",
+  filter_message(kRunLog, kUcdStepFilenameReport, file.in.path().c_str());
+  filter_message(kRunLog, kUcdStepHeadfootReport, state.m_headfoot);
+  filter_message(kRunLog, kUcdStepFileHeadfootReport, headfoot);
+  filter_message(kRunLog, kUcdStepFileSizeReport, static_cast<long long>(f_size));
+  filter_message(kRunLog, kUcdStepFilesizeReport,
                  static_cast<long long>(state.m_filesize));
-  filter_message(kRunLog, "|||+ geom_size         : %10lld\n", static_cast<long long>(geom_size));
+  filter_message(kRunLog, kUcdStepGeomSizeReport, static_cast<long long>(geom_size));
 
-  if (!ucd_read_step_header(file, "|||+", state)) return false;
+  if (!ucd_read_step_header(file, kUcdStepPrefix, state)) return false;
   const bool full_file =
       step == param.start_step || f_size == state.m_filesize || headfoot != state.m_headfoot;
   if (full_file && !reread_geometry(mesh, state, file)) return false;
@@ -411,20 +414,20 @@ bool read_step_file(const FilterParam& param, Mesh& mesh, Variables& variables, 
 
 }  // namespace
 
-int UcdBinaryReader::read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables) {
+bool UcdBinaryReader::read_ucdbin_data(int32_t step, Mesh& mesh, Variables& variables) {
   UcdFile file;
   file.chunk_entries = param_.blocksize;
   const std::string path = ucd_step_file_name(files_, param_, step);
   if (!file.in.open(path)) {
-    filter_message(kErrorLog, "can not open %s.\n", path.c_str());
-    return 255;
+    filter_message(kErrorLog, kUcdStepFileOpenError, path.c_str());
+    return false;
   }
-  return read_step_file(param_, mesh, variables, state_, file, step) ? 0 : 255;
+  return read_step_file(param_, mesh, variables, state_, file, step);
 }
 
 bool UcdBinaryReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
-  if (read_ucdbin_data(step, mesh, variables) == 0) return true;
-  filter_message(kErrorLog, "read_ucdbin_data error.\n");
+  if (read_ucdbin_data(step, mesh, variables)) return true;
+  filter_message(kErrorLog, kUcdReadUcdbinDataError);
   return false;
 }
 

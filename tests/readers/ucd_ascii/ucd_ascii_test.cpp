@@ -69,13 +69,12 @@ class UcdAscii : public ReaderTest<PassRecords> {
   void write(const std::string& text) { ReaderTest::write("case.inp", text); }
 
   // The start of a run and the mesh part of a pass.
-  int read_mesh() {
-    if (reader.read_ucd_inp_file() != 0) return 255;
-    if (reader.find_ucd_inp_step(1) != 0 || reader.read_ucd_ascii_geom(ctx.mesh) != 0 ||
-        reader.read_ucd_ascii_value(-1, ctx.mesh, ctx.variables) != 0)
-      return 255;
+  bool read_mesh() {
+    if (!reader.read_ucd_inp_file() || !reader.find_ucd_inp_step(1) || !reader.read_ucd_ascii_geom(ctx.mesh) ||
+        !reader.read_ucd_ascii_value(-1, ctx.mesh, ctx.variables))
+      return false;
     reader.rewind_ucd_inp_file();
-    return 0;
+    return true;
   }
 
   // The arrays the driver prepares for the step loop.
@@ -94,22 +93,22 @@ class UcdAscii : public ReaderTest<PassRecords> {
     }
   }
 
-  int read_step(int32_t step) {
-    if (reader.find_ucd_inp_step(step) != 0) return 255;
+  bool read_step(int32_t step) {
+    if (!reader.find_ucd_inp_step(step)) return false;
     if (reader.mode() == 1 || (reader.mode() == 2 && step == ctx.param.start_step)) {
-      if (reader.skip_ucd_ascii_geom(ctx.mesh) != 0) return 255;
+      if (!reader.skip_ucd_ascii_geom(ctx.mesh)) return false;
     }
     return reader.read_ucd_ascii_value(step, ctx.mesh, ctx.variables);
   }
 
-  // Mesh, then every step from start_step to end_step; the first failure.
-  int convert() {
-    if (read_mesh() != 0) return 255;
+  // Mesh, then every step from start_step to end_step, up to the first failure.
+  bool convert() {
+    if (!read_mesh()) return false;
     prepare_steps();
     for (int64_t s = ctx.param.start_step; s <= ctx.param.end_step; ++s) {
-      if (read_step(static_cast<int32_t>(s)) != 0) return 255;
+      if (!read_step(static_cast<int32_t>(s))) return false;
     }
-    return 0;
+    return true;
   }
 
   std::vector<float> node_kind(int kind) const {
@@ -123,7 +122,7 @@ class UcdAscii : public ReaderTest<PassRecords> {
 
 TEST_F(UcdAscii, ReadsTheMeshOfTheFirstBlock) {
   write(step_list("data", 1));
-  ASSERT_EQ(read_mesh(), 0) << error_log();
+  ASSERT_TRUE(read_mesh()) << error_log();
   EXPECT_EQ(reader.step_count(), 1);
   EXPECT_EQ(reader.mode(), 2);
   EXPECT_EQ(ctx.mesh.m_nnodes, 5);
@@ -171,12 +170,12 @@ TEST_P(UcdAsciiModes, ThreeStepsGiveThreeValueSets) {
   write(step_list(GetParam(), 3));
   ctx.param.start_step = 1;
   ctx.param.end_step = 3;
-  ASSERT_EQ(read_mesh(), 0) << error_log();
+  ASSERT_TRUE(read_mesh()) << error_log();
   EXPECT_EQ(reader.step_count(), 3);
   EXPECT_EQ(reader.mode(), std::string(GetParam()) == "data" ? 2 : 1);
   prepare_steps();
   for (int s = 1; s <= 3; ++s) {
-    ASSERT_EQ(read_step(s), 0) << error_log();
+    ASSERT_TRUE(read_step(s)) << error_log();
     const float f = static_cast<float>(s);
     EXPECT_EQ(node_kind(0), (std::vector<float>{10 * f + 1, 10 * f + 2, 10 * f + 3, 10 * f + 4, 10 * f + 5}));
     // Element 1 holds s, element 2 holds 3 s: nodes 2 and 3 meet both.
@@ -221,14 +220,14 @@ TEST_P(UcdAsciiVariants, ReadLikeThePlainFile) {
   ctx.param.start_step = 1;
   ctx.param.end_step = 2;
   write(plain);
-  ASSERT_EQ(convert(), 0) << error_log();
+  ASSERT_TRUE(convert()) << error_log();
   const PassRecords expected = std::move(ctx);
 
   new_records();
   ctx.param.start_step = 1;
   ctx.param.end_step = 2;
   write(GetParam().change(plain));
-  ASSERT_EQ(convert(), 0) << error_log();
+  ASSERT_TRUE(convert()) << error_log();
   EXPECT_EQ(ctx.mesh.m_coords, expected.mesh.m_coords);
   EXPECT_EQ(ctx.mesh.m_connections, expected.mesh.m_connections);
   EXPECT_EQ(ctx.mesh.m_elemtypes, expected.mesh.m_elemtypes);
@@ -276,7 +275,7 @@ TEST_P(UcdAsciiKeywords, GiveCellTypeAndCorners) {
   for (int j = 1; j <= c.corners; ++j) text += " " + std::to_string(21 - j);
   text += "\n0 0\n";
   write(text);
-  ASSERT_EQ(read_mesh(), 0) << error_log();
+  ASSERT_TRUE(read_mesh()) << error_log();
   EXPECT_EQ(ctx.mesh.m_elemtypes[0], c.code);
   EXPECT_EQ(ctx.mesh.m_element_type, c.code);
   EXPECT_EQ(ctx.mesh.m_elemcoms, c.corners);
@@ -301,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UcdAscii, MixedCellsSetTheMultiTypeFlag) {
   write("1\ndata\nstep1\n5 2\n1 0 0 0\n2 1 0 0\n3 0 1 0\n4 0 0 1\n5 1 1 1\n"
         "1 1 tet 1 2 3 4\n2 1 tri 2 3 5\n0 0\n");
-  ASSERT_EQ(read_mesh(), 0) << error_log();
+  ASSERT_TRUE(read_mesh()) << error_log();
   EXPECT_EQ(ctx.mesh.mult_element_type, 1);
   EXPECT_EQ(ctx.mesh.m_connectsize, 7);
   EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{1, 2, 3, 4, 2, 3, 5}));
@@ -314,14 +313,14 @@ TEST_F(UcdAscii, MixedCellsSetTheMultiTypeFlag) {
 
 TEST_F(UcdAscii, ConnectivityRealsAreTruncatedTowardZero) {
   write("1\ndata\nstep1\n2 1\n1 0 0 0\n2 1 0 0\n1 1 line 12.7 -3.7\n0 0\n");
-  ASSERT_EQ(read_mesh(), 0) << error_log();
+  ASSERT_TRUE(read_mesh()) << error_log();
   EXPECT_EQ(ctx.mesh.m_connections, (std::vector<int32_t>{12, -3}));
 }
 
 TEST_F(UcdAscii, ConnectivityTextsReadByTheAtofRule) {
   write("1\ndata\nstep1\n2 1\n1 0 0 0\n2 1 0 0\n"
         "1 1 hex 0x10 +3 -2147483648 2147483647 1e3 -0 12abc 2.9e1\n0 0\n");
-  ASSERT_EQ(read_mesh(), 0) << error_log();
+  ASSERT_TRUE(read_mesh()) << error_log();
   EXPECT_EQ(ctx.mesh.m_connections,
             (std::vector<int32_t>{16, 3, INT32_MIN, INT32_MAX, 1000, 0, 12, 29}));
 }
@@ -329,14 +328,14 @@ TEST_F(UcdAscii, ConnectivityTextsReadByTheAtofRule) {
 TEST_F(UcdAscii, IdsInOrderClearTheNodeSearchSetByTheParameters) {
   write(step_list("data", 1));
   ctx.param.nodesearch = 1;
-  ASSERT_EQ(read_mesh(), 0) << error_log();
+  ASSERT_TRUE(read_mesh()) << error_log();
   EXPECT_EQ(ctx.mesh.nodesearch, 0);
   EXPECT_EQ(run_log().find("mids"), std::string::npos);
 }
 
 TEST_F(UcdAscii, IdsOutOfOrderAskForTheNodeSearch) {
   write("1\ndata\nstep1\n3 1\n10 0 0 0\n20 1 0 0\n30 0 1 0\n1 1 tri 30 10 20\n0 0\n");
-  ASSERT_EQ(read_mesh(), 0) << error_log();
+  ASSERT_TRUE(read_mesh()) << error_log();
   EXPECT_EQ(ctx.mesh.nodesearch, 1);
   EXPECT_EQ(ctx.mesh.m_ids, (std::vector<int32_t>{10, 20, 30}));
   // The connectivity keeps the ids; the driver's node search translates them.
@@ -350,7 +349,7 @@ TEST_F(UcdAscii, VectorComponentsAndLabelsWithoutUnits) {
         "4 0\n2 3 1\n  velocity ,m/s  \nvery_long_component_name\n"
         "1 1 2 3 4\n2 5 6 7 8\n");
   ctx.param.start_step = ctx.param.end_step = 1;
-  ASSERT_EQ(convert(), 0) << error_log();
+  ASSERT_TRUE(convert()) << error_log();
   EXPECT_EQ(ctx.variables.m_ncomponents, 2);
   EXPECT_EQ(ctx.variables.m_nkinds, 4);
   EXPECT_EQ(ctx.variables.m_veclens, (std::vector<int32_t>{3, 1}));
@@ -365,7 +364,7 @@ TEST_F(UcdAscii, VectorComponentsAndLabelsWithoutUnits) {
 
 TEST_F(UcdAscii, BlankOnlyModeLineLeavesTheModeUnset) {
   write("1\n   \nstep1\n" + std::string(kMesh) + variables(1));
-  ASSERT_EQ(read_mesh(), 0) << error_log();
+  ASSERT_TRUE(read_mesh()) << error_log();
   EXPECT_EQ(reader.mode(), 0);
 }
 
@@ -374,20 +373,20 @@ class UcdAsciiBinaryLists : public UcdAscii, public ::testing::WithParamInterfac
 
 TEST_P(UcdAsciiBinaryLists, AreRejected) {
   write(std::string("# list\n\n") + GetParam() + "\nstep1\nfile_00001.inp\n");
-  EXPECT_EQ(reader.read_ucd_inp_file(), 255);
+  EXPECT_FALSE(reader.read_ucd_inp_file());
   EXPECT_EQ(error_log(), " Not support ucd-binary by avsinp-file : " + path() + "\n");
   // The file is not kept open.
-  EXPECT_EQ(reader.find_ucd_inp_step(1), 255);
+  EXPECT_FALSE(reader.find_ucd_inp_step(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstLines, UcdAsciiBinaryLists, ::testing::Values("data", "data_geom", "geom"));
 
 TEST_F(UcdAscii, MissingFileAndUnopenedFile) {
-  EXPECT_EQ(reader.read_ucd_inp_file(), 255);
-  EXPECT_EQ(reader.find_ucd_inp_step(1), 255);
-  EXPECT_EQ(reader.read_ucd_ascii_geom(ctx.mesh), 255);
-  EXPECT_EQ(reader.skip_ucd_ascii_geom(ctx.mesh), 255);
-  EXPECT_EQ(reader.read_ucd_ascii_value(0, ctx.mesh, ctx.variables), 255);
+  EXPECT_FALSE(reader.read_ucd_inp_file());
+  EXPECT_FALSE(reader.find_ucd_inp_step(1));
+  EXPECT_FALSE(reader.read_ucd_ascii_geom(ctx.mesh));
+  EXPECT_FALSE(reader.skip_ucd_ascii_geom(ctx.mesh));
+  EXPECT_FALSE(reader.read_ucd_ascii_value(0, ctx.mesh, ctx.variables));
   const std::string line = " Can't open file : " + path() + "\n";
   EXPECT_EQ(error_log(), line + line + line + line + line);
 }
@@ -408,7 +407,7 @@ TEST_P(UcdAsciiBadInput, FailsWithItsMessage) {
   write(c.text);
   ctx.param.start_step = 1;
   ctx.param.end_step = c.end_step;
-  EXPECT_EQ(convert(), 255);
+  EXPECT_FALSE(convert());
   EXPECT_NE(error_log().find(c.message), std::string::npos) << error_log();
 }
 
@@ -543,13 +542,13 @@ TEST_F(UcdAscii, LargeFilesReadAlikeOnOneAndEightThreads) {
   ctx.param.start_step = 1;
   ctx.param.end_step = 2;
   omp_set_num_threads(1);
-  ASSERT_EQ(convert(), 0) << error_log();
+  ASSERT_TRUE(convert()) << error_log();
   const PassRecords one = std::move(ctx);
   new_records();
   ctx.param.start_step = 1;
   ctx.param.end_step = 2;
   omp_set_num_threads(8);
-  ASSERT_EQ(convert(), 0) << error_log();
+  ASSERT_TRUE(convert()) << error_log();
   omp_set_num_threads(3);
   EXPECT_EQ(ctx.mesh.m_ids, one.mesh.m_ids);
   EXPECT_EQ(ctx.mesh.m_connections, one.mesh.m_connections);
@@ -595,7 +594,7 @@ TEST_P(UcdAsciiLateFaults, GiveTheFirstFaultOnAnyThreadCount) {
     write_file(dir_ / "err.log.0000", "");
     ctx.param.start_step = 1;
     ctx.param.end_step = 2;
-    EXPECT_EQ(convert(), 255);
+    EXPECT_FALSE(convert());
     EXPECT_NE(error_log().find(expected), std::string::npos) << threads << " threads: " << error_log();
   }
   omp_set_num_threads(3);
@@ -662,7 +661,7 @@ const char kClassic[] =
 TEST_F(UcdAscii, ClassicFileIsOneStepWithItsMesh) {
   write(kClassic);
   ctx.param.start_step = ctx.param.end_step = 7;
-  ASSERT_EQ(convert(), 0) << error_log();
+  ASSERT_TRUE(convert()) << error_log();
   EXPECT_EQ(reader.mode(), 2);
   EXPECT_EQ(reader.step_count(), 1);
   EXPECT_EQ(ctx.mesh.m_nnodes, 5);
@@ -678,13 +677,13 @@ TEST_F(UcdAscii, ClassicFileIsOneStepWithItsMesh) {
 TEST_F(UcdAscii, ClassicFileReadsLikeTheSameStepList) {
   write(step_list("data", 1));
   ctx.param.start_step = ctx.param.end_step = 1;
-  ASSERT_EQ(convert(), 0) << error_log();
+  ASSERT_TRUE(convert()) << error_log();
   const std::vector<float> values = ctx.variables.m_values;
   const std::vector<int32_t> connections = ctx.mesh.m_connections;
 
   new_records();
   write(kClassic);
-  ASSERT_EQ(convert(), 0) << error_log();
+  ASSERT_TRUE(convert()) << error_log();
   EXPECT_EQ(ctx.mesh.m_connections, connections);
   EXPECT_EQ(ctx.variables.m_values, values);
 }
@@ -692,7 +691,7 @@ TEST_F(UcdAscii, ClassicFileReadsLikeTheSameStepList) {
 TEST_F(UcdAscii, ClassicFileWithModelDataAndNoCellData) {
   write("3 1 1 0 2\n1 0 0 0\n2 1 0 0\n3 0 1 0\n1 1 tri 1 2 3\n1 1\np, Pa\n1 4\n2 5\n3 6\n"
         "2 1 1\nmodel_a, x\nmodel_b, y\n1 9 9\n");
-  ASSERT_EQ(convert(), 0) << error_log();
+  ASSERT_TRUE(convert()) << error_log();
   EXPECT_EQ(ctx.variables.m_nkinds, 1);
   EXPECT_EQ(ctx.variables.m_nelemcomponents, 0);
   EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{4, 5, 6}));
@@ -700,7 +699,7 @@ TEST_F(UcdAscii, ClassicFileWithModelDataAndNoCellData) {
 
 TEST_F(UcdAscii, ClassicFileWithoutData) {
   write("2 1 0 0 0\n1 0 0 0\n2 1 1 1\n1 1 line 1 2\n");
-  ASSERT_EQ(convert(), 0) << error_log();
+  ASSERT_TRUE(convert()) << error_log();
   EXPECT_EQ(ctx.variables.m_nkinds, 0);
   EXPECT_EQ(ctx.variables.m_ncomponents, 0);
   EXPECT_EQ(ctx.mesh.m_nnodes, 2);
@@ -710,14 +709,14 @@ TEST_F(UcdAscii, ClassicFileServesOneStepOnly) {
   write(kClassic);
   ctx.param.start_step = 0;
   ctx.param.end_step = 1;
-  EXPECT_EQ(reader.read_ucd_inp_file(), 255);
+  EXPECT_FALSE(reader.read_ucd_inp_file());
   EXPECT_EQ(error_log(), " can not read " + path() +
                              ": the file holds one step, so start_step (0) and end_step (1) must be equal.\n");
 }
 
 TEST_F(UcdAscii, ClassicFileWithNegativeDataCount) {
   write(replace_all(kClassic, "5 2 1 1 0", "5 2 -1 1 0"));
-  EXPECT_EQ(reader.read_ucd_inp_file(), 255);
+  EXPECT_FALSE(reader.read_ucd_inp_file());
   EXPECT_NE(error_log().find("line 2: the node data count -1 is not in 0..255."), std::string::npos)
       << error_log();
 }
@@ -743,10 +742,10 @@ TEST_P(UcdAsciiSamples, ReadWithTheirCounts) {
   ctx.param.in_dir = folder;
   ctx.param.ucd_inp = c.file;
   UcdAsciiReader reader(ctx.param);
-  ASSERT_EQ(reader.read_ucd_inp_file(), 0) << error_log();
-  ASSERT_EQ(reader.find_ucd_inp_step(1), 0);
-  ASSERT_EQ(reader.read_ucd_ascii_geom(ctx.mesh), 0) << error_log();
-  ASSERT_EQ(reader.read_ucd_ascii_value(-1, ctx.mesh, ctx.variables), 0) << error_log();
+  ASSERT_TRUE(reader.read_ucd_inp_file()) << error_log();
+  ASSERT_TRUE(reader.find_ucd_inp_step(1));
+  ASSERT_TRUE(reader.read_ucd_ascii_geom(ctx.mesh)) << error_log();
+  ASSERT_TRUE(reader.read_ucd_ascii_value(-1, ctx.mesh, ctx.variables)) << error_log();
   EXPECT_EQ(ctx.mesh.m_nnodes, c.nodes);
   EXPECT_EQ(ctx.mesh.m_nelements, c.cells);
   EXPECT_EQ(ctx.variables.m_nnodecomponents, c.node_components);

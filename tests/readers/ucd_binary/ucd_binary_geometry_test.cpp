@@ -108,7 +108,7 @@ TEST_P(GeomLayouts, LoadMeshAndDescriptions) {
   write_file(first_file(), bytes);
 
   ctx.param.blocksize = blocksize;
-  ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+  ASSERT_TRUE(ctx.read_geom()) << error_log();
   EXPECT_EQ(error_log(), "");
 
   EXPECT_EQ(ctx.state().m_headfoot, markers ? 1 : 0);
@@ -184,7 +184,7 @@ TEST_F(GeomRunLog, LinesAndOrder) {
   layout.markers = true;
   const std::string bytes = ucd_binary_bytes(f, layout);
   write_file(first_file(), bytes);
-  ASSERT_EQ(ctx.read_geom(), 0);
+  ASSERT_TRUE(ctx.read_geom());
   const std::string expected =
       " |||| headder           :          7\n"
       " |||| filename          : " +
@@ -258,13 +258,13 @@ TEST_P(GeomNodeIds, GiveNodeNumbersOrOneError) {
   save_ucd_binary(first_file(), c.fixture, UcdLayout());
   ctx.param.nodesearch = c.nodesearch;
   if (c.error.empty()) {
-    ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+    ASSERT_TRUE(ctx.read_geom()) << error_log();
     EXPECT_EQ(ctx.mesh.m_connections, c.connections);
     // Translated here, so the driver has no node search left to do.
     EXPECT_EQ(ctx.mesh.nodesearch, 0);
     EXPECT_EQ(ctx.mesh.m_ids, c.fixture.node_ids);
   } else {
-    EXPECT_EQ(ctx.read_geom(), 255);
+    EXPECT_FALSE(ctx.read_geom());
     std::string error = c.error;
     error.replace(error.find("FILE"), 4, first_file());
     EXPECT_EQ(error_log(), error);
@@ -322,7 +322,7 @@ TEST_F(GeomElements, TetrahedraAndHexahedra) {
   }
   save_ucd_binary(first_file(), f, UcdLayout());
   ctx.mesh.m_types[4] = 5;  // counts of an earlier read are added to
-  ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+  ASSERT_TRUE(ctx.read_geom()) << error_log();
   EXPECT_EQ(ctx.mesh.m_element_type, 4);
   EXPECT_EQ(ctx.mesh.m_elemcoms, 4);
   EXPECT_EQ(ctx.mesh.mult_element_type, 1);
@@ -340,7 +340,7 @@ TEST_F(GeomElements, TetrahedraAndHexahedra) {
 TEST_F(GeomElements, SingleTypeMeshIsNotMixed) {
   save_ucd_binary(first_file(), triangle(), UcdLayout());
   ctx.mesh.mult_element_type = 1;
-  ASSERT_EQ(ctx.read_geom(), 0);
+  ASSERT_TRUE(ctx.read_geom());
   EXPECT_EQ(ctx.mesh.mult_element_type, 0);
   EXPECT_TRUE(ctx.mesh.m_conn_offsets.empty());
 }
@@ -357,7 +357,7 @@ TEST_F(GeomElements, UnacceptedCellTypesAreRejected) {
       save_ucd_binary(first_file(), f, UcdLayout());
       new_pass();
       const size_t before = error_log().size();
-      EXPECT_EQ(ctx.read_geom(), 255);
+      EXPECT_FALSE(ctx.read_geom());
       EXPECT_EQ(error_log_since(before), " Unkown element type : " + std::to_string(code) + "\n");
     }
   }
@@ -377,7 +377,7 @@ TEST_F(GeomSections, EmptyNodeSectionReadsNoDatatype) {
     }
     write_file(first_file(), bytes);
     new_pass();
-    ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+    ASSERT_TRUE(ctx.read_geom()) << error_log();
     EXPECT_EQ(ctx.variables.m_nnodecomponents, 0);
     EXPECT_EQ(ctx.variables.m_nnodekinds, 0);
     EXPECT_EQ(ctx.variables.m_nelemkinds, 6);
@@ -410,7 +410,7 @@ TEST_F(GeomBox, FirstExtremeNodeWinsForAnyThreadCount) {
       save_ucd_binary(first_file(), f, UcdLayout());
       new_pass();
       omp_set_num_threads(threads);
-      ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+      ASSERT_TRUE(ctx.read_geom()) << error_log();
       EXPECT_EQ(ctx.mesh.m_min[0], 0.0f);
       EXPECT_EQ(std::signbit(ctx.mesh.m_min[0]), !positive_first) << threads;
       EXPECT_EQ(ctx.mesh.m_max[0], 1000.0f);
@@ -450,7 +450,7 @@ TEST_P(GeomBadCounts, GiveOneClearError) {
   ASSERT_LE(c.offset + 4, bytes.size());
   std::memcpy(&bytes[c.offset], &c.value, 4);
   write_file(first_file(), bytes);
-  EXPECT_EQ(ctx.read_geom(), 255);
+  EXPECT_FALSE(ctx.read_geom());
   const std::string errors = error_log();
   EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
   EXPECT_NE(errors.find(first_file()), std::string::npos) << errors;
@@ -492,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
 using GeomBadFiles = Geom;
 
 TEST_F(GeomBadFiles, MissingFile) {
-  EXPECT_EQ(ctx.read_geom(), 255);
+  EXPECT_FALSE(ctx.read_geom());
   EXPECT_EQ(error_log(), " can not open " + first_file() + " .\n");
 }
 
@@ -502,7 +502,7 @@ TEST_F(GeomBadFiles, FileNameFollowsTheStepFormat) {
   ctx.param.in_suffix = ".dat";
   ctx.param.format = "%d";
   ctx.param.start_step = 7;
-  EXPECT_EQ(ctx.read_geom(), 0) << error_log();
+  EXPECT_TRUE(ctx.read_geom()) << error_log();
 }
 
 // Other formats must be refused cleanly, whatever their bytes make of the
@@ -514,7 +514,7 @@ TEST_P(GeomOtherFormats, AreRefused) {
   const std::string folder = sample_folder("ucd", name);
   if (folder.empty()) GTEST_SKIP() << missing_sample("ucd", name);
   write_file(first_file(), read_file(folder + "/" + name));
-  EXPECT_EQ(ctx.read_geom(), 255);
+  EXPECT_FALSE(ctx.read_geom());
   const bool express = name.find("expressbin") != std::string::npos;
   EXPECT_EQ(error_log().find(" can not read " + first_file() +
                              ": it is an AVS/Express binary UCD file, not the keyword layout that morv_filter "

@@ -103,14 +103,13 @@ std::vector<float> expected_values(int node_dt, int elem_dt, float shift) {
 class Data : public UcdReaderTest {
  protected:
   // Step 0 as `f` gives it: the mesh, then its values.
-  int read_first_step(const UcdFixture& f) {
+  bool read_first_step(const UcdFixture& f) {
     save_ucd_binary(step_file(0), f, UcdLayout());
-    if (ctx.read_geom() != 0 || !ctx.prepare_steps(1)) return 255;
-    return ctx.read_data(0);
+    return ctx.read_geom() && ctx.prepare_steps(1) && ctx.read_data(0);
   }
 
   // Step 0 of a triangle with node data only.
-  int read_node_data(const std::vector<UcdFixtureComponent>& components, int datatype = 1) {
+  bool read_node_data(const std::vector<UcdFixtureComponent>& components, int datatype = 1) {
     UcdFixture f = two_tets();
     f.node_ids = {1, 2, 3};
     f.coords.resize(9);
@@ -124,13 +123,11 @@ class Data : public UcdReaderTest {
   }
 
   // Step 0 as `first` has it, then step 1 as `second` in its layout.
-  int read_two_steps(const UcdFixture& second, const UcdLayout& second_layout) {
+  bool read_two_steps(const UcdFixture& second, const UcdLayout& second_layout) {
     save_ucd_binary(step_file(0), first, UcdLayout());
     save_ucd_binary(step_file(1), second, second_layout);
     ctx.param.end_step = 1;
-    if (ctx.read_geom() != 0 || !ctx.prepare_steps(2)) return 255;
-    if (ctx.read_data(0) != 0) return 255;
-    return ctx.read_data(1);
+    return ctx.read_geom() && ctx.prepare_steps(2) && ctx.read_data(0) && ctx.read_data(1);
   }
 
   UcdFixture first = first_step();
@@ -162,13 +159,13 @@ TEST_P(DataLayouts, FullFileThenDataFile) {
 
   ctx.param.blocksize = blocksize;
   ctx.param.end_step = 1;
-  ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+  ASSERT_TRUE(ctx.read_geom()) << error_log();
   ASSERT_EQ(ctx.variables.m_nkinds, 6);
   ASSERT_TRUE(ctx.prepare_steps(2));
 
-  ASSERT_EQ(ctx.read_data(0), 0) << error_log();
+  ASSERT_TRUE(ctx.read_data(0)) << error_log();
   EXPECT_EQ(ctx.variables.m_values, expected_values(node_dt, elem_dt, 0));
-  ASSERT_EQ(ctx.read_data(1), 0) << error_log();
+  ASSERT_TRUE(ctx.read_data(1)) << error_log();
   EXPECT_EQ(ctx.variables.m_values, expected_values(node_dt, elem_dt, 0.5f));
   EXPECT_EQ(error_log(), "");
   EXPECT_EQ(ctx.mesh.m_coords, step0.coords);
@@ -222,9 +219,9 @@ TEST_P(DataLargeRecords, ReadOnAllThreadsAreTheFileBytes) {
   layout.desc_type = desc_type;
   save_ucd_binary(step_file(0), f, layout);
   omp_set_num_threads(7);
-  ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+  ASSERT_TRUE(ctx.read_geom()) << error_log();
   ASSERT_TRUE(ctx.prepare_steps(1));
-  ASSERT_EQ(ctx.read_data(0), 0) << error_log();
+  ASSERT_TRUE(ctx.read_data(0)) << error_log();
   EXPECT_EQ(ctx.mesh.m_ids, f.node_ids);
   EXPECT_EQ(ctx.mesh.m_coords, f.coords);
   EXPECT_EQ(ctx.variables.m_values, expected);
@@ -237,11 +234,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DataLargeRecords,
 using DataRanges = Data;
 
 TEST_F(DataRanges, NullValuesAreLeftOut) {
-  ASSERT_EQ(read_node_data({with_values(fixture_component("a", 1, 1, -999), {-999, 2, 5}),
-                            with_values(fixture_component("b", 1, 1, -999), {-999, -999, -999}),
-                            with_values(fixture_component("c", 1, 1, 0), {-3, -1, -2}),
-                            with_values(fixture_component("d", 1, 0, 4), {4, -1, 7})}),
-            0)
+  ASSERT_TRUE(read_node_data({with_values(fixture_component("a", 1, 1, -999), {-999, 2, 5}),
+                              with_values(fixture_component("b", 1, 1, -999), {-999, -999, -999}),
+                              with_values(fixture_component("c", 1, 1, 0), {-3, -1, -2}),
+                              with_values(fixture_component("d", 1, 0, 4), {4, -1, 7})}))
       << error_log();
   EXPECT_EQ(ctx.variables.m_value_min, (std::vector<float>{2, FLT_MAX, -3, -1}));
   EXPECT_EQ(ctx.variables.m_value_max, (std::vector<float>{5, -FLT_MAX, -1, 7}));
@@ -257,7 +253,7 @@ TEST_F(DataSparse, UnlistedNodesKeepTheSparseNull) {
     UcdFixtureComponent c = fixture_component("q", 2, 0, 0);
     c.ids = {3};
     c.values = {7, 8};
-    ASSERT_EQ(read_node_data({c}, datatype), 0) << error_log();
+    ASSERT_TRUE(read_node_data({c}, datatype)) << error_log();
     EXPECT_EQ(ctx.variables.m_values,
               (std::vector<float>{kSparseNull, kSparseNull, kSparseNull, kSparseNull, 7, 8}));
     EXPECT_EQ(ctx.variables.m_nullflags, (std::vector<int32_t>{1, 1}));
@@ -273,7 +269,7 @@ TEST_F(DataSparse, NodeOutsideTheMeshIsAnError) {
       c.ids = {1, id};
       c.values = {7, 8};
       const size_t before = error_log().size();
-      EXPECT_EQ(read_node_data({c}, datatype), 255);
+      EXPECT_FALSE(read_node_data({c}, datatype));
       EXPECT_EQ(error_log_since(before), " can not read " + step_file(0) +
                                              ": the node data name the node " + std::to_string(id) +
                                              ", which is not in 1..3.\n");
@@ -286,7 +282,7 @@ using DataAveraging = Data;
 TEST_F(DataAveraging, MeanOfTheElementsAtEachNode) {
   UcdFixture f = two_tets();
   f.element_data.components = {with_values(fixture_component("s", 1, 0, -7), {1, 3})};
-  ASSERT_EQ(read_first_step(f), 0) << error_log();
+  ASSERT_TRUE(read_first_step(f)) << error_log();
   // Node 6 has no element: it gets the null value, even without a null flag.
   EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{1, 2, 2, 2, 3, -7}));
 }
@@ -294,7 +290,7 @@ TEST_F(DataAveraging, MeanOfTheElementsAtEachNode) {
 TEST_F(DataAveraging, NullElementsAreLeftOut) {
   UcdFixture f = two_tets();
   f.element_data.components = {with_values(fixture_component("s", 1, 1, -1), {-1, 4})};
-  ASSERT_EQ(read_first_step(f), 0) << error_log();
+  ASSERT_TRUE(read_first_step(f)) << error_log();
   EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{-1, 4, 4, 4, 4, -1}));
   EXPECT_EQ(ctx.variables.m_value_min[0], 4);
   EXPECT_EQ(ctx.variables.m_value_max[0], 4);
@@ -308,7 +304,7 @@ TEST_F(DataSparse, FirstElementWithTheIdTakesTheValues) {
   c.ids = {11};
   c.values = {5};
   f.element_data.components = {c};
-  ASSERT_EQ(read_first_step(f), 0) << error_log();
+  ASSERT_TRUE(read_first_step(f)) << error_log();
   EXPECT_EQ(ctx.variables.m_values, (std::vector<float>{5, 5, 5, 5, kSparseNull, kSparseNull}));
 }
 
@@ -322,7 +318,7 @@ TEST_F(DataSparse, ElementIdThatNoElementCarriesIsAnError) {
     c.values = {5, 6};
     f.element_data.components = {c};
     const size_t before = error_log().size();
-    EXPECT_EQ(read_first_step(f), 255);
+    EXPECT_FALSE(read_first_step(f));
     EXPECT_EQ(error_log_since(before),
               " can not read " + step_file(0) +
                   ": the element data name the element id 99, which no element carries.\n");
@@ -361,7 +357,7 @@ TEST_P(DataFileKind, DecidesWhereTheMeshComesFrom) {
   const FileKindCase& c = GetParam();
   UcdFixture second = first;
   c.change(second);
-  ASSERT_EQ(read_two_steps(second, c.layout), 0) << error_log();
+  ASSERT_TRUE(read_two_steps(second, c.layout)) << error_log();
   EXPECT_EQ(ctx.mesh.m_coords, c.full ? second.coords : first.coords);
   for (int a = 0; a < 3; ++a) {
     EXPECT_EQ(ctx.mesh.m_min[a], c.min[a]) << a;
@@ -406,7 +402,7 @@ class DataMismatch : public Data {
     UcdFixture second = first;
     change.apply(second);
     const size_t before = error_log().size();
-    EXPECT_EQ(read_two_steps(second, layout), 255) << change.name;
+    EXPECT_FALSE(read_two_steps(second, layout)) << change.name;
     const std::string errors = error_log_since(before);
     EXPECT_NE(errors.find(change.message), std::string::npos) << change.name << ": " << errors;
   }
@@ -458,8 +454,8 @@ TEST_F(DataMismatch, FullFileWithAnotherMeshIsAnError) {
 using DataBadCalls = Data;
 
 TEST_F(DataBadCalls, MissingFile) {
-  ASSERT_EQ(read_two_steps(first, data_file()), 0);
-  EXPECT_EQ(ctx.read_data(2), 255);
+  ASSERT_TRUE(read_two_steps(first, data_file()));
+  EXPECT_FALSE(ctx.read_data(2));
   EXPECT_EQ(error_log(), " can not open " + step_file(2) + ".\n");
 }
 
@@ -467,7 +463,7 @@ using DataBadCallsDeathTest = Data;
 
 TEST_F(DataBadCallsDeathTest, UnpreparedArrays) {
   if (!kAssertsOn) GTEST_SKIP() << "asserts are off in this build";
-  ASSERT_EQ(read_two_steps(first, data_file()), 0);
+  ASSERT_TRUE(read_two_steps(first, data_file()));
   ctx.variables.m_values.clear();
   EXPECT_DEATH(ctx.read_data(1), "step_arrays_ready");
 }
@@ -489,10 +485,10 @@ TEST_F(DataRunLog, LinesOfADataFile) {
   const std::string bytes = ucd_binary_bytes(f, data_file());
   write_file(step_file(1), bytes);
   ctx.param.end_step = 1;
-  ASSERT_EQ(ctx.read_geom(), 0);
+  ASSERT_TRUE(ctx.read_geom());
   ASSERT_TRUE(ctx.prepare_steps(2));
   const size_t before = run_log().size();
-  ASSERT_EQ(ctx.read_data(1), 0) << error_log();
+  ASSERT_TRUE(ctx.read_data(1)) << error_log();
   int32_t first;
   std::memcpy(&first, bytes.data(), 4);
   char header[64];
@@ -568,7 +564,7 @@ TEST_P(Truncated, EveryCutIsReported) {
   for (size_t cut : cut_points(ends)) {
     write_file(step_file(0), full.substr(0, cut));
     new_pass();
-    EXPECT_EQ(ctx.read_geom(), 255) << "geometry cut at " << cut;
+    EXPECT_FALSE(ctx.read_geom()) << "geometry cut at " << cut;
     expect_new_error("geometry", cut);
   }
 
@@ -576,16 +572,16 @@ TEST_P(Truncated, EveryCutIsReported) {
   write_file(step_file(0), full);
   new_pass();
   ctx.param.end_step = 1;
-  ASSERT_EQ(ctx.read_geom(), 0) << error_log();
+  ASSERT_TRUE(ctx.read_geom()) << error_log();
   ASSERT_TRUE(ctx.prepare_steps(2));
   for (size_t cut : cut_points(data_ends)) {
     write_file(step_file(1), data.substr(0, cut));
-    EXPECT_EQ(ctx.read_data(1), 255) << "data file cut at " << cut;
+    EXPECT_FALSE(ctx.read_data(1)) << "data file cut at " << cut;
     expect_new_error("data file", cut);
   }
   for (size_t cut : cut_points(ends)) {
     write_file(step_file(0), full.substr(0, cut));
-    EXPECT_EQ(ctx.read_data(0), 255) << "full file cut at " << cut;
+    EXPECT_FALSE(ctx.read_data(0)) << "full file cut at " << cut;
     expect_new_error("full file", cut);
   }
 }
