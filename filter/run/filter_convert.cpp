@@ -14,15 +14,18 @@
 #include "decompose/distribution.h"
 #include "decompose/empty_subvolumes.h"
 #include "decompose/leaf_boxes.h"
+#include "decompose/log_texts.h"
 #include "decompose/node_sets.h"
 #include "decompose/octree.h"
 #include "io/filter_message.h"
 #include "mesh/incidence.h"
+#include "mesh/log_texts.h"
 #include "mesh/mesh.h"
 #include "mesh/node_search.h"
 #include "mesh/step_values.h"
 #include "mesh/structured_grid.h"
 #include "mesh/variables.h"
+#include "run/log_texts.h"
 #include "run/output_set.h"
 #include "run/process_group.h"
 #include "run/run_passes.h"
@@ -58,28 +61,23 @@ struct Run {
 };
 
 void log_counts(const Variables& v, int32_t nvolumes) {
-  filter_message(kRunLog, "#### m_nsteps         = %d, m_nvolumes  = %d\n", v.m_nsteps, nvolumes);
-  filter_message(kRunLog, "#### m_ncomponents    = %d, m_nkinds    = %d\n", v.m_ncomponents,
-                 v.m_nkinds);
-  filter_message(kRunLog, "#### m_nnodecomponents= %d, m_nnodekinds= %d\n", v.m_nnodecomponents,
-                 v.m_nnodekinds);
-  filter_message(kRunLog, "#### m_nelemcomponents= %d, m_nelemkinds= %d\n", v.m_nelemcomponents,
-                 v.m_nelemkinds);
+  filter_message(kRunLog, kStepsVolumesReport, v.m_nsteps, nvolumes);
+  filter_message(kRunLog, kComponentsReport, v.m_ncomponents, v.m_nkinds);
+  filter_message(kRunLog, kNodeComponentsReport, v.m_nnodecomponents, v.m_nnodekinds);
+  filter_message(kRunLog, kElemComponentsReport, v.m_nelemcomponents, v.m_nelemkinds);
 }
 
 void log_statistics(const Mesh& mesh, int32_t nvolumes, int32_t nsteps) {
-  filter_message(kRunLog, "  total number of grids       : %10lld\n",
-                 static_cast<long long>(mesh.m_nnodes));
-  filter_message(kRunLog, "  total number of elements    : %10lld\n",
-                 static_cast<long long>(mesh.m_nelements));
-  filter_message(kRunLog, "  total number of sub-volumes : %10d\n", nvolumes);
-  filter_message(kRunLog, "  total number of steps       : %10d\n", nsteps);
-  filter_message(kRunLog, "  min.x                       : %f\n", mesh.m_min[0]);
-  filter_message(kRunLog, "  min.y                       : %f\n", mesh.m_min[1]);
-  filter_message(kRunLog, "  min.z                       : %f\n", mesh.m_min[2]);
-  filter_message(kRunLog, "  max.x                       : %f\n", mesh.m_max[0]);
-  filter_message(kRunLog, "  max.y                       : %f\n", mesh.m_max[1]);
-  filter_message(kRunLog, "  max.z                       : %f\n", mesh.m_max[2]);
+  filter_message(kRunLog, kTotalGridsReport, static_cast<long long>(mesh.m_nnodes));
+  filter_message(kRunLog, kTotalElementsReport, static_cast<long long>(mesh.m_nelements));
+  filter_message(kRunLog, kTotalSubvolumesReport, nvolumes);
+  filter_message(kRunLog, kTotalStepsReport, nsteps);
+  filter_message(kRunLog, kMinXReport, mesh.m_min[0]);
+  filter_message(kRunLog, kMinYReport, mesh.m_min[1]);
+  filter_message(kRunLog, kMinZReport, mesh.m_min[2]);
+  filter_message(kRunLog, kMaxXReport, mesh.m_max[0]);
+  filter_message(kRunLog, kMaxYReport, mesh.m_max[1]);
+  filter_message(kRunLog, kMaxZReport, mesh.m_max[2]);
 }
 
 // A structured grid's coordinates. A grid decomposed in index space is
@@ -107,19 +105,19 @@ bool complete_grid(MeshSource& source, Mesh& mesh) {
 // The octree, the distribution and the node sets.
 bool decompose(MeshSource& source, Mesh& mesh, Decomposition& dec) {
   if (mesh.struct_grid) {
-    if (!distribution_structure(mesh, dec)) return fail("distribution_structure error.\n");
+    if (!distribution_structure(mesh, dec)) return fail(kDistributionStructureError);
     if (!complete_grid(source, mesh)) return false;
   } else if (!distribution_unstructure(mesh, dec)) {
-    return fail("distribution_unstructure error.\n");
+    return fail(kDistributionUnstructureError);
   }
-  filter_message(kRunLog, "|||| set sub-volume informations start.\n");
+  filter_message(kRunLog, kSubvolumeInfoStart);
   int64_t rank_nodes = 0;
   int64_t rank_elems = 0;
   if (!count_in_subvolumes(mesh, dec, rank_nodes, rank_elems))
-    return fail("count_in_subvolume error.\n");
-  filter_message(kRunLog, "     rank_nodes  : %lld, rank_elems  : %lld\n",
-                 static_cast<long long>(rank_nodes), static_cast<long long>(rank_elems));
-  filter_message(kRunLog, "|||| set sub-volume informations end.\n");
+    return fail(kCountInSubvolumeError);
+  filter_message(kRunLog, kRankCountsReport, static_cast<long long>(rank_nodes),
+                 static_cast<long long>(rank_elems));
+  filter_message(kRunLog, kSubvolumeInfoEnd);
   dec.prov_len_e = rank_elems;
   dec.m_subvolume_elist = {};
   dec.m_subvolume_elist_start = {};
@@ -133,13 +131,11 @@ bool step_inputs_exist(const FilterParam& param, const StepSource& steps) {
     for (const std::string& path : steps.step_files(static_cast<int32_t>(s))) {
       struct stat info;
       if (stat(path.c_str(), &info) != 0) {
-        filter_message(kErrorLog, "can not open %s: the input of step %lld is missing.\n", path.c_str(),
-                       static_cast<long long>(s));
+        filter_message(kErrorLog, kStepInputMissingError, path.c_str(), static_cast<long long>(s));
         return false;
       }
       if (!S_ISREG(info.st_mode)) {
-        filter_message(kErrorLog, "can not read %s: the input of step %lld is not a regular file.\n",
-                       path.c_str(), static_cast<long long>(s));
+        filter_message(kErrorLog, kStepInputNotFileError, path.c_str(), static_cast<long long>(s));
         return false;
       }
     }
@@ -152,11 +148,9 @@ bool step_inputs_exist(const FilterParam& param, const StepSource& steps) {
 bool component_fits(const Variables& variables, int64_t component) {
   const KindRange kinds = variables.component_kinds(component);
   if (kinds.first + kinds.count <= variables.m_nkinds) return true;
-  filter_message(kErrorLog,
-                 "component = %lld: its kinds %lld to %lld are not among the %d kinds of the data "
-                 "set.\n",
-                 static_cast<long long>(component), static_cast<long long>(kinds.first),
-                 static_cast<long long>(kinds.first + kinds.count - 1), variables.m_nkinds);
+  filter_message(kErrorLog, kComponentKindsError, static_cast<long long>(component),
+                 static_cast<long long>(kinds.first), static_cast<long long>(kinds.first + kinds.count - 1),
+                 variables.m_nkinds);
   return false;
 }
 
@@ -172,9 +166,9 @@ bool write_geometry(OutputLayout& layout, const PassOutput& out, BlockTotals& to
   dec.m_subvolume_elems = {};
   if (!writes) return true;
   if (out.mesh.struct_grid) set_structured_leaf_boxes(out.mesh, dec);
-  filter_message(kRunLog, "|||| output qvi file start.\n");
-  if (!write_qvi(out, totals, out.mesh.m_min, out.mesh.m_max)) return fail("write_qvi error.\n");
-  filter_message(kRunLog, "|||| output qvi file end.\n");
+  filter_message(kRunLog, kIndexFileStart);
+  if (!write_qvi(out, totals, out.mesh.m_min, out.mesh.m_max)) return fail(kWriteQviError);
+  filter_message(kRunLog, kIndexFileEnd);
   flush_logs();
   return true;
 }
@@ -183,13 +177,13 @@ bool convert_step(const FilterParam& param, StepSource& steps, OutputLayout& lay
                   Variables& variables, const PassOutput& out, BlockTotals& totals, Progress& progress,
                   int32_t step) {
   progress.step(out.names.prefix, step, param.start_step, param.end_step);
-  filter_message(kRunLog, ":::: time_step %d start.\n", step);
-  filter_message(kRunLog, "|||| read variable data start.\n");
+  filter_message(kRunLog, kTimeStepStart, step);
+  filter_message(kRunLog, kReadStepStart);
   if (!steps.read_step(step, mesh, variables)) return false;
-  filter_message(kRunLog, "|||| read variable data end.\n");
+  filter_message(kRunLog, kReadStepEnd);
   if (!layout.write_step(out, totals, step)) return false;
   steps.step_done(step);
-  filter_message(kRunLog, ":::: time_step %d end.\n", step);
+  filter_message(kRunLog, kTimeStepEnd, step);
   flush_logs();
   return true;
 }
@@ -202,7 +196,7 @@ bool write_value_ranges(const PassOutput& out, BlockTotals& totals, const Proces
     group.gather_dealt_rows(*table, variables.m_nkinds);
   group.gather_dealt_rows(variables.mt_nullflag, variables.m_nkinds);
   if (group.rank() != 0) return true;
-  return write_qvi_value(out, totals) || fail("write_qvi_value error.\n");
+  return write_qvi_value(out, totals) || fail(kWriteQviValueError);
 }
 
 // The steps are dealt to the processes like cards: in each round of P
@@ -220,8 +214,8 @@ bool convert_steps(const FilterParam& param, StepSource& steps, OutputLayout& la
     if (!group.all_ok(converted)) return false;
   }
   if (!group.all_ok(write_value_ranges(out, totals, group, variables))) return false;
-  filter_message(kRunLog, "Fparam.file_type %d\n", param.file_type);
-  filter_message(kRunLog, "mpidiv_v         %d\n", 1);
+  filter_message(kRunLog, kFileTypeReport, param.file_type);
+  filter_message(kRunLog, kMpidivVReport, 1);
   return true;
 }
 
@@ -248,7 +242,7 @@ bool set_up_pass(const FilterParam& param, MeshSource& source, BlockTotals& bloc
   log_statistics(mesh, dec.m_nvolumes, variables.m_nsteps);
 
   if (!create_tree_struct(dec.n_layer, mesh.m_min, mesh.m_max, dec.m_octree_nodes, dec.m_octree))
-    return fail("create_tree_struct error.\n");
+    return fail(kCreateTreeStructError);
   layout = make_output_layout(param.file_type, param.out_num, dec.m_nvolumes);
   if (layout == nullptr || !decompose(source, mesh, dec)) return false;
   // Blocks that share the sub-volumes fill them together: judged at the last.
@@ -379,9 +373,9 @@ bool convert_pass(const Run& run, const Pass& pass, const std::vector<PassNames>
 
 bool prepare_steps(Mesh& mesh, Variables& variables) {
   if (!allocate_step_arrays(mesh, variables)) return false;
-  filter_message(kRunLog, "|||| m_nelemcomponents.\n");
+  filter_message(kRunLog, kElemComponentsMark);
   if (variables.m_nelemcomponents > 0 && !set_element_in_node(mesh))
-    return fail("set_element_in_node error.\n");
+    return fail(kSetElementInNodeError);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "io/notice.h"
 #include "io/text_format.h"
 #include "run/filter_convert.h"
+#include "run/log_texts.h"
 #include "run/parameter_file.h"
 #include "run/process_group.h"
 #include "run/progress.h"
@@ -19,10 +20,8 @@
 
 namespace {
 
-const char kUsage[] = "usage: morv_filter [--quiet] PARAMFILE\n";
-
 void print_help() {
-  std::fputs(kUsage, stdout);
+  std::fputs(kUsageText, stdout);
   std::fputs(
       "\n"
       "Cuts a mesh and its time steps into the sub-volumes of an octree and writes\n"
@@ -55,13 +54,12 @@ bool make_directories(const std::string& dir) {
     at = dir.find('/', at + 1);
     path = dir.substr(0, at);
     if (path.empty() || mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) continue;
-    filter_message(kErrorLog, "can not make the output folder %s: %s.\n", dir.c_str(),
-                   std::strerror(errno));
+    filter_message(kErrorLog, kOutputFolderError, dir.c_str(), std::strerror(errno));
     return false;
   }
   struct stat info;
   if (stat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
-  filter_message(kErrorLog, "can not make the output folder %s: it is not a folder.\n", dir.c_str());
+  filter_message(kErrorLog, kOutputFolderNotFolderError, dir.c_str());
   return false;
 }
 
@@ -79,10 +77,7 @@ std::unique_ptr<Reader> make_input_reader(const FilterParam& param) {
 bool stays_idle(const Reader& reader, const ProcessGroup& everyone) {
   if (!reader.blocks_share_subvolumes() || everyone.size() == 1) return false;
   if (everyone.rank() != 0) return true;
-  const std::string line = text_format(
-      "the blocks of this data set share their sub-volumes: process 0 converts it alone, the other %d "
-      "processes stay idle.\n",
-      everyone.size() - 1);
+  const std::string line = text_format(kSharedBlocksNotice, everyone.size() - 1);
   filter_message(kRunLog, "%s", line.c_str());
   std::fputs(line.c_str(), stderr);
   return false;
@@ -112,7 +107,7 @@ int filter_main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::printf("morv_filter %s\n", MORV_VERSION);
+      std::printf(kVersionLine, MORV_VERSION);
       return 0;
     }
     if (arg == "--quiet" && param_file == nullptr) {
@@ -120,12 +115,12 @@ int filter_main(int argc, char** argv) {
     } else if (param_file == nullptr && (arg.empty() || arg[0] != '-')) {
       param_file = argv[i];
     } else {
-      std::fputs(kUsage, stderr);
+      std::fputs(kUsageText, stderr);
       return kUsageError;
     }
   }
   if (param_file == nullptr) {
-    std::fputs(kUsage, stderr);
+    std::fputs(kUsageText, stderr);
     return kUsageError;
   }
   const ProcessGroup everyone = ProcessGroup::everyone();
@@ -136,18 +131,15 @@ int filter_main(int argc, char** argv) {
   const ParamFileStatus read = read_filter_param(param_file, param);
   if (read == ParamFileStatus::kCannotOpen) return kUsageError;
   if (read != ParamFileStatus::kRead) {
-    filter_message(kErrorLog, "read_filter_param error.\n");
+    filter_message(kErrorLog, kReadFilterParamError);
     return kUsageError;
   }
   if (!param.input_named) {
-    filter_message(kErrorLog,
-                   "the parameter file names no input: give one of in_prefix or in_suffix (AVS UCD "
-                   "binary steps), ucd_inp, field_file, geom_file, stl_ascii_file, stl_bin_file, "
-                   "plot3d_config_file, vtk_file or vtk_in_prefix.\n");
-    filter_message(kErrorLog, "read_filter_param error.\n");
+    filter_message(kErrorLog, kNoInputError);
+    filter_message(kErrorLog, kReadFilterParamError);
     return kUsageError;
   }
-  filter_message(kRunLog, "#### %s endian\n", "Little");
+  filter_message(kRunLog, kEndianReport, kLittleEndian);
   Progress progress(quiet || everyone.rank() != 0);
   return convert(param, param_file, everyone, progress);
 }

@@ -7,6 +7,7 @@
 
 #include "io/allocation.h"
 #include "run/filter_main.h"
+#include "run/log_texts.h"
 #include "run/process_group.h"
 
 namespace {
@@ -44,7 +45,7 @@ int run_filter(int argc, char** argv) {
   try {
     return filter_main(argc, argv);
   } catch (const std::exception&) {  // std::bad_alloc, or std::length_error
-    report_allocation_failure("working memory");
+    report_allocation_failure(kWorkingMemoryAllocation);
     return kConversionFailed;
   }
 }

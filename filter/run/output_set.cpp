@@ -19,6 +19,8 @@
 #include <utility>
 
 #include "io/filter_message.h"
+#include "io/log_texts.h"
+#include "run/log_texts.h"
 
 namespace {
 
@@ -55,8 +57,7 @@ bool spares_inputs(const Inputs& inputs, const char* writer, const std::string& 
   if (!file_id(path, id)) return true;
   const auto input = inputs.find(id);
   if (input == inputs.end()) return true;
-  filter_message(kErrorLog, "%s would write %s over %s: give another out_dir or out_prefix.\n", writer, path.c_str(),
-                 input->second.c_str());
+  filter_message(kErrorLog, kOverwriteInputError, writer, path.c_str(), input->second.c_str());
   return false;
 }
 
@@ -159,17 +160,17 @@ bool OutputSet::names_spare_inputs(const FilterParam& param, const Reader& reade
                                    const std::vector<std::string>& type_files) const {
   Inputs inputs;
   for (const std::string& path : reader.input_files(param.start_step, param.end_step))
-    add_input(inputs, "the input file", path);
-  add_input(inputs, "the parameter file", param_file_);
+    add_input(inputs, kInputFileName, path);
+  add_input(inputs, kParameterFileName, param_file_);
   for (int p = 0; p < group_.size(); ++p) {
-    add_input(inputs, "the run log", log_file_name(kRunLog, p));
-    add_input(inputs, "the error log", log_file_name(kErrorLog, p));
+    add_input(inputs, kRunLogName, log_file_name(kRunLog, p));
+    add_input(inputs, kErrorLogName, log_file_name(kErrorLog, p));
   }
   for (const std::string& path : type_files) {
-    if (!spares_inputs(inputs, "the element-type split", path)) return false;
+    if (!spares_inputs(inputs, kSplitWriterName, path)) return false;
   }
   for (const std::string& path : present_names(passes)) {
-    if (!spares_inputs(inputs, "the conversion", path)) return false;
+    if (!spares_inputs(inputs, kConversionWriterName, path)) return false;
   }
   return true;
 }
@@ -185,7 +186,7 @@ bool OutputSet::lock_parts(const std::vector<PassNames>& passes) {
     part.created = part.fd >= 0;
     if (part.fd < 0 && errno == EEXIST) part.fd = open(part.path.c_str(), flags, 0666);
     if (part.fd < 0) {
-      filter_message(kErrorLog, "can not open %s: %s.\n", part.path.c_str(), std::strerror(errno));
+      filter_message(kErrorLog, kFileOpenError, part.path.c_str(), std::strerror(errno));
       return false;
     }
     fcntl(part.fd, F_SETFL, fcntl(part.fd, F_GETFL) & ~O_NONBLOCK);
@@ -195,16 +196,15 @@ bool OutputSet::lock_parts(const std::vector<PassNames>& passes) {
     // every run: the run goes on unguarded, and says so in the run log.
     const bool no_locks = !locked && (error == ENOSYS || error == ENOLCK || error == EOPNOTSUPP);
     if (no_locks) {
-      filter_message(kRunLog, "|||| %s can not be locked (%s): another run into this set is not refused.\n",
-                     part.path.c_str(), std::strerror(error));
+      filter_message(kRunLog, kUnlockedIndexReport, part.path.c_str(), std::strerror(error));
     }
     // A run that has just finished may have renamed the file it locked.
     if ((!locked && !no_locks) || !names_file(part.path.c_str(), part.fd)) {
       close(part.fd);
       if (!locked && error != EWOULDBLOCK) {
-        filter_message(kErrorLog, "can not lock %s: %s.\n", part.path.c_str(), std::strerror(error));
+        filter_message(kErrorLog, kIndexLockError, part.path.c_str(), std::strerror(error));
       } else {
-        filter_message(kErrorLog, "another run is writing %s.\n", names.path(names.prefix).c_str());
+        filter_message(kErrorLog, kOtherRunError, names.path(names.prefix).c_str());
       }
       return false;
     }
@@ -253,12 +253,11 @@ bool OutputSet::finish() {
   for (; renamed < parts_.size(); ++renamed) {
     const HeldPart& part = parts_[renamed];
     if (!names_file(part.path.c_str(), part.fd)) {
-      filter_message(kErrorLog, "can not rename %s to %s: it is no longer the file this run wrote.\n",
-                     part.path.c_str(), part.final_path.c_str());
+      filter_message(kErrorLog, kIndexReplacedError, part.path.c_str(), part.final_path.c_str());
       break;
     }
     if (std::rename(part.path.c_str(), part.final_path.c_str()) != 0) {
-      filter_message(kErrorLog, "can not rename %s to %s.\n", part.path.c_str(), part.final_path.c_str());
+      filter_message(kErrorLog, kIndexRenameError, part.path.c_str(), part.final_path.c_str());
       break;
     }
   }

@@ -12,9 +12,11 @@
 
 #include "io/filter_message.h"
 #include "io/line_reader.h"
+#include "io/text_format.h"
 #include "readers/plot3d/plot3d_reader.h"
 #include "readers/stl/stl_reader.h"
 #include "readers/vtk/vtk_reader.h"
+#include "run/log_texts.h"
 
 namespace {
 
@@ -97,14 +99,12 @@ struct KeyEntry {
 
 bool number_fits(const char* key, const Value& value, int64_t low, int64_t high, int64_t& number) {
   if (!whole_number(value.raw, number)) {
-    filter_message(kErrorLog,
-                   "%s = %s is not a number: it takes one whole decimal number, digits with an optional sign.\n",
-                   key, trimmed(value.raw).c_str());
+    filter_message(kErrorLog, kNotNumberError, key, trimmed(value.raw).c_str());
     return false;
   }
   if (number >= low && number <= high) return true;
-  filter_message(kErrorLog, "%s = %s does not fit: it takes a number from %lld to %lld.\n", key,
-                 trimmed(value.raw).c_str(), static_cast<long long>(low), static_cast<long long>(high));
+  filter_message(kErrorLog, kNumberRangeError, key, trimmed(value.raw).c_str(), static_cast<long long>(low),
+                 static_cast<long long>(high));
   return false;
 }
 
@@ -130,7 +130,7 @@ bool set_input(std::string& field, Named& named, const Value& value) {
 bool ignored(const char* key, const Value& value) {
   int64_t number = 0;
   if (!number_fits(key, value, INT32_MIN, INT32_MAX, number)) return false;
-  filter_message(kRunLog, "paramter (%s) is ignored.\n", key);
+  filter_message(kRunLog, kIgnoredKeyReport, key);
   return true;
 }
 
@@ -231,7 +231,7 @@ const KeyEntry kKeys[] = {
      [](FilterParam& p, Named&, const char* k, const Value& v) {
        if (!set_byte(p.file_type, k, v)) return false;
        if (p.file_type >= 0 && p.file_type <= 2) return true;
-       filter_message(kErrorLog, "%s = %s names no layout: it takes 0, 1 or 2.\n", k, v.text.c_str());
+       filter_message(kErrorLog, kNoLayoutError, k, v.text.c_str());
        return false;
      },
      "0", "layout: 0 files per sub-volume, 1 group files, 2 one file per step"},
@@ -326,10 +326,8 @@ void report_unknown(const std::string& key) {
       }
     }
   }
-  std::string text = "unknown key '" + key + "' ignored";
-  if (nearest != nullptr)
-    text += std::string("; did you mean '") + nearest + "'?";
-  warn(text + "\n");
+  const std::string suggestion = nearest != nullptr ? text_format(kKeySuggestion, nearest) : std::string();
+  warn(text_format(kUnknownKeyWarning, key.c_str(), suggestion.c_str()));
 }
 
 // Applies one line. Blank lines and lines whose first non-blank character
@@ -350,7 +348,7 @@ bool apply_line(const std::string& line, FilterParam& p, Named& named) {
   }
   const Value value = value_of(line.substr(equals + 1));
   if (value.unclosed) {
-    filter_message(kErrorLog, "%s: the value opens a quote that it does not close.\n", entry->key);
+    filter_message(kErrorLog, kUnclosedQuoteError, entry->key);
     return false;
   }
   if (!entry->apply(p, named, entry->key, value)) return false;
@@ -366,31 +364,31 @@ int32_t format_number(const FilterParam& p) {
 }
 
 void report(const FilterParam& p) {
-  filter_message(kRunLog, "NEW:param->input_format     : %i\n", format_number(p));
-  filter_message(kRunLog, "param->in_dir     : %s\n", p.in_dir.c_str());
-  filter_message(kRunLog, "param->in_prefix  : %s\n", p.in_prefix.c_str());
-  filter_message(kRunLog, "param->in_suffix  : %s\n", p.in_suffix.c_str());
-  filter_message(kRunLog, "param->out_dir    : %s\n", p.out_dir.c_str());
-  filter_message(kRunLog, "param->out_prefix : %s\n", p.out_prefix.c_str());
-  filter_message(kRunLog, "param->out_suffix : %s\n", p.out_suffix.c_str());
-  filter_message(kRunLog, "param->tmp_dir    : %s\n", p.tmp_dir.c_str());
-  filter_message(kRunLog, "param->format     : %s\n", p.format.c_str());
-  filter_message(kRunLog, "param->start_step : %lld\n", static_cast<long long>(p.start_step));
-  filter_message(kRunLog, "param->end_step   : %lld\n", static_cast<long long>(p.end_step));
-  filter_message(kRunLog, "param->n_layer    : %lld\n", static_cast<long long>(p.n_layer));
-  filter_message(kRunLog, "param->elem_ave   : %lld\n", static_cast<long long>(p.elem_ave));
-  filter_message(kRunLog, "param->file_type  : %d\n", p.file_type);
-  filter_message(kRunLog, "param->out_num    : %lld\n", static_cast<long long>(p.out_num));
-  filter_message(kRunLog, "param->field_file : %s\n", p.field_file.c_str());
-  filter_message(kRunLog, "param->ucd_inp    : %s\n", p.ucd_inp.c_str());
-  filter_message(kRunLog, "param->geom_file  : %s\n", p.geom_file.c_str());
-  filter_message(kRunLog, "param->avsucd     : %d\n", p.avsucd);
-  filter_message(kRunLog, "param->mpi_div          : %d\n", p.mpi_div);
-  filter_message(kRunLog, "param->mpi_volume_div   : %d\n", p.mpi_volume_div);
-  filter_message(kRunLog, "param->mpi_step_div     : %d\n", p.mpi_step_div);
-  filter_message(kRunLog, "param->mult_element_type: %d\n", p.mult_element_type);
-  filter_message(kRunLog, "param->temp_delete      : %d\n", p.temp_delete);
-  filter_message(kRunLog, "param->blocksize        : %lld\n", static_cast<long long>(p.blocksize));
+  filter_message(kRunLog, kInputFormatReport, format_number(p));
+  filter_message(kRunLog, kInDirReport, p.in_dir.c_str());
+  filter_message(kRunLog, kInPrefixReport, p.in_prefix.c_str());
+  filter_message(kRunLog, kInSuffixReport, p.in_suffix.c_str());
+  filter_message(kRunLog, kOutDirReport, p.out_dir.c_str());
+  filter_message(kRunLog, kOutPrefixReport, p.out_prefix.c_str());
+  filter_message(kRunLog, kOutSuffixReport, p.out_suffix.c_str());
+  filter_message(kRunLog, kTmpDirReport, p.tmp_dir.c_str());
+  filter_message(kRunLog, kFormatReport, p.format.c_str());
+  filter_message(kRunLog, kStartStepReport, static_cast<long long>(p.start_step));
+  filter_message(kRunLog, kEndStepReport, static_cast<long long>(p.end_step));
+  filter_message(kRunLog, kNLayerReport, static_cast<long long>(p.n_layer));
+  filter_message(kRunLog, kElemAveReport, static_cast<long long>(p.elem_ave));
+  filter_message(kRunLog, kFileTypeParamReport, p.file_type);
+  filter_message(kRunLog, kOutNumReport, static_cast<long long>(p.out_num));
+  filter_message(kRunLog, kFieldFileReport, p.field_file.c_str());
+  filter_message(kRunLog, kUcdInpReport, p.ucd_inp.c_str());
+  filter_message(kRunLog, kGeomFileReport, p.geom_file.c_str());
+  filter_message(kRunLog, kAvsucdReport, p.avsucd);
+  filter_message(kRunLog, kMpiDivReport, p.mpi_div);
+  filter_message(kRunLog, kMpiVolumeDivReport, p.mpi_volume_div);
+  filter_message(kRunLog, kMpiStepDivReport, p.mpi_step_div);
+  filter_message(kRunLog, kMultElementTypeParamReport, p.mult_element_type);
+  filter_message(kRunLog, kTempDeleteReport, p.temp_delete);
+  filter_message(kRunLog, kBlocksizeReport, static_cast<long long>(p.blocksize));
 }
 
 }  // namespace
@@ -408,7 +406,7 @@ ParamFileStatus read_filter_param(const char* path, FilterParam& param) {
   param = FilterParam();
   LineReader lines;
   if (!lines.open(path)) {
-    std::fprintf(stderr, "can not open %s .\n", path);
+    std::fprintf(stderr, kParamFileOpenError, path);
     return ParamFileStatus::kCannotOpen;
   }
   Named named;
@@ -423,36 +421,31 @@ ParamFileStatus read_filter_param(const char* path, FilterParam& param) {
   report(param);
   if (param.n_layer > 8) {
     param.n_layer = 8;
-    warn("The value of specified n_layer exceeded the limit value.\n");
+    warn(kNLayerLimitWarning);
   }
   param.struct_grid = (named.field_file || named.geom_file) ? 1 : 0;
-  filter_message(kRunLog, "param->struct_grid      : %d\n", param.struct_grid);
+  filter_message(kRunLog, kStructGridReport, param.struct_grid);
 
   param.nstep = param.end_step - param.start_step + 1;
   if (param.end_step < param.start_step) {
-    filter_message(kErrorLog, "The laege and small relation is wrong.\n");
+    filter_message(kErrorLog, kStepOrderError);
     return ParamFileStatus::kBad;
   }
   if (param.nstep > INT32_MAX) {
-    filter_message(kErrorLog, "start_step = %lld to end_step = %lld: at most %d steps can be converted.\n",
-                   static_cast<long long>(param.start_step), static_cast<long long>(param.end_step), INT32_MAX);
+    filter_message(kErrorLog, kStepCountError, static_cast<long long>(param.start_step),
+                   static_cast<long long>(param.end_step), INT32_MAX);
     return ParamFileStatus::kBad;
   }
   // The format is applied to step numbers in file names: it must not be able
   // to read arguments that are not there, nor make names no path can hold.
   if (!is_step_format(param.format)) {
-    filter_message(kErrorLog,
-                   "format = %s is not a step number format: it needs exactly one integer "
-                   "conversion such as %%05d, of a width and precision up to %d.\n",
-                   param.format.c_str(), PATH_MAX);
+    filter_message(kErrorLog, kStepFormatError, param.format.c_str(), PATH_MAX);
     return ParamFileStatus::kBad;
   }
   // Every output file name starts with the prefix: without one the index
   // file would be the hidden ".qvi".
   if (param.out_prefix.empty()) {
-    filter_message(kErrorLog,
-                   "out_prefix is missing or empty (a final \".\" is dropped): the output files are named "
-                   "after it.\n");
+    filter_message(kErrorLog, kNoOutPrefixError);
     return ParamFileStatus::kBad;
   }
   param.input_named = named.input;

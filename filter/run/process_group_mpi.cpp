@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/filter_message.h"
+#include "run/log_texts.h"
 #include "run/process_group.h"
 
 void join_processes(int* argc, char*** argv) {
@@ -27,7 +28,7 @@ bool ProcessGroup::all_ok(bool ok) const {
   if (size_ == 1) return ok;
   int all = ok ? 1 : 0;
   MPI_Allreduce(MPI_IN_PLACE, &all, 1, MPI_INT, MPI_LAND, MPI_COMM_WORLD);
-  if (ok && all == 0) filter_message(kErrorLog, "process %d stops: another process of the run failed.\n", rank_);
+  if (ok && all == 0) filter_message(kErrorLog, kOtherProcessFailedError, rank_);
   return all != 0;
 }
 

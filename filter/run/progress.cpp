@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "run/log_texts.h"
+
 Progress::Progress(bool quiet)
     : quiet_(quiet),
       terminal_(!quiet && isatty(STDERR_FILENO) != 0),
@@ -21,7 +23,7 @@ void Progress::draw(const std::string& text) {
 
 void Progress::step(const std::string& prefix, int64_t step, int64_t first, int64_t last) {
   char text[256];
-  std::snprintf(text, sizeof text, "%s: step %lld (%lld of %lld)", prefix.empty() ? "morv_filter" : prefix.c_str(),
+  std::snprintf(text, sizeof text, kProgressStepText, prefix.empty() ? kProgressUnnamedPrefix : prefix.c_str(),
                 static_cast<long long>(step), static_cast<long long>(step - first + 1),
                 static_cast<long long>(last - first + 1));
   step_text_ = text;
@@ -32,7 +34,7 @@ void Progress::subvolumes(int64_t done, int64_t total) {
   // A long step shows its sub-volumes, a few times a second at most.
   if (!terminal_ || std::chrono::steady_clock::now() - last_draw_ < std::chrono::milliseconds(200)) return;
   char text[64];
-  std::snprintf(text, sizeof text, ", sub-volume %lld of %lld", static_cast<long long>(done),
+  std::snprintf(text, sizeof text, kProgressSubvolumeText, static_cast<long long>(done),
                 static_cast<long long>(total));
   draw(step_text_ + text);
 }
@@ -60,9 +62,8 @@ void Progress::summary(const WrittenTotals& written) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   std::string files;
   for (const std::string& path : index_files_) files += (files.empty() ? "" : ", ") + path;
-  std::printf("converted %s of %s: %lld files, %lld bytes in %.2f s; index file %s\n",
-              count_of(steps_, "step").c_str(), count_of(subvolumes_, "sub-volume").c_str(),
-              static_cast<long long>(written.files), static_cast<long long>(written.bytes), seconds,
-              files.c_str());
+  std::printf(kSummaryLine, count_of(steps_, kStepCounted).c_str(),
+              count_of(subvolumes_, kSubvolumeCounted).c_str(), static_cast<long long>(written.files),
+              static_cast<long long>(written.bytes), seconds, files.c_str());
   std::fflush(stdout);
 }

@@ -5,19 +5,20 @@
 #include <string>
 
 #include "io/filter_message.h"
+#include "run/log_texts.h"
 
 namespace {
 
 void log_driver_start(const ProcessGroup& group) {
-  filter_message(kRunLog, "\n\n");
-  filter_message(kRunLog, "#### numpe   : %3d, mype   : %3d\n", group.size(), group.rank());
+  filter_message(kRunLog, kDriverStartBreak);
+  filter_message(kRunLog, kProcessesReport, group.size(), group.rank());
   // One line per thread of a parallel region, in thread order so that the
   // log is the same from run to run.
   int threads = 1;
 #pragma omp parallel
 #pragma omp single
   threads = omp_get_num_threads();
-  for (int k = 0; k < threads; ++k) filter_message(kRunLog, "#### Thread parallel : %d / %d\n", k, threads);
+  for (int k = 0; k < threads; ++k) filter_message(kRunLog, kThreadReport, k, threads);
 }
 
 }  // namespace

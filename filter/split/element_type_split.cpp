@@ -5,13 +5,16 @@
 #include <cassert>
 #include <vector>
 
+#include "decompose/log_texts.h"
 #include "decompose/node_sets.h"
 #include "io/allocation.h"
 #include "io/filter_message.h"
 #include "mesh/incidence.h"
+#include "mesh/log_texts.h"
 #include "mesh/node_search.h"
 #include "mesh/step_values.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
+#include "split/log_texts.h"
 #include "split/ucd_binary_writer.h"
 #include "writers/layouts.h"
 #include "writers/output_space.h"
@@ -30,39 +33,38 @@ bool fail(const char* line) {
 bool count_types(Mesh& mesh, Decomposition& dec) {
   int64_t rank_elems = 0;
   for (int64_t count : mesh.m_types) rank_elems += count;
-  filter_message(kRunLog, "|||  rank_elems = %lld\n", static_cast<long long>(rank_elems));
-  if (!allocate_array(dec.m_elems_per_subvolume, kTypeIndices, "m_elems_per_subvolume") ||
-      !allocate_array(dec.m_nodes_per_subvolume, kTypeIndices, "m_nodes_per_subvolume")) {
+  filter_message(kRunLog, kRankElemsReport, static_cast<long long>(rank_elems));
+  if (!allocate_array(dec.m_elems_per_subvolume, kTypeIndices, kElemsPerSubvolumeAllocation) ||
+      !allocate_array(dec.m_nodes_per_subvolume, kTypeIndices, kNodesPerSubvolumeAllocation)) {
     return false;
   }
   // A first guess at the node lists; count_in_elements grows them as needed.
   dec.prov_len = mesh.m_nnodes / 16 * 2;
-  filter_message(kRunLog, "|||  prov_len = %lld\n", static_cast<long long>(dec.prov_len));
-  if (!allocate_array(dec.m_subvolume_nodes, dec.prov_len, "m_subvolume_nodes") ||
-      !allocate_array(dec.m_subvolume_trans, dec.prov_len, "m_subvolume_trans")) {
+  filter_message(kRunLog, kProvLenReport, static_cast<long long>(dec.prov_len));
+  if (!allocate_array(dec.m_subvolume_nodes, dec.prov_len, kSubvolumeNodesAllocation) ||
+      !allocate_array(dec.m_subvolume_trans, dec.prov_len, kSubvolumeTransAllocation)) {
     return false;
   }
   dec.prov_len_e = rank_elems;
-  filter_message(kRunLog, "|||  Fparam.mult_element_type   = %d\n", mesh.mult_element_type);
-  filter_message(kRunLog, "|||  prov_len_e = %lld\n", static_cast<long long>(dec.prov_len_e));
+  filter_message(kRunLog, kMultElementTypeReport, mesh.mult_element_type);
+  filter_message(kRunLog, kProvLenEReport, static_cast<long long>(dec.prov_len_e));
 
-  filter_message(kRunLog, "|||  count_in_elements start.\n");
+  filter_message(kRunLog, kCountInElementsStart);
   int64_t node_offset = 0;
   for (int32_t t = 0; t < kTypeIndices; ++t) {
     int64_t nelems = 0;
     int64_t nnodes = 0;
     int64_t nconns = 0;
     if (!count_in_elements(mesh, dec, t, nelems, nnodes, nconns, node_offset)) {
-      return fail("count_in_subvolume error.\n");
+      return fail(kCountInSubvolumeError);
     }
-    filter_message(kRunLog, "|||   elem_loop : %7d , subvolume_elems : %7lld\n", t,
-                   static_cast<long long>(nelems));
+    filter_message(kRunLog, kElemLoopReport, t, static_cast<long long>(nelems));
     // Both fit: the mesh has at most 2^31 - 1 elements and nodes.
     dec.m_elems_per_subvolume[t] = static_cast<int32_t>(nelems);
     dec.m_nodes_per_subvolume[t] = static_cast<int32_t>(nnodes);
     node_offset += nnodes;
   }
-  filter_message(kRunLog, "|||  count_in_elements ended.\n");
+  filter_message(kRunLog, kCountInElementsEnd);
   return true;
 }
 
@@ -72,9 +74,9 @@ bool prepare_steps(const FilterParam& param, Mesh& mesh, Variables& variables) {
   variables.m_nsteps = static_cast<int32_t>(param.end_step - param.start_step + 1);
   if (!allocate_step_arrays(mesh, variables)) return false;
   if (variables.m_nelemcomponents <= 0) return true;
-  filter_message(kRunLog, "|||  set_element_in_node start.\n");
-  if (!set_element_in_node(mesh)) return fail("set_element_in_node error.\n");
-  filter_message(kRunLog, "|||  set_element_in_node ended.\n");
+  filter_message(kRunLog, kSetElementInNodeStart);
+  if (!set_element_in_node(mesh)) return fail(kSetElementInNodeError);
+  filter_message(kRunLog, kSetElementInNodeEnd);
   return true;
 }
 
@@ -84,16 +86,16 @@ bool prepare_steps(const FilterParam& param, Mesh& mesh, Variables& variables) {
 bool gather_types(const Mesh& mesh, const Decomposition& dec,
                   std::array<UcdSubsetElements, kTypeIndices>& elements) {
   std::vector<int32_t> nodes_trans;
-  if (!allocate_array(nodes_trans, mesh.m_nnodes, "m_nodes_trans")) return false;
+  if (!allocate_array(nodes_trans, mesh.m_nnodes, kNodesTransAllocation)) return false;
   int64_t node_offset = 0;
   for (int32_t t = 0; t < kTypeIndices; ++t) {
     const int64_t nnodes = dec.m_nodes_per_subvolume[t];
     if (!set_node_in_subvolume(dec, nnodes, node_offset, nodes_trans)) {
-      return fail("set_node_in_subvolume error.\n");
+      return fail(kSetNodeInSubvolumeError);
     }
     if (mesh.m_types[t] != 0 &&
         !gather_subset_elements(mesh, nodes_trans, t, dec.m_elems_per_subvolume[t], nnodes, elements[t])) {
-      return fail("write_ucdbin error.\n");
+      return fail(kWriteUcdbinError);
     }
     // The next type's elements must not find this type's numbers.
     for (int64_t i = 0; i < nnodes; ++i) nodes_trans[dec.m_subvolume_nodes[node_offset + i]] = 0;
@@ -114,18 +116,18 @@ UcdTitle step_title(const StepSource& steps) {
 bool split_step(const FilterParam& param, StepSource& steps, Mesh& mesh, Variables& variables,
                 const Decomposition& dec, const std::array<UcdSubsetElements, kTypeIndices>& elements,
                 int32_t step) {
-  filter_message(kRunLog, "<><> time_step %d start.\n", step);
+  filter_message(kRunLog, kSplitStepStart, step);
   if (!steps.read_step(step, mesh, variables)) return false;
   const UcdTitle title = step_title(steps);
   const UcdSubsetSource source{mesh, variables, dec.m_subvolume_nodes};
   int64_t node_offset = 0;
   for (int32_t t = 0; t < kTypeIndices; ++t) {
     if (mesh.m_types[t] != 0 && !write_ucdbin(source, elements[t], title, param, step, node_offset)) {
-      return fail("write_ucdbin error.\n");
+      return fail(kWriteUcdbinError);
     }
     node_offset += dec.m_nodes_per_subvolume[t];
   }
-  filter_message(kRunLog, "<><> time_step %d ended.\n", step);
+  filter_message(kRunLog, kSplitStepEnd, step);
   return true;
 }
 
@@ -145,15 +147,15 @@ bool type_files_fit(const FilterParam& param, const Variables& variables, const 
 }  // namespace
 
 bool read_mesh_to_split(MeshSource& source, Mesh& mesh, Variables& variables) {
-  filter_message(kRunLog, "|||| read multi ucd binary data start.\n");
-  if (!source.read_mesh(mesh, variables)) return fail("read_ucd_ascii_geom error.\n");
-  filter_message(kRunLog, "|||| read multi ucd binary data end.\n");
+  filter_message(kRunLog, kReadSplitMeshStart);
+  if (!source.read_mesh(mesh, variables)) return fail(kReadUcdAsciiGeomError);
+  filter_message(kRunLog, kReadSplitMeshEnd);
   return true;
 }
 
 bool prepare_split(const FilterParam& param, Mesh& mesh, Variables& variables, TypeSubsets& subsets) {
   std::copy(std::begin(mesh.m_types), std::end(mesh.m_types), subsets.types.begin());
-  if (mesh.nodesearch == 1 && !node_search(mesh)) return fail("connect_sort error.\n");
+  if (mesh.nodesearch == 1 && !node_search(mesh)) return fail(kConnectSortError);
   // The room before the arrays of every step.
   return count_types(mesh, subsets.dec) && gather_types(mesh, subsets.dec, subsets.elements) &&
          type_files_fit(param, variables, subsets) && prepare_steps(param, mesh, variables);

@@ -5,15 +5,14 @@
 #include "io/filter_message.h"
 #include "mesh/element_types.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
+#include "split/log_texts.h"
 #include "writers/output_names.h"
 
 bool split_is_asked(const FilterParam& param) { return param.mult_element_type == 1; }
 
 bool split_is_needed(const Mesh& mesh) {
   if (mesh.struct_grid != 0 || mesh.mult_element_type != 1) return false;
-  filter_message(kRunLog,
-                 "|||| the elements are of several types: the mesh is split by element type as with "
-                 "multi_element_type = 1.\n");
+  filter_message(kRunLog, kMixedTypesNotice);
   return true;
 }
 
@@ -34,7 +33,7 @@ bool run_type_passes(const FilterParam& param, const std::array<int64_t, 16>& ty
                      const std::function<bool(const Pass& pass)>& convert) {
   for (int32_t t = 0; t < static_cast<int32_t>(types.size()); ++t) {
     if (types[t] == 0) {
-      filter_message(kRunLog, "m_types[%d]:%lld\n", t, static_cast<long long>(types[t]));
+      filter_message(kRunLog, kAbsentTypeReport, t, static_cast<long long>(types[t]));
       continue;
     }
     const FilterParam pass_param = type_pass_param(param, t);

@@ -11,6 +11,7 @@
 #include "io/binary_file.h"
 #include "mesh/connectivity.h"
 #include "io/filter_message.h"
+#include "split/log_texts.h"
 #include "split/ucd_binary_writer.h"
 #include "writers/output_names.h"
 
@@ -56,14 +57,13 @@ bool subset_is_valid(const UcdSubsetSource& source, int32_t type, int64_t nnodes
   if (nnodes < 0 || nnodes > std::numeric_limits<int32_t>::max() || node_offset < 0 ||
       node_offset + nnodes > static_cast<int64_t>(source.subset_nodes.size()) ||
       source.variables.m_values.size() != static_cast<size_t>(mesh.m_nnodes) * source.variables.m_nkinds) {
-    filter_message(kErrorLog, "write_ucdbin: the subset of type %d is not prepared.\n", type);
+    filter_message(kErrorLog, kSubsetNotPreparedError, type);
     return false;
   }
   for (int64_t i = 0; i < nnodes; ++i) {
     const int32_t node = source.subset_nodes[node_offset + i];
     if (node < 0 || node >= mesh.m_nnodes) {
-      filter_message(kErrorLog, "write_ucdbin: the subset of type %d lists the node index %d.\n",
-                     type, node);
+      filter_message(kErrorLog, kSubsetNodeIndexError, type, node);
       return false;
     }
   }
@@ -131,7 +131,7 @@ bool components_are_valid(const Variables& variables) {
   }
   valid = valid && kinds == variables.m_nkinds && static_cast<int64_t>(variables.m_nullflags.size()) >= kinds &&
           static_cast<int64_t>(variables.m_nulldatas.size()) >= kinds;
-  if (!valid) filter_message(kErrorLog, "write_ucdbin: the component tables are not complete.\n");
+  if (!valid) filter_message(kErrorLog, kSubsetComponentsError);
   return valid;
 }
 
@@ -144,14 +144,15 @@ bool gather_subset_elements(const Mesh& mesh, const std::vector<int32_t>& nodes_
       static_cast<int64_t>(mesh.m_elemtypes.size()) != mesh.m_nelements ||
       static_cast<int64_t>(mesh.m_materials.size()) != mesh.m_nelements ||
       static_cast<int64_t>(nodes_trans.size()) != mesh.m_nnodes) {
-    filter_message(kErrorLog, "write_ucdbin: the subset of type %d is not prepared.\n", type);
+    filter_message(kErrorLog, kSubsetNotPreparedError, type);
     return false;
   }
   const int32_t corners = kUcdNodeCounts[type];
   elements.type = type;
   elements.nnodes = nnodes;
   elements.bytes = static_cast<size_t>(4 + 9 * nelements + 4 * nelements * corners);
-  if (!allocate_scratch(elements.records, static_cast<int64_t>(elements.bytes), "subset elements")) return false;
+  if (!allocate_scratch(elements.records, static_cast<int64_t>(elements.bytes), kSubsetElementsAllocation))
+    return false;
   // Count, ids, materials, types, connectivity, one after the other.
   char* ids = put_at(elements.records.get(), static_cast<int32_t>(nelements));
   char* materials = ids + 4 * nelements;
@@ -165,8 +166,7 @@ bool gather_subset_elements(const Mesh& mesh, const std::vector<int32_t>& nodes_
     const int64_t start = element_conn_start(mesh, e);
     if (element_node_count(mesh, e) != corners ||
         start + corners > static_cast<int64_t>(mesh.m_connections.size())) {
-      filter_message(kErrorLog, "write_ucdbin: element %lld has no connectivity.\n",
-                     static_cast<long long>(e + 1));
+      filter_message(kErrorLog, kSubsetConnectivityError, static_cast<long long>(e + 1));
       return false;
     }
     ids = put_at(ids, static_cast<int32_t>(count));
@@ -176,17 +176,15 @@ bool gather_subset_elements(const Mesh& mesh, const std::vector<int32_t>& nodes_
       const int32_t node = mesh.m_connections[start + j];
       const int32_t number = node >= 1 && node <= mesh.m_nnodes ? nodes_trans[node - 1] : 0;
       if (number < 1 || number > nnodes) {
-        filter_message(kErrorLog,
-                       "write_ucdbin: element %lld has no node number in the subset of type %d.\n",
-                       static_cast<long long>(e + 1), type);
+        filter_message(kErrorLog, kSubsetNodeNumberError, static_cast<long long>(e + 1), type);
         return false;
       }
       connectivity = put_at(connectivity, number);
     }
   }
   if (count == nelements) return true;
-  filter_message(kErrorLog, "write_ucdbin: the mesh has %lld elements of type %d, not %lld.\n",
-                 static_cast<long long>(count), type, static_cast<long long>(nelements));
+  filter_message(kErrorLog, kSubsetElementCountError, static_cast<long long>(count), type,
+                 static_cast<long long>(nelements));
   return false;
 }
 
@@ -210,7 +208,7 @@ int64_t ucdbin_file_bytes(const UcdSubsetElements& elements, const Variables& va
 bool write_ucdbin(const UcdSubsetSource& source, const UcdSubsetElements& elements, const UcdTitle& title,
                   const FilterParam& param, int32_t step, int64_t node_offset) {
   const std::string path = type_file_path(param, elements.type, step);
-  filter_message(kRunLog, "|||| filename          : %s\n", path.c_str());
+  filter_message(kRunLog, kTypeFileNameReport, path.c_str());
   const int64_t nnodes = elements.nnodes;
   if (!subset_is_valid(source, elements.type, nnodes, node_offset) ||
       !components_are_valid(source.variables)) {
