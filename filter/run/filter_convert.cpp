@@ -35,6 +35,7 @@
 #include "writers/block_totals.h"
 #include "writers/index_file.h"
 #include "writers/layouts.h"
+#include "writers/log_texts.h"
 #include "writers/output_names.h"
 #include "writers/output_space.h"
 #include "writers/pass_output.h"

@@ -135,11 +135,6 @@ inline constexpr char kTimeStepEnd[] = ":::: time_step %d end.\n";
 inline constexpr char kFileTypeReport[] = "Fparam.file_type %d\n";
 inline constexpr char kMpidivVReport[] = "mpidiv_v         %d\n";
 
-// A failed step of the index file writer, named after the function that
-// once did it.
-inline constexpr char kWriteQviError[] = "write_qvi error.\n";
-inline constexpr char kWriteQviValueError[] = "write_qvi_value error.\n";
-
 // The name a failed allocation gives memory that runs out where no caller
 // checks for it.
 inline constexpr char kWorkingMemoryAllocation[] = "working memory";

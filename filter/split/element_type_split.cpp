@@ -17,6 +17,7 @@
 #include "split/log_texts.h"
 #include "split/ucd_binary_writer.h"
 #include "writers/layouts.h"
+#include "writers/log_texts.h"
 #include "writers/output_space.h"
 
 namespace {

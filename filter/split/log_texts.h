@@ -45,5 +45,4 @@ inline constexpr char kReadUcdAsciiGeomError[] = "read_ucd_ascii_geom error.\n";
 inline constexpr char kWriteUcdbinError[] = "write_ucdbin error.\n";
 
 // The names that failed allocations give the split's arrays.
-inline constexpr char kNodesTransAllocation[] = "m_nodes_trans";
 inline constexpr char kSubsetElementsAllocation[] = "subset elements";
