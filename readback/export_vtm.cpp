@@ -8,9 +8,9 @@
 #include "readback/vtk_blocks.h"
 #include "io/filter_message.h"
 
-int export_vtm(const OutputSet& set, int32_t step, const ValueLayout& layout, const std::string& path) {
+bool export_vtm(const OutputSet& set, int32_t step, const ValueLayout& layout, const std::string& path) {
   vtkNew<vtkMultiBlockDataSet> subvolumes;
-  if (!read_subvolume_blocks(set, step, layout, subvolumes)) return 1;
+  if (!read_subvolume_blocks(set, step, layout, subvolumes)) return false;
   vtkNew<vtkMultiBlockDataSet> root;
   root->SetBlock(0, subvolumes);
   root->GetMetaData(0u)->Set(vtkCompositeDataSet::NAME(), "sub-volumes");
@@ -22,7 +22,7 @@ int export_vtm(const OutputSet& set, int32_t step, const ValueLayout& layout, co
   writer->SetInputData(root);
   if (writer->Write() != 1 || writer->GetErrorCode() != 0) {
     filter_message(kErrorLog, "can not write %s.\n", path.c_str());
-    return 1;
+    return false;
   }
-  return 0;
+  return true;
 }

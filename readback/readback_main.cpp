@@ -88,7 +88,7 @@ int run_export(const Options& options, const OutputSet& set) {
   if (!choose_step(options, set, step)) return kInspectUsageError;
   ValueLayout layout;
   if (!value_layout(set, options.node_major, layout)) return kInspectFailed;
-  return export_vtm(set, step, layout, options.output);
+  return export_vtm(set, step, layout, options.output) ? 0 : kInspectFailed;
 }
 
 int run_render(const Options& options, const OutputSet& set) {
