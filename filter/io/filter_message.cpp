@@ -124,27 +124,27 @@ int log_descriptor(OpenLog& log, const char* base) {
 
 // Writes an error record (a blank and the message) to the error log named
 // by `base`; log_mutex is held.
-int write_error_record(const char* base, const char* record, int length) {
-  if (errors_to_stderr) return write(STDERR_FILENO, record + 1, static_cast<size_t>(length - 1)) < 0 ? -1 : 0;
+void write_error_record(const char* base, const char* record, int length) {
+  if (errors_to_stderr) {
+    (void)!write(STDERR_FILENO, record + 1, static_cast<size_t>(length - 1));
+    return;
+  }
   // The run log up to this failure comes first.
   write_pending();
   const int fd = log_descriptor(open_logs[kErrorLog], base);
   if (fd >= 0 && write(fd, record, static_cast<size_t>(length)) == length) {
-    if (echo_errors &&
-        (!clear_progress_line() || write(STDERR_FILENO, record + 1, static_cast<size_t>(length - 1)) < 0))
-      return -1;
-    return 0;
+    if (echo_errors && clear_progress_line()) (void)!write(STDERR_FILENO, record + 1, static_cast<size_t>(length - 1));
+    return;
   }
   // A failure must not pass unseen: an error line the error log cannot
   // take goes to standard error.
-  if (write(STDERR_FILENO, record, static_cast<size_t>(length)) < 0) return -1;
-  return fd < 0 ? 0 : -1;
+  (void)!write(STDERR_FILENO, record, static_cast<size_t>(length));
 }
 
 // Adds run-log records to the gathered ones (more than the buffer holds go
 // straight to the file); log_mutex is held.
-int append_run_records(const char* base, const char* records, size_t length) {
-  if (log_descriptor(open_logs[kRunLog], base) < 0) return 0;
+void append_run_records(const char* base, const char* records, size_t length) {
+  if (log_descriptor(open_logs[kRunLog], base) < 0) return;
   if (!flush_at_exit) {
     std::atexit(flush_logs);
     flush_at_exit = true;
@@ -152,13 +152,15 @@ int append_run_records(const char* base, const char* records, size_t length) {
   if (pending_size + length <= kRunLogBuffer) {
     std::memcpy(pending + pending_size, records, length);
     pending_size += length;
-    return 0;
+    return;
   }
-  const bool written = write_pending();
-  if (length >= kRunLogBuffer) return write_run_log(records, length) && written ? 0 : -1;
+  write_pending();
+  if (length >= kRunLogBuffer) {
+    write_run_log(records, length);
+    return;
+  }
   std::memcpy(pending, records, length);
   pending_size = length;
-  return written ? 0 : -1;
 }
 
 const char* log_base(bool error_log) {
@@ -167,10 +169,13 @@ const char* log_base(bool error_log) {
   return error_log ? "./morv_filter.err" : "./morv_filter.log";
 }
 
-int write_record(bool error_log, const char* record, size_t length) {
+void write_record(bool error_log, const char* record, size_t length) {
   std::lock_guard<std::mutex> lock(log_mutex);
-  if (!error_log) return append_run_records(log_base(false), record, length);
-  return write_error_record(log_base(true), record, static_cast<int>(length));
+  if (error_log) {
+    write_error_record(log_base(true), record, static_cast<int>(length));
+  } else {
+    append_run_records(log_base(false), record, length);
+  }
 }
 
 // A held error record: its length in two bytes, then its bytes.
@@ -178,7 +183,7 @@ const size_t kErrorHead = 2;
 
 }  // namespace
 
-int filter_message(int kind, const char* format, ...) {
+void filter_message(int kind, const char* format, ...) {
   const bool error_log = kind == kErrorLog;
 
   // A blank, then the message.
@@ -191,8 +196,11 @@ int filter_message(int kind, const char* format, ...) {
   va_end(args);
   const size_t length = 1 + static_cast<size_t>(written < 0 ? 0 : std::min(written, static_cast<int>(kTextBuffer) - 1));
 
-  if (thread_piece.logs != nullptr) return thread_piece.logs->take(error_log, record, length);
-  return write_record(error_log, record, length);
+  if (thread_piece.logs != nullptr) {
+    thread_piece.logs->take(error_log, record, length);
+  } else {
+    write_record(error_log, record, length);
+  }
 }
 
 void flush_logs() {
@@ -252,19 +260,19 @@ bool OrderedLogs::all_succeeded() { return next_ == pieces_; }
 
 size_t OrderedLogs::most_held() { return most_held_; }
 
-int OrderedLogs::take(bool error_log, const char* record, size_t length) {
+void OrderedLogs::take(bool error_log, const char* record, size_t length) {
   const int64_t piece = thread_piece.piece;
   while (!thread_piece.direct) {
     if (stopped_) {
       release(piece);
-      return 0;
+      return;
     }
     const int64_t released = released_;
     if (turn_of(piece)) break;
-    if (hold(piece, error_log, record, length)) return 0;
+    if (hold(piece, error_log, record, length)) return;
     wait_for_room(piece, released);
   }
-  return write_record(error_log, record, length);
+  write_record(error_log, record, length);
 }
 
 // Whether it is the turn of `piece`: then it writes what it holds, and its

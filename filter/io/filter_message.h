@@ -23,9 +23,7 @@ enum { kErrorLog = 0, kRunLog = 1 };
 // written is named there once. Never throws: the logs gather their records
 // in a buffer of fixed size, and a record of OrderedLogs that finds no
 // memory to be held waits for room or its turn instead.
-// Returns 0 when the record was written or the log cannot be opened, -1
-// when the write failed.
-int filter_message(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void filter_message(int kind, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Writes the run-log records gathered so far: at the end of each stage.
 void flush_logs();
@@ -75,8 +73,8 @@ class OrderedLogs {
   size_t most_held();
 
  private:
-  friend int filter_message(int kind, const char* format, ...);
-  int take(bool error_log, const char* record, size_t length);
+  friend void filter_message(int kind, const char* format, ...);
+  void take(bool error_log, const char* record, size_t length);
   bool turn_of(int64_t piece);
   bool hold(int64_t piece, bool error_log, const char* record, size_t length);
   void wait_for_room(int64_t piece, int64_t released);
