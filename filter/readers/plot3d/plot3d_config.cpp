@@ -6,12 +6,11 @@
 
 #include "io/filter_message.h"
 #include "io/line_reader.h"
+#include "readers/plot3d/log_texts.h"
 #include "readers/plot3d/plot3d_record_reader.h"
 #include "readers/reader_error.h"
 
 namespace {
-
-const char* const kSource = "filter/filter_io_plot3d/filter_io_plot3d_config";
 
 // Flags move only away from their defaults, on the first character of the
 // value.
@@ -50,14 +49,14 @@ void apply_line(Plot3dConfiguration& config, const char* section, const char* ke
 }
 
 void report(const Plot3dFileConfig& record) {
-  filter_message(kRunLog, "##\t grid_file_prefix:%s \n", record.file_prefix.c_str());
-  filter_message(kRunLog, "##\t grid_file_suffix:%s \n", record.file_suffix.c_str());
-  filter_message(kRunLog, "##\t  has_iblanks: %i \n", record.has_iblanks);
-  filter_message(kRunLog, "##\t  readmode: %i \n", record.readmode);
-  filter_message(kRunLog, "##\t  precision: %i \n", record.precision);
-  filter_message(kRunLog, "##\t  use bytecount: %i \n", record.usebytecount);
-  filter_message(kRunLog, "##\t  num vars: %i \n", record.num_vars);
-  filter_message(kRunLog, "##\t  read grid: %i \n", record.file_given);
+  filter_message(kRunLog, kPlot3dFilePrefixReport, record.file_prefix.c_str());
+  filter_message(kRunLog, kPlot3dFileSuffixReport, record.file_suffix.c_str());
+  filter_message(kRunLog, kPlot3dIblanksReport, record.has_iblanks);
+  filter_message(kRunLog, kPlot3dReadmodeReport, record.readmode);
+  filter_message(kRunLog, kPlot3dPrecisionReport, record.precision);
+  filter_message(kRunLog, kPlot3dBytecountReport, record.usebytecount);
+  filter_message(kRunLog, kPlot3dNumVarsReport, record.num_vars);
+  filter_message(kRunLog, kPlot3dFileGivenReport, record.file_given);
 }
 
 // The records before any line of the file.
@@ -78,10 +77,10 @@ bool read_plot3d_config(const FilterParam& param, Plot3dConfiguration& config) {
   const std::string path = param.in_dir + "/" + param.plot3d_config_file;
   LineReader lines;
   if (!lines.open(path)) {
-    filter_message(kErrorLog, "can not open PLOT3D config: %s .\n", path.c_str());
-    return reader_error("Cannot open config file.", 81, kSource);
+    filter_message(kErrorLog, kPlot3dConfigOpenError, path.c_str());
+    return reader_error(kPlot3dConfigOpenAbort, 81, kPlot3dConfigSource);
   }
-  filter_message(kRunLog, "Reading PLOT3D config file:%s\n", path.c_str());
+  filter_message(kRunLog, kPlot3dConfigReport, path.c_str());
   config = default_config();
   // A line holds at most 511 characters, so no part can overflow its buffer.
   char section[LineReader::kCapacity];
@@ -93,11 +92,11 @@ bool read_plot3d_config(const FilterParam& param, Plot3dConfiguration& config) {
     apply_line(config, section, key, value);
   }
   lines.close();
-  filter_message(kRunLog, "## PLOT3D Coordinate params:\n");
+  filter_message(kRunLog, kPlot3dCoordinateParamsReport);
   report(config.coordinate);
-  filter_message(kRunLog, "## PLOT3D Solution params:\n");
+  filter_message(kRunLog, kPlot3dSolutionParamsReport);
   report(config.solution);
-  filter_message(kRunLog, "## PLOT3D Function params:\n");
+  filter_message(kRunLog, kPlot3dFunctionParamsReport);
   report(config.function);
   return true;
 }

@@ -2,6 +2,7 @@
 // the dimensions record gives i, j, k and nvars of each block.
 #include "io/filter_message.h"
 #include "io/allocation.h"
+#include "readers/plot3d/log_texts.h"
 #include "readers/plot3d/plot3d_dataset.h"
 #include "readers/plot3d/plot3d_step_files.h"
 #include "readers/reader_error.h"
@@ -9,12 +10,12 @@
 namespace {
 
 const StepFileKind kFunction = {
-    "Failed to open function step data file",
-    "Failed to read function file block counts",
-    "Function file blocks do not match the grid",
-    "filter/filter_io_plot3d/filter_io_plot3d_datasetf",
-    "Failed to read function block",
-    "filter/filter_io_plot3d/filter_io_plot3d_datasetf",
+    kPlot3dFunctionOpenAbort,
+    kPlot3dFunctionCountAbort,
+    kPlot3dFunctionHeaderAbort,
+    kPlot3dFunctionSource,
+    kPlot3dFunctionBlockAbort,
+    kPlot3dFunctionSource,
     4,
 };
 
@@ -29,14 +30,14 @@ bool plot3d_read_function_headers(const FilterParam& param, const Plot3dFileConf
   std::vector<int32_t> dims;
   if (!read_step_headers(first, param, section, kFunction, set, dims)) return false;
   std::vector<int64_t> reals;
-  if (!allocate_array(set.fblocks, set.nblocks, "fblocks") || !allocate_array(reals, set.nblocks, "fblocks"))
-    return reader_error(kPlot3dNoMemory, 32, kFunction.source);
+  if (!allocate_array(set.fblocks, set.nblocks, kPlot3dFunctionBlocksAllocation) ||
+      !allocate_array(reals, set.nblocks, kPlot3dFunctionBlocksAllocation))
+    return reader_error(kPlot3dNoMemoryAbort, 32, kFunction.source);
   for (int32_t b = 0; b < set.nblocks; ++b) {
     const int32_t* header = &dims[4 * b];
     if (!check_step_block(first, kFunction, b, header, set.blocks[b])) return false;
     if (header[3] < 0) {
-      filter_message(kErrorLog, "##ERROR: block %d of %s has %d variables \n", b, first.file.path().c_str(),
-                     header[3]);
+      filter_message(kErrorLog, kPlot3dFunctionVariablesError, b, first.file.path().c_str(), header[3]);
       return reader_error(kFunction.header_failure, 39, kFunction.source);
     }
     Plot3dFunctionBlock& block = set.fblocks[b];
@@ -60,6 +61,6 @@ bool plot3d_read_function_block(const FilterParam& param, const Plot3dFileConfig
   if (!open_step_block(in, param, section, kFunction, set.nblocks, s, set.fblock_offsets[b], reals_before,
                        block_reals(block), kRecords))
     return false;
-  filter_message(kRunLog, "#### Read function block  %i step %i  into m_values[]\n", b, static_cast<int>(s));
+  filter_message(kRunLog, kPlot3dFunctionBlockReport, b, static_cast<int>(s));
   return read_step_variables(in, section, kFunction, block.nvars, block.npoints, values);
 }

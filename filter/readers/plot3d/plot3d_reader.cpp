@@ -7,33 +7,30 @@
 
 #include "io/filter_message.h"
 #include "io/text_format.h"
+#include "readers/plot3d/log_texts.h"
 
 bool Plot3dReader::prepare() {
-  filter_message(kRunLog, "Initializing\n");
+  filter_message(kRunLog, kPlot3dInitializingReport);
   if (!read_plot3d_config(param_, config_)) return false;
-  filter_message(kRunLog, "Reading Grid Coordinates\n");
+  filter_message(kRunLog, kPlot3dGridCoordinatesReport);
   if (!plot3d_read_grid(param_, config_, data_)) return false;
   // The packed layouts hold one block's sub-volumes; only layout 0 appends
   // every block to the same sub-volume files.
   if (data_.nblocks > 1 && param_.file_type != 0) {
-    filter_message(kErrorLog, "multi-block PLOT3D needs file_type 0: the data set has %d blocks, file_type is %d.\n",
-                   data_.nblocks, static_cast<int>(param_.file_type));
+    filter_message(kErrorLog, kPlot3dMultiBlockLayoutError, data_.nblocks, static_cast<int>(param_.file_type));
     return false;
   }
   // The blocks' values go into the same value files, kind by kind.
   for (int32_t b = 1; b < static_cast<int32_t>(data_.fblocks.size()); ++b) {
     if (data_.fblocks[b].nvars == data_.fblocks[0].nvars) continue;
-    filter_message(kErrorLog,
-                   "multi-block PLOT3D needs the same function variables in every block: block 0 has %d, block %d "
-                   "has %d.\n",
-                   data_.fblocks[0].nvars, b, data_.fblocks[b].nvars);
+    filter_message(kErrorLog, kPlot3dMultiBlockVariablesError, data_.fblocks[0].nvars, b, data_.fblocks[b].nvars);
     return false;
   }
   return true;
 }
 
 std::string Plot3dReader::block_title(int32_t block) const {
-  return text_format("Converting block %i of %i =>\n", block + 1, data_.nblocks);
+  return text_format(kPlot3dBlockTitle, block + 1, data_.nblocks);
 }
 
 bool Plot3dReader::open_block(int32_t block, std::vector<Pass>& passes) {
@@ -81,7 +78,7 @@ bool Plot3dReader::read_mesh(Mesh& mesh, Variables& variables) {
 bool Plot3dReader::read_grid_coordinates(Mesh& mesh) {
   Plot3dGridBlock& block = data_.blocks[m_block];
   assert(static_cast<int64_t>(mesh.m_coords.size()) == 3 * block.npoints);
-  filter_message(kRunLog, "|||| read geom data start.\n");
+  filter_message(kRunLog, kPlot3dGeomStartReport);
   interleave_variables(block.coords, mesh.m_coords.data(), 0, 0);
   mesh.m_min[0] = data_.min_x;
   mesh.m_min[1] = data_.min_y;
@@ -89,7 +86,7 @@ bool Plot3dReader::read_grid_coordinates(Mesh& mesh) {
   mesh.m_max[0] = data_.max_x;
   mesh.m_max[1] = data_.max_y;
   mesh.m_max[2] = data_.max_z;
-  filter_message(kRunLog, "|||| read geom data end.\n");
+  filter_message(kRunLog, kPlot3dGeomEndReport);
   return true;
 }
 
@@ -104,7 +101,7 @@ bool Plot3dReader::read_step(int32_t step, Mesh& mesh, Variables& variables) {
   assert(static_cast<int64_t>(variables.m_values.size()) >= data_.blocks[m_block].npoints * nkinds);
   assert(static_cast<int64_t>(variables.m_value_min.size()) >= (s + 1) * nkinds);
   assert(static_cast<int64_t>(variables.m_value_max.size()) >= (s + 1) * nkinds);
-  filter_message(kRunLog, "## plot3d_getBlockValuesForTstep for block: %06d, step:%06d\n", m_block, step);
+  filter_message(kRunLog, kPlot3dStepValuesReport, m_block, step);
   if (config_.function.file_given) {
     if (!plot3d_read_function_block(param_, config_.function, data_, m_block, s, function_values_)) return false;
     interleave_variables(function_values_, variables.m_values.data(), S, 0);

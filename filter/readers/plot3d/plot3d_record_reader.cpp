@@ -9,11 +9,10 @@
 #include <type_traits>
 
 #include "io/filter_message.h"
+#include "readers/plot3d/log_texts.h"
 #include "readers/reader_error.h"
 
 namespace {
-
-const char* const kSource = "filter/filter_io_plot3d/filter_io_file_reader";
 
 // Text is read ahead in blocks of this size.
 const size_t kBlockBytes = 1 << 20;
@@ -21,9 +20,9 @@ const size_t kBlockBytes = 1 << 20;
 // The scanf conversion of a type, for messages.
 template <class T>
 const char* conversion() {
-  if (std::is_same<T, int32_t>::value) return "%d";
-  if (std::is_same<T, float>::value) return "%f";
-  return "%lf";
+  if (std::is_same<T, int32_t>::value) return kPlot3dInt32Conversion;
+  if (std::is_same<T, float>::value) return kPlot3dFloatConversion;
+  return kPlot3dDoubleConversion;
 }
 
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -112,21 +111,18 @@ bool read_text(Plot3dRecordReader& in, T* destination, int64_t count) {
     const int result = scan(in, destination != nullptr ? destination[i] : dropped);
     if (result == 1) continue;
     if (result == 0) {
-      filter_message(kRunLog, "##WARN: break at index %i in filter_io_readBuffer_ASCII\n", static_cast<int>(i));
+      filter_message(kRunLog, kPlot3dTextBreakWarning, static_cast<int>(i));
       return true;
     }
-    filter_message(kErrorLog,
-                   "##ERROR: filter_io_readBuffer_ASCII - Expected %ld objects, but the file ends after %ld \n",
-                   static_cast<long>(count), static_cast<long>(i));
+    filter_message(kErrorLog, kPlot3dTextBufferError, static_cast<long>(count), static_cast<long>(i));
     return false;
   }
   return true;
 }
 
 void report_short_buffer(int64_t count, size_t size, int64_t got) {
-  filter_message(kErrorLog,
-                 "##ERROR: filter_io_readBuffer - Expected %ld objects of size %d, but was only able to read %ld \n",
-                 static_cast<long>(count), static_cast<int>(size), static_cast<long>(got));
+  filter_message(kErrorLog, kPlot3dBinaryBufferError, static_cast<long>(count), static_cast<int>(size),
+                 static_cast<long>(got));
 }
 
 template <class T>
@@ -183,7 +179,7 @@ bool open_record_file(Plot3dRecordReader& reader, const Plot3dFileConfig& config
   reader.fblock_end = 0;
   reader.text_begin = reader.text_end = 0;
   if (!reader.file.open(path)) {
-    filter_message(kErrorLog, "##filter_io_reader cannot open data file %s \n", path.c_str());
+    filter_message(kErrorLog, kPlot3dFileOpenError, path.c_str());
     return false;
   }
   return true;
@@ -194,13 +190,11 @@ bool read_tuple(Plot3dRecordReader& reader, T& destination) {
   if (!reader.binary) {
     const int result = scan(reader, destination);
     if (result == 1) return true;
-    filter_message(kErrorLog, "##ERROR: readTuple - Expected 1 object of type %s, but was only able to read %i \n",
-                   conversion<T>(), result);
+    filter_message(kErrorLog, kPlot3dTextTupleError, conversion<T>(), result);
     return false;
   }
   if (reader.file.read_up_to(&destination, sizeof(T)) != sizeof(T)) {
-    filter_message(kErrorLog, "##ERROR: readTuple - Expected 1 object of size %i, but was only able to read %ld \n",
-                   static_cast<int>(sizeof(T)), 0L);
+    filter_message(kErrorLog, kPlot3dBinaryTupleError, static_cast<int>(sizeof(T)), 0L);
     return false;
   }
   if (reader.swap) swap_bytes(&destination, sizeof(T), 1);
@@ -223,21 +217,20 @@ template bool read_buffer(Plot3dRecordReader&, double*, int64_t);
 bool open_fblock(Plot3dRecordReader& reader, int64_t expected_bytes) {
   if (!reader.binary || !reader.usebytecount) return true;
   if (reader.fblock_end != 0) {
-    filter_message(kErrorLog, "##ERROR:!! FBLOCK ALREADY OPEN!!!\n");
+    filter_message(kErrorLog, kPlot3dFblockOpenError);
     return false;
   }
   const int64_t start = reader.file.tell();
   int32_t count = 0;
-  if (!read_tuple(reader, count))
-    return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 232, kSource);
+  if (!read_tuple(reader, count)) return reader_error(kPlot3dFblockSizeAbort, 232, kPlot3dRecordSource);
   // The count is unsigned.
   const int64_t bytes = static_cast<uint32_t>(count);
   reader.fblock_end = start + 4 + bytes;
   if (bytes == expected_bytes) return true;
   // Where reading the record as the dimensions describe it would end.
-  filter_message(kErrorLog, "##ERROR: !! FBLOCK: SIZE INCORRECT !!( End at %ld, but expected:%ld)\n",
-                 static_cast<long>(start + 4 + expected_bytes), static_cast<long>(reader.fblock_end));
-  return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 240, kSource);
+  filter_message(kErrorLog, kPlot3dFblockSizeError, static_cast<long>(start + 4 + expected_bytes),
+                 static_cast<long>(reader.fblock_end));
+  return reader_error(kPlot3dFblockSizeAbort, 240, kPlot3dRecordSource);
 }
 
 bool close_fblock(Plot3dRecordReader& reader) {
@@ -250,9 +243,8 @@ bool close_fblock(Plot3dRecordReader& reader) {
     reader.fblock_end = 0;
     return true;
   }
-  filter_message(kErrorLog, "##ERROR: !! FBLOCK: SIZE INCORRECT !!( End at %ld, but expected:%ld)\n",
-                 static_cast<long>(end), static_cast<long>(reader.fblock_end));
-  return reader_error("Incorrect FBLOCK size, verify _mode_usebytecount settings", 257, kSource);
+  filter_message(kErrorLog, kPlot3dFblockSizeError, static_cast<long>(end), static_cast<long>(reader.fblock_end));
+  return reader_error(kPlot3dFblockSizeAbort, 257, kPlot3dRecordSource);
 }
 
 void swap_bytes(void* buffer, int32_t size, int64_t count) {
@@ -284,8 +276,7 @@ bool file_holds(const Plot3dRecordReader& reader, int64_t bytes) {
   const int64_t left = remaining(reader);
   // The last number of a text file needs no separator after it.
   if (bytes <= left + (reader.binary ? 0 : 1)) return true;
-  filter_message(kErrorLog, "##ERROR: %s holds %lld bytes after position %lld, fewer than the %lld needed \n",
-                 reader.file.path().c_str(), static_cast<long long>(left),
+  filter_message(kErrorLog, kPlot3dFileSizeError, reader.file.path().c_str(), static_cast<long long>(left),
                  static_cast<long long>(reader.file.size() - left), static_cast<long long>(bytes));
   return false;
 }

@@ -75,6 +75,3 @@ int64_t plot3d_sum(int64_t a, int64_t b);
 
 // Binary files: moves to byte `offset`.
 [[nodiscard]] bool seek_record(Plot3dRecordReader& reader, int64_t offset);
-
-// The abort text of an allocation that fails.
-inline constexpr const char* kPlot3dNoMemory = "Memory allocation error, pointer is null at:";

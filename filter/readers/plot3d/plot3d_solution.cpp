@@ -2,6 +2,7 @@
 // time, and a record of q1..q5 of every point.
 #include "io/filter_message.h"
 #include "io/allocation.h"
+#include "readers/plot3d/log_texts.h"
 #include "readers/plot3d/plot3d_dataset.h"
 #include "readers/plot3d/plot3d_step_files.h"
 #include "readers/reader_error.h"
@@ -9,12 +10,12 @@
 namespace {
 
 const StepFileKind kSolution = {
-    "Failed to open solution step file",
-    "Failed to read solution file block counts",
-    "Solution file blocks do not match the grid",
-    "filter/filter_io_plot3d/filter_io_plot3d_datasets",
-    "Failed to read solution block data",
-    "filter/filter_io_plot3d/filter_io_plot3d_solutionblock",
+    kPlot3dSolutionOpenAbort,
+    kPlot3dSolutionCountAbort,
+    kPlot3dSolutionHeaderAbort,
+    kPlot3dSolutionSource,
+    kPlot3dSolutionBlockAbort,
+    kPlot3dSolutionBlockSource,
     3,
 };
 
@@ -37,8 +38,9 @@ bool plot3d_read_solution_headers(const FilterParam& param, const Plot3dFileConf
   std::vector<int32_t> dims;
   if (!read_step_headers(first, param, section, kSolution, set, dims)) return false;
   std::vector<int64_t> reals;
-  if (!allocate_array(set.sblocks, set.nblocks, "sblocks") || !allocate_array(reals, set.nblocks, "sblocks"))
-    return reader_error(kPlot3dNoMemory, 40, kSolution.source);
+  if (!allocate_array(set.sblocks, set.nblocks, kPlot3dSolutionBlocksAllocation) ||
+      !allocate_array(reals, set.nblocks, kPlot3dSolutionBlocksAllocation))
+    return reader_error(kPlot3dNoMemoryAbort, 40, kSolution.source);
   for (int32_t b = 0; b < set.nblocks; ++b) {
     if (!check_step_block(first, kSolution, b, &dims[3 * b], set.blocks[b])) return false;
     Plot3dSolutionBlock& block = set.sblocks[b];
@@ -66,8 +68,7 @@ bool plot3d_read_solution_block(const FilterParam& param, const Plot3dFileConfig
   for (int h = 0; h < kHeaderReals; ++h) {
     const bool read =
         section.precision == kPlot3dFloat32 ? read_header_value<float>(in) : read_header_value<double>(in);
-    if (!read)
-      return reader_error("Failed to read solution block header (mach,alpha,reyn,time", 67, kSolution.block_source);
+    if (!read) return reader_error(kPlot3dSolutionBlockHeaderAbort, 67, kSolution.block_source);
   }
   return close_fblock(in) && read_step_variables(in, section, kSolution, kVariables, block.npoints, values);
 }

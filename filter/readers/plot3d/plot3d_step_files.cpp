@@ -2,6 +2,7 @@
 
 #include "io/allocation.h"
 #include "io/filter_message.h"
+#include "readers/plot3d/log_texts.h"
 #include "readers/reader_error.h"
 
 namespace {
@@ -43,7 +44,7 @@ bool read_step_headers(Plot3dRecordReader& first, const FilterParam& param, cons
         continue;
       }
       if (count != set.nblocks) {
-        filter_message(kErrorLog, "ERROR: Number of blocks not matching: %i != %i \n", set.nblocks, count);
+        filter_message(kErrorLog, kPlot3dStepBlockCountError, set.nblocks, count);
         return false;
       }
     }
@@ -60,7 +61,8 @@ bool read_step_headers(Plot3dRecordReader& first, const FilterParam& param, cons
   if (!file_holds(first, record_bytes(first, count, kPlot3dInt32, 1)))
     return reader_error(kind.header_failure, 55, kind.source);
   // Dimensions that cannot be read stay 0 and fail the comparison with the grid.
-  if (!allocate_array(values, count, "block dimensions")) return reader_error(kPlot3dNoMemory, 58, kind.source);
+  if (!allocate_array(values, count, kPlot3dBlockDimensionsAllocation))
+    return reader_error(kPlot3dNoMemoryAbort, 58, kind.source);
   if (!open_fblock(first, 4 * count)) return false;
   (void)read_buffer(first, values.data(), count);
   return close_fblock(first);
@@ -69,8 +71,8 @@ bool read_step_headers(Plot3dRecordReader& first, const FilterParam& param, cons
 bool check_step_block(const Plot3dRecordReader& in, const StepFileKind& kind, int32_t b, const int32_t* ijk,
                       const Plot3dGridBlock& grid) {
   if (ijk[0] == grid.i && ijk[1] == grid.j && ijk[2] == grid.k) return true;
-  filter_message(kErrorLog, "##ERROR: block %d of %s has dimensions %d x %d x %d, the grid block %d x %d x %d \n", b,
-                 in.file.path().c_str(), ijk[0], ijk[1], ijk[2], grid.i, grid.j, grid.k);
+  filter_message(kErrorLog, kPlot3dStepBlockDimensionsError, b, in.file.path().c_str(), ijk[0], ijk[1], ijk[2], grid.i,
+                 grid.j, grid.k);
   return reader_error(kind.header_failure, 69, kind.source);
 }
 
@@ -111,7 +113,7 @@ bool read_step_variables(Plot3dRecordReader& in, const Plot3dFileConfig& section
                          int32_t nvars, int64_t npoints, Plot3dVariableSet& values) {
   if (!open_fblock(in, nvars * npoints * plot3d_type_size(section.precision))) return false;
   if (!make_variable_set(values, nvars, npoints, section.precision))
-    return reader_error(kPlot3dNoMemory, 110, kind.block_source);
+    return reader_error(kPlot3dNoMemoryAbort, 110, kind.block_source);
   if (!read_variable_set(in, values)) return reader_error(kind.block_failure, 111, kind.block_source);
   return close_fblock(in);
 }

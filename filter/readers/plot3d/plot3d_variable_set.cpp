@@ -5,6 +5,7 @@
 #include <new>
 
 #include "io/allocation.h"
+#include "readers/plot3d/log_texts.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ bool make_variable_set(Plot3dVariableSet& set, int32_t nvars, int64_t npoints, i
     std::visit([count](const auto& array) { fault_in_block(array.get(), count * sizeof array[0]); }, set.data);
     set.vars.resize(static_cast<size_t>(nvars));
   } catch (const std::bad_alloc&) {
-    report_allocation_failure("p3d_varset");
+    report_allocation_failure(kPlot3dVariableSetAllocation);
     set = Plot3dVariableSet();
     return false;
   }

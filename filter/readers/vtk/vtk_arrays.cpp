@@ -9,6 +9,7 @@
 
 #include "io/allocation.h"
 #include "io/filter_message.h"
+#include "readers/vtk/log_texts.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ bool data_arrays(vtkDataSet* data, const std::string& name, VtkArrays& arrays) {
   collect(data->GetPointData(), data->GetNumberOfPoints(), arrays.point, point_kinds);
   collect(data->GetCellData(), data->GetNumberOfCells(), arrays.cell, cell_kinds);
   if (point_kinds + cell_kinds > INT32_MAX) {
-    filter_message(kErrorLog, "%s: %lld value components, at most %d can be converted.\n", name.c_str(),
-                   static_cast<long long>(point_kinds + cell_kinds), INT32_MAX);
+    filter_message(kErrorLog, kVtkComponentCountError, name.c_str(), static_cast<long long>(point_kinds + cell_kinds),
+                   INT32_MAX);
     return false;
   }
   arrays.point_kinds = static_cast<int32_t>(point_kinds);
@@ -56,7 +57,7 @@ bool data_arrays(vtkDataSet* data, const std::string& name, VtkArrays& arrays) {
 
 bool set_component_tables(const VtkArrays& arrays, Variables& variables) {
   const int32_t kinds = arrays.kinds();
-  const char* name = "vtk components";
+  const char* name = kVtkComponentsAllocation;
   if (!allocate_array(variables.m_names, kinds, name) || !allocate_array(variables.m_units, kinds, name) ||
       !allocate_array(variables.m_veclens, kinds, name) || !allocate_array(variables.m_nullflags, kinds, name) ||
       !allocate_array(variables.m_nulldatas, kinds, name))

@@ -20,6 +20,7 @@
 #include "io/filter_message.h"
 #include "mesh/element_types.h"
 #include "mesh/node_box.h"
+#include "readers/vtk/log_texts.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ bool cell_types_complete(vtkDataSet* data, const std::string& name) {
   vtkUnsignedCharArray* types = grid->GetCellTypesArray();
   const long long listed = types == nullptr ? 0 : static_cast<long long>(types->GetNumberOfTuples());
   if (listed == grid->GetNumberOfCells()) return true;
-  filter_message(kErrorLog, "%s: %lld cell types for %lld cells.\n", name.c_str(), listed,
+  filter_message(kErrorLog, kVtkCellTypeCountError, name.c_str(), listed,
                  static_cast<long long>(grid->GetNumberOfCells()));
   return false;
 }
@@ -78,8 +79,7 @@ bool poly_cells_typed(vtkDataSet* data, const std::string& name) {
   if (poly == nullptr || poly->GetNumberOfCells() == 0) return true;
   if (poly->NeedToBuildCells()) poly->BuildCells();
   if (!poly->NeedToBuildCells()) return true;
-  filter_message(kErrorLog, "%s: a cell has too few points for a vertex, line, polygon or strip.\n",
-                 name.c_str());
+  filter_message(kErrorLog, kVtkShortPolyCellError, name.c_str());
   return false;
 }
 
@@ -96,8 +96,7 @@ bool rectilinear_coordinates_fit(vtkRectilinearGrid* grid, const int dims[3], co
   for (int a = 0; a < 3; ++a) {
     const long long count = axes[a] == nullptr ? 0 : static_cast<long long>(axes[a]->GetNumberOfTuples());
     if (count == dims[a]) continue;
-    filter_message(kErrorLog, "%s: %lld %c coordinates for %d points.\n", name.c_str(), count, "xyz"[a],
-                   dims[a]);
+    filter_message(kErrorLog, kVtkAxisCoordinatesError, name.c_str(), count, kVtkAxisLetters[a], dims[a]);
     return false;
   }
   return true;
@@ -113,9 +112,9 @@ bool copy_cells(vtkDataSet* data, VtkCells& cells) {
   for (vtkCellArray* array : arrays) {
     if (array != nullptr) nids += array->GetNumberOfConnectivityIds();
   }
-  if (!allocate_array(cells.type_copy, ncells, "vtk cell types") ||
-      !allocate_array(cells.start_copy, ncells + 1, "vtk cell starts") ||
-      !allocate_array(cells.point_copy, nids, "vtk cell points"))
+  if (!allocate_array(cells.type_copy, ncells, kVtkCellTypesAllocation) ||
+      !allocate_array(cells.start_copy, ncells + 1, kVtkCellStartsAllocation) ||
+      !allocate_array(cells.point_copy, nids, kVtkCellPointsAllocation))
     return false;
   int64_t c = 0;
   int64_t at = 0;
@@ -155,15 +154,14 @@ void report_unsound_cell(const VtkCells& cells, int64_t c, int64_t npoints, cons
   const int code = vtk_cell_code(cells.types[c]);
   const long long count = static_cast<long long>(cells.starts[c + 1] - cells.starts[c]);
   if (code >= 0 && count != kUcdNodeCounts[code]) {
-    filter_message(kErrorLog, "%s: cell %lld of VTK type %d has %lld points, not %d.\n", name.c_str(),
-                   static_cast<long long>(c), cells.types[c], count, kUcdNodeCounts[code]);
+    filter_message(kErrorLog, kVtkCellPointCountError, name.c_str(), static_cast<long long>(c), cells.types[c], count,
+                   kUcdNodeCounts[code]);
     return;
   }
   for (vtkIdType i = cells.starts[c]; i < cells.starts[c + 1]; ++i) {
     if (cells.points[i] >= 0 && cells.points[i] < npoints) continue;
-    filter_message(kErrorLog, "%s: cell %lld uses point %lld, the data set has %lld points.\n", name.c_str(),
-                   static_cast<long long>(c), static_cast<long long>(cells.points[i]),
-                   static_cast<long long>(npoints));
+    filter_message(kErrorLog, kVtkCellPointError, name.c_str(), static_cast<long long>(c),
+                   static_cast<long long>(cells.points[i]), static_cast<long long>(npoints));
     return;
   }
 }
@@ -213,7 +211,7 @@ bool select_cells(const VtkCells& cells, int code, std::vector<int64_t>& selecte
   const int64_t ncells = cells.ncells;
   int64_t count = 0;
   for (int64_t c = 0; c < ncells; ++c) count += vtk_cell_code(cells.types[c]) == code ? 1 : 0;
-  if (!allocate_array(selected, count, "vtk cells of the element type")) return false;
+  if (!allocate_array(selected, count, kVtkSelectedCellsAllocation)) return false;
   int64_t s = 0;
   for (int64_t c = 0; c < ncells; ++c) {
     if (vtk_cell_code(cells.types[c]) == code) selected[s++] = c;
@@ -261,12 +259,12 @@ bool vtk_grid_shape(vtkDataSet* data, const std::string& name, VtkGridShape& sha
     if (dims[axis] > 1) shape.dims[shape.ndim++] = dims[axis];
   }
   if (shape.ndim < 2) {
-    filter_message(kErrorLog, "%s holds no cells to convert.\n", name.c_str());
+    filter_message(kErrorLog, kVtkNoCellsError, name.c_str());
     return false;
   }
   if (data->GetNumberOfPoints() != shape.nnodes()) {
-    filter_message(kErrorLog, "%s: %lld points for dimensions %d x %d x %d.\n", name.c_str(),
-                   static_cast<long long>(data->GetNumberOfPoints()), dims[0], dims[1], dims[2]);
+    filter_message(kErrorLog, kVtkGridPointsError, name.c_str(), static_cast<long long>(data->GetNumberOfPoints()),
+                   dims[0], dims[1], dims[2]);
     return false;
   }
   return true;
@@ -276,7 +274,7 @@ bool build_point_cells(const VtkCells& cells, int64_t npoints, PointCells& links
   links = PointCells();
   const int64_t ncells = cells.ncells;
   const int64_t uses = cells.starts[ncells];
-  const char* name = "vtk point cells";
+  const char* name = kVtkPointCellsAllocation;
   if (!allocate_array(links.start, npoints, name) || !allocate_array(links.count, npoints, name) ||
       !allocate_array(links.cells, uses, name))
     return false;

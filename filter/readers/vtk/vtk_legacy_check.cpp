@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "io/filter_message.h"
+#include "readers/vtk/log_texts.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ class LegacyWalk {
 bool LegacyWalk::fail(const char* what) {
   in_.clear();
   const long long at = static_cast<long long>(in_.tellg());
-  filter_message(kErrorLog, "can not read %s: %s (at byte %lld).\n", path_.c_str(), what, at);
+  filter_message(kErrorLog, kVtkLegacyFileError, path_.c_str(), what, at);
   return false;
 }
 
@@ -158,7 +159,7 @@ bool LegacyWalk::count(int64_t& value, const char* what) {
   in_ >> read;
   value = read;
   if (in_.fail()) return fail(what);
-  if (value < 0) return fail("a count is negative");
+  if (value < 0) return fail(kVtkNegativeCount);
   return true;
 }
 
@@ -173,25 +174,25 @@ bool LegacyWalk::numbers(T* values, int n, const char* what) {
 
 bool LegacyWalk::header() {
   std::string text;
-  if (!line(text) || !starts_with(text, "# vtk DataFile Version")) return fail("it is no VTK legacy file");
+  if (!line(text) || !starts_with(text, "# vtk DataFile Version")) return fail(kVtkNoLegacyHeader);
   int minor = 0;
   if (std::sscanf(text.c_str(), "# vtk DataFile Version %d.%d", &major_version_, &minor) != 2) major_version_ = 0;
-  if (!line(text)) return fail("the file ends in its header");
-  if (!keyword(text)) return fail("the file ends in its header");
+  if (!line(text)) return fail(kVtkHeaderEnds);
+  if (!keyword(text)) return fail(kVtkHeaderEnds);
   if (starts_with(text, "binary")) {
     binary_ = true;
   } else if (!starts_with(text, "ascii")) {
-    return fail("the header says neither ASCII nor BINARY");
+    return fail(kVtkNoFileFormat);
   }
-  if (!keyword(text) || !starts_with(text, "dataset")) return fail("no DATASET line after the header");
-  if (!keyword(text)) return fail("the DATASET line names no type");
+  if (!keyword(text) || !starts_with(text, "dataset")) return fail(kVtkNoDatasetLine);
+  if (!keyword(text)) return fail(kVtkNoDatasetType);
   for (const DatasetName& d : kDatasets) {
     if (starts_with(text, d.name)) {
       dataset_ = d.type;
       return true;
     }
   }
-  return fail("the dataset type is none of the five legacy types");
+  return fail(kVtkUnknownDatasetType);
 }
 
 // After an array the readers look for a METADATA block: past blank lines,
@@ -221,7 +222,7 @@ void LegacyWalk::metadata() {
 template <class T, class Read>
 bool LegacyWalk::ascii_values(int64_t n, const char* what, const ValueCheck* check) {
   // Every value takes a character and a separator, the last one perhaps no separator.
-  if (n > 0 && (n - 1) > left() / 2) return fail("the file is too short for the values it declares");
+  if (n > 0 && (n - 1) > left() / 2) return fail(kVtkFileTooShort);
   for (int64_t i = 0; i < n; ++i) {
     Read value{};
     in_ >> value;
@@ -267,7 +268,7 @@ bool LegacyWalk::values(const ElementName& element, int64_t n, const char* what,
         case 8:
           return binary_values<int64_t>(n, what, check);
         default:
-          return fail("a list of counts has an element type that holds none");
+          return fail(kVtkCountsWithoutType);
       }
     }
     if (element.bytes > 0 && n > left() / element.bytes) return fail(what);
@@ -345,9 +346,8 @@ bool LegacyWalk::array_of(const std::string& type, int64_t tuples, int64_t compo
       break;
     }
   }
-  if (element == nullptr) return fail("an array has an element type the legacy readers do not read");
-  if (components > 0 && tuples > std::numeric_limits<int64_t>::max() / components)
-    return fail("an array declares more values than a file can hold");
+  if (element == nullptr) return fail(kVtkUnknownElementType);
+  if (components > 0 && tuples > std::numeric_limits<int64_t>::max() / components) return fail(kVtkArrayTooLarge);
   if (!values(*element, tuples * components, what, check)) return false;
   metadata();
   return true;
@@ -361,12 +361,12 @@ bool LegacyWalk::array(int64_t tuples, int64_t components, const char* what, con
 
 bool LegacyWalk::points() {
   int64_t n;
-  return count(n, "the point count is missing") && array(n, 3, "the points end early");
+  return count(n, kVtkNoPointCount) && array(n, 3, kVtkPointsEnd);
 }
 
 bool LegacyWalk::coordinates() {
   int64_t n;
-  return count(n, "a coordinate count is missing") && array(n, 1, "the coordinates end early");
+  return count(n, kVtkNoCoordinateCount) && array(n, 1, kVtkCoordinatesEnd);
 }
 
 // A cell list: before version 5 each cell's point count followed by its
@@ -375,7 +375,7 @@ bool LegacyWalk::coordinates() {
 bool LegacyWalk::cells() {
   int64_t n;
   int64_t size;
-  if (!count(n, "the cell count is missing") || !count(size, "the cell list size is missing")) return false;
+  if (!count(n, kVtkNoCellCount) || !count(size, kVtkNoCellListSize)) return false;
   if (major_version_ < 5) {
     int64_t cells = 0;
     int64_t next_cell = 0;
@@ -384,40 +384,39 @@ bool LegacyWalk::cells() {
     const ValueCheck check = [&](const int64_t* block, int64_t count) {
       for (; next_cell < entry + count; ++cells) {
         const int64_t value = block[next_cell - entry];
-        if (value < 0 || value > size - next_cell - 1) return fail("a cell has more points than its list holds");
+        if (value < 0 || value > size - next_cell - 1) return fail(kVtkCellBeyondList);
         next_cell += value + 1;
       }
       entry += count;
       return true;
     };
-    if (!values(kInt32, size, "the cell list ends early", &check)) return false;
-    if (cells != n || next_cell != size) return fail("the cells of a cell list do not add up to its count and size");
+    if (!values(kInt32, size, kVtkCellListEnds, &check)) return false;
+    if (cells != n || next_cell != size) return fail(kVtkCellListMismatch);
     cells_ = cells;
     return true;
   }
-  if (n < 1) return fail("a cell list has no offsets");
+  if (n < 1) return fail(kVtkNoOffsets);
   std::string key;
-  if (!keyword(key) || key != "offsets") return fail("a cell list has no OFFSETS array");
+  if (!keyword(key) || key != "offsets") return fail(kVtkNoOffsetsArray);
   std::string type;
   if (!keyword(type) || !(starts_with(type, "int") || starts_with(type, "vtktypeint64") || starts_with(type, "vtkidtype")))
-    return fail("the cell offsets are neither int nor vtktypeint64");
+    return fail(kVtkOffsetsType);
   int64_t previous = 0;
   int64_t offsets = 0;
   const ValueCheck check = [&](const int64_t* block, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
       const int64_t value = block[i];
-      if ((offsets++ == 0 && value != 0) || value < previous || value > size)
-        return fail("the cell offsets do not rise from 0 to the connectivity size");
+      if ((offsets++ == 0 && value != 0) || value < previous || value > size) return fail(kVtkOffsetsNotRising);
       previous = value;
     }
     return true;
   };
-  if (!array_of(type, n, 1, "the cell offsets end early", &check)) return false;
-  if (previous != size) return fail("the cell offsets do not rise from 0 to the connectivity size");
-  if (!keyword(key) || key != "connectivity") return fail("a cell list has no CONNECTIVITY array");
+  if (!array_of(type, n, 1, kVtkOffsetsEnd, &check)) return false;
+  if (previous != size) return fail(kVtkOffsetsNotRising);
+  if (!keyword(key) || key != "connectivity") return fail(kVtkNoConnectivityArray);
   if (!keyword(type) || !(starts_with(type, "int") || starts_with(type, "vtktypeint64") || starts_with(type, "vtkidtype")))
-    return fail("the cell connectivity is neither int nor vtktypeint64");
-  if (!array_of(type, size, 1, "the cell connectivity ends early")) return false;
+    return fail(kVtkConnectivityType);
+  if (!array_of(type, size, 1, kVtkConnectivityEnds)) return false;
   cells_ = n - 1;
   return true;
 }
@@ -429,12 +428,11 @@ bool LegacyWalk::cell_types() {
   int64_t n;
   const ValueCheck no_polyhedron = [this](const int64_t* block, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
-      if (static_cast<uint8_t>(block[i]) == VTK_POLYHEDRON) return fail("the grid has polyhedron cells (VTK type 42)");
+      if (static_cast<uint8_t>(block[i]) == VTK_POLYHEDRON) return fail(kVtkPolyhedronCells);
     }
     return true;
   };
-  if (!count(n, "the cell type count is missing") || !values(kInt32, n, "the cell types end early", &no_polyhedron))
-    return false;
+  if (!count(n, kVtkNoCellTypeCount) || !values(kInt32, n, kVtkCellTypesEnd, &no_polyhedron)) return false;
   cell_types_ = n;
   return true;
 }
@@ -444,17 +442,17 @@ bool LegacyWalk::section(const std::string& key) {
   if (starts_with(key, "field")) return field();
   if (starts_with(key, "point_data") || starts_with(key, "cell_data")) {
     attributes_ = true;
-    return count(attribute_tuples_, "the attribute count is missing");
+    return count(attribute_tuples_, kVtkNoAttributeCount);
   }
   if (attributes_) return attribute(key);
   if (grid && starts_with(key, "dimensions")) {
     int dims[3];
-    return numbers(dims, 3, "the dimensions are not three numbers");
+    return numbers(dims, 3, kVtkDimensionsNotNumbers);
   }
   if (dataset_ == Dataset::kStructuredPoints &&
       (starts_with(key, "spacing") || starts_with(key, "aspect_ratio") || starts_with(key, "origin"))) {
     double xyz[3];
-    return numbers(xyz, 3, "the spacing or origin is not three numbers");
+    return numbers(xyz, 3, kVtkSpacingNotNumbers);
   }
   if ((dataset_ == Dataset::kStructuredGrid || !grid) && starts_with(key, "points")) return points();
   if (dataset_ == Dataset::kRectilinearGrid &&
@@ -465,7 +463,7 @@ bool LegacyWalk::section(const std::string& key) {
     return cells();
   if (dataset_ == Dataset::kUnstructuredGrid && starts_with(key, "cells")) return cells();
   if (dataset_ == Dataset::kUnstructuredGrid && starts_with(key, "cell_types")) return cell_types();
-  return fail("a keyword the legacy reader of the dataset does not know");
+  return fail(kVtkUnknownKeyword);
 }
 
 // An attribute of a name and an element type.
@@ -479,30 +477,29 @@ bool LegacyWalk::scalars() {
   std::string name;
   std::string type;
   std::string key;
-  if (!word(name) || !keyword(type) || !word(key)) return fail("a SCALARS line ends early");
+  if (!word(name) || !keyword(type) || !word(key)) return fail(kVtkScalarsLineEnds);
   int components = 1;
   if (lower(key) != "lookup_table") {
     components = std::atoi(key.c_str());
-    if (components < 1 || !word(key)) return fail("a SCALARS line has a bad component count");
+    if (components < 1 || !word(key)) return fail(kVtkScalarsComponents);
   }
-  if (lower(key) != "lookup_table" || !word(name)) return fail("SCALARS without LOOKUP_TABLE");
-  return array_of(type, attribute_tuples_, components, "the scalars end early");
+  if (lower(key) != "lookup_table" || !word(name)) return fail(kVtkScalarsWithoutTable);
+  return array_of(type, attribute_tuples_, components, kVtkScalarsEnd);
 }
 
 // FIELD name n, then n arrays: name components tuples type (or NULL_ARRAY).
 bool LegacyWalk::field() {
   std::string name;
   int64_t arrays;
-  if (!word(name)) return fail("a FIELD line ends early");
-  if (!count(arrays, "a FIELD line ends early")) return false;
+  if (!word(name)) return fail(kVtkFieldLineEnds);
+  if (!count(arrays, kVtkFieldLineEnds)) return false;
   for (int64_t a = 0; a < arrays; ++a) {
-    if (!word(name)) return fail("the field ends before its arrays");
+    if (!word(name)) return fail(kVtkFieldEnds);
     if (name == "NULL_ARRAY") continue;
     int64_t components;
     int64_t tuples;
-    if (!count(components, "a field array has no component count") ||
-        !count(tuples, "a field array has no tuple count") ||
-        !array(tuples, components, "a field array ends early"))
+    if (!count(components, kVtkNoFieldComponents) || !count(tuples, kVtkNoFieldTuples) ||
+        !array(tuples, components, kVtkFieldArrayEnds))
       return false;
   }
   return true;
@@ -510,36 +507,36 @@ bool LegacyWalk::field() {
 
 bool LegacyWalk::attribute(const std::string& key) {
   if (starts_with(key, "scalars")) return scalars();
-  if (starts_with(key, "vectors") || starts_with(key, "normals")) return named_array(3, "a vector array ends early");
-  if (starts_with(key, "tensors6")) return named_array(6, "a tensor array ends early");
-  if (starts_with(key, "tensors")) return named_array(9, "a tensor array ends early");
+  if (starts_with(key, "vectors") || starts_with(key, "normals")) return named_array(3, kVtkVectorsEnd);
+  if (starts_with(key, "tensors6")) return named_array(6, kVtkTensorsEnd);
+  if (starts_with(key, "tensors")) return named_array(9, kVtkTensorsEnd);
   if (starts_with(key, "global_ids") || starts_with(key, "pedigree_ids") || starts_with(key, "edge_flags"))
-    return named_array(1, "an id array ends early");
+    return named_array(1, kVtkIdsEnd);
   std::string name;
   int64_t n;
   if (starts_with(key, "texture_coordinates")) {
-    if (!word(name)) return fail("a TEXTURE_COORDINATES line ends early");
-    if (!count(n, "a TEXTURE_COORDINATES line ends early")) return false;
-    if (n < 1 || n > 3) return fail("texture coordinates of other than 1 to 3 dimensions");
-    return array(attribute_tuples_, n, "the texture coordinates end early");
+    if (!word(name)) return fail(kVtkTextureLineEnds);
+    if (!count(n, kVtkTextureLineEnds)) return false;
+    if (n < 1 || n > 3) return fail(kVtkTextureDimensions);
+    return array(attribute_tuples_, n, kVtkTextureEnd);
   }
   // Colours are bytes in a binary file and reals in a text file, a table
   // four colours per entry.
   const bool colors = starts_with(key, "color_scalars");
   if (colors || starts_with(key, "lookup_table")) {
-    if (!word(name)) return fail("a colour line ends early");
-    if (!count(n, "a colour line ends early")) return false;
+    if (!word(name)) return fail(kVtkColourLineEnds);
+    if (!count(n, kVtkColourLineEnds)) return false;
     return array_of(binary_ ? "unsigned_char" : "float", colors ? attribute_tuples_ : n, colors ? n : 4,
-                    "the colours end early");
+                    kVtkColoursEnd);
   }
-  return fail("an attribute the legacy readers do not know");
+  return fail(kVtkUnknownAttribute);
 }
 
 bool LegacyWalk::walk() {
   in_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
   in_.open(path_, std::ios::in | std::ios::binary);
   if (!in_.is_open()) {
-    filter_message(kErrorLog, "can not open %s.\n", path_.c_str());
+    filter_message(kErrorLog, kVtkFileOpenError, path_.c_str());
     return false;
   }
   in_.seekg(0, std::ios::end);
@@ -550,8 +547,7 @@ bool LegacyWalk::walk() {
   while (keyword(key)) {
     if (!section(key)) return false;
   }
-  if (cells_ >= 0 && cell_types_ >= 0 && cell_types_ < cells_)
-    return fail("the grid has fewer cell types than cells");
+  if (cells_ >= 0 && cell_types_ >= 0 && cell_types_ < cells_) return fail(kVtkFewerCellTypes);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "io/filter_message.h"
+#include "readers/vtk/log_texts.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void log_vtk_text(int kind, const char* text) {
   if (header_end != std::string::npos && line.find(": In ") < header_end) line.erase(0, header_end + 1);
   line = line.substr(0, std::min(line.find_first_of("\r\n"), kMaxVtkText));
   line.erase(line.find_last_not_of(' ') + 1);
-  filter_message(kind, "VTK: %s\n", line.c_str());
+  filter_message(kind, kVtkMessage, line.c_str());
 }
 
 class LogWindow : public vtkOutputWindow {

@@ -28,15 +28,13 @@
 #include "io/filter_message.h"
 #include "io/text_format.h"
 #include "readers/reader_error.h"
+#include "readers/vtk/log_texts.h"
 #include "readers/vtk/vtk_arrays.h"
 #include "readers/vtk/vtk_cells.h"
 #include "readers/vtk/vtk_legacy_check.h"
 #include "readers/vtk/vtk_messages.h"
 
 namespace {
-
-const char kVtkSource[] = "filter/filter_io_vtk/filter_io_vtk";
-const char kVtkUnstructuredSource[] = "filter/filter_io_vtk/filter_io_vtk_unstructured";
 
 // Node numbers are 32-bit.
 const int64_t kMaxNodes = INT32_MAX;
@@ -115,7 +113,7 @@ vtkSmartPointer<vtkDataSet> read_vtk_file(int32_t type, const std::string& name)
     data = nullptr;
   }
   if (vtk_error_count() == errors && reader->GetErrorCode() == 0 && data != nullptr) return data;
-  filter_message(kErrorLog, "can not read %s.\n", name.c_str());
+  filter_message(kErrorLog, kVtkFileReadError, name.c_str());
   return nullptr;
 }
 
@@ -199,7 +197,7 @@ std::string VtkReader::step_file(int64_t step) const {
 bool VtkReader::vtk_file_name(int64_t step, std::string& name) const {
   name = step_file(step);
   if (!name.empty()) return true;
-  filter_message(kErrorLog, "no input filename.\n");
+  filter_message(kErrorLog, kVtkNoFileNameError);
   return false;
 }
 
@@ -252,17 +250,16 @@ bool backed_by_its_file(vtkDataSet* data, const std::string& name, const VtkGrid
   struct stat info;
   if (stat(name.c_str(), &info) == 0 && shape.nnodes() / kPointsPerByte <= static_cast<int64_t>(info.st_size))
     return true;
-  filter_message(kErrorLog,
-                 "%s: a grid of %lld points without point or cell data, more than %lld per byte of the file.\n",
-                 name.c_str(), static_cast<long long>(shape.nnodes()), static_cast<long long>(kPointsPerByte));
+  filter_message(kErrorLog, kVtkImplicitGridError, name.c_str(), static_cast<long long>(shape.nnodes()),
+                 static_cast<long long>(kPointsPerByte));
   return false;
 }
 
 bool VtkReader::load_grid(int64_t step, VtkGridShape& shape) {
   if (!load(step) || !vtk_grid_shape(data_, loaded_, shape) || !backed_by_its_file(data_, loaded_, shape)) return false;
   if (shape.nnodes() <= kMaxNodes) return true;
-  filter_message(kErrorLog, "%s: %lld points, at most %lld nodes can be converted.\n", loaded_.c_str(),
-                 static_cast<long long>(shape.nnodes()), static_cast<long long>(kMaxNodes));
+  filter_message(kErrorLog, kVtkPointCountError, loaded_.c_str(), static_cast<long long>(shape.nnodes()),
+                 static_cast<long long>(kMaxNodes));
   return false;
 }
 
@@ -271,8 +268,8 @@ bool VtkReader::load_grid(int64_t step, VtkGridShape& shape) {
 bool VtkReader::load_arrays(VtkArrays& arrays) {
   if (!data_arrays(data_, loaded_, arrays)) return false;
   if (arrays.point_kinds == point_kinds_ && arrays.cell_kinds == cell_kinds_) return true;
-  filter_message(kErrorLog, "%s: %d point and %d cell value kinds, the geometry's file has %d and %d.\n",
-                 loaded_.c_str(), arrays.point_kinds, arrays.cell_kinds, point_kinds_, cell_kinds_);
+  filter_message(kErrorLog, kVtkStepKindsError, loaded_.c_str(), arrays.point_kinds, arrays.cell_kinds, point_kinds_,
+                 cell_kinds_);
   return false;
 }
 
@@ -281,10 +278,10 @@ bool VtkReader::same_grid(const VtkGridShape& shape, const Mesh& mesh) const {
   if (shape.ndim == grid.ndim && shape.dims[0] == grid.dim1 && shape.dims[1] == grid.dim2 &&
       shape.dims[2] == grid.dim3)
     return true;
-  filter_message(kErrorLog, "%s: a grid of %lld x %lld x %lld points, the geometry's has %lld x %lld x %lld.\n",
-                 loaded_.c_str(), static_cast<long long>(shape.dims[0]), static_cast<long long>(shape.dims[1]),
-                 static_cast<long long>(shape.dims[2]), static_cast<long long>(grid.dim1),
-                 static_cast<long long>(grid.dim2), static_cast<long long>(grid.dim3));
+  filter_message(kErrorLog, kVtkStepGridError, loaded_.c_str(), static_cast<long long>(shape.dims[0]),
+                 static_cast<long long>(shape.dims[1]), static_cast<long long>(shape.dims[2]),
+                 static_cast<long long>(grid.dim1), static_cast<long long>(grid.dim2),
+                 static_cast<long long>(grid.dim3));
   return false;
 }
 
@@ -293,9 +290,9 @@ bool VtkReader::vtk_dataset_type() {
   std::string name;
   if (!vtk_file_name(param_.start_step, name)) return false;
   type_ = vtk_file_type(name);
-  filter_message(kRunLog, "param->datasettype: %d\n", type_);
+  filter_message(kRunLog, kVtkDatasetTypeReport, type_);
   if (type_ == kUnknownDataset) {
-    filter_message(kErrorLog, "Dataset type of ( %s) is unknown \n", name.c_str());
+    filter_message(kErrorLog, kVtkUnknownDatasetError, name.c_str());
     return false;
   }
   return load(param_.start_step);
@@ -309,17 +306,16 @@ bool VtkReader::vtk_count_cell_types() {
     const int code = vtk_cell_code(type);
     if (code == kSkippedCell) continue;
     if (code == kRejectedCell) {
-      filter_message(kErrorLog,
-                     "This version of MORV filter can not convert VTK cell type %d to UCD element type\n", type);
-      return reader_error("UCD TYPE NOT FOUND", 74, kVtkSource);
+      filter_message(kErrorLog, kVtkCellTypeError, type);
+      return reader_error(kVtkCellTypeAbort, 74, kVtkSource);
     }
     ++census_[code];
   }
   for (int64_t count : census_) {
     if (count > 0) return true;
   }
-  filter_message(kErrorLog, "%s holds no cells to convert.\n", loaded_.c_str());
-  filter_message(kErrorLog, "vtk_count_cell_types error.\n");
+  filter_message(kErrorLog, kVtkNoCellsError, loaded_.c_str());
+  filter_message(kErrorLog, kVtkCountCellTypesError);
   return false;
 }
 
@@ -359,18 +355,18 @@ std::vector<std::string> VtkPass::step_files(int32_t step) const { return reader
 bool VtkReader::read_mesh(int32_t code, Mesh& mesh, Variables& variables) {
   if (structured()) {
     if (vtk_read_dims(param_.start_step, mesh, variables)) return true;
-    filter_message(kErrorLog, "vtk_read_dims error.\n");
+    filter_message(kErrorLog, kVtkReadDimsError);
     return false;
   }
-  filter_message(kRunLog, "||   read vtk unstr data start.\n");
+  filter_message(kRunLog, kVtkUnstructuredStartReport);
   if (!vtk_read_unstructured(code, mesh, variables)) return false;
-  filter_message(kRunLog, "||   read vtk unstr data end.\n");
+  filter_message(kRunLog, kVtkUnstructuredEndReport);
   return true;
 }
 
 // The line after a failed read of the unstructured mesh; false.
 bool unstructured_read_error() {
-  filter_message(kErrorLog, "vtk_read_structured_points error.\n");
+  filter_message(kErrorLog, kVtkReadStructuredPointsError);
   return false;
 }
 
@@ -379,8 +375,7 @@ bool unstructured_read_error() {
 // that every pass of a mixed file divides the same box. A failure is named
 // by unstructured_read_error, but an abort line ends the read alone.
 bool VtkReader::vtk_read_unstructured(int32_t code, Mesh& mesh, Variables& variables) {
-  if (!vtk_code_exists(code))
-    return reader_error("Can not convert unknown UCD element type to VTK cell type\n", 88, kVtkSource);
+  if (!vtk_code_exists(code)) return reader_error(kVtkElementTypeAbort, 88, kVtkSource);
   if (!load(0)) return unstructured_read_error();
   std::vector<int64_t> selected;
   if (!select_cells(cells_, code, selected)) return unstructured_read_error();
@@ -388,26 +383,26 @@ bool VtkReader::vtk_read_unstructured(int32_t code, Mesh& mesh, Variables& varia
   const int32_t corners = kUcdNodeCounts[code];
   const int64_t nnodes = nelements * corners;
   if (nelements == 0) {
-    filter_message(kErrorLog, "%s holds no cells of element type %d.\n", loaded_.c_str(), code);
+    filter_message(kErrorLog, kVtkNoElementTypeCellsError, loaded_.c_str(), code);
     return unstructured_read_error();
   }
   if (nnodes > kMaxNodes) {
-    filter_message(kErrorLog, "%s: %lld cell corners, at most %lld nodes can be converted.\n", loaded_.c_str(),
-                   static_cast<long long>(nnodes), static_cast<long long>(kMaxNodes));
+    filter_message(kErrorLog, kVtkCornerCountError, loaded_.c_str(), static_cast<long long>(nnodes),
+                   static_cast<long long>(kMaxNodes));
     return unstructured_read_error();
   }
   VtkArrays arrays;
   if (!data_arrays(data_, loaded_, arrays)) return unstructured_read_error();
   std::vector<float> xyz;
-  if (!allocate_array(xyz, 3 * data_->GetNumberOfPoints(), "vtk points")) return unstructured_read_error();
+  if (!allocate_array(xyz, 3 * data_->GetNumberOfPoints(), kVtkPointsAllocation)) return unstructured_read_error();
   point_coordinates(data_, xyz.data());
 
-  if (!allocate_array(mesh.m_ids, nnodes, "m_ids"))
-    return reader_error("Memory allocation error, pointer is null at:", 101, kVtkUnstructuredSource);
-  if (!allocate_array(mesh.m_connections, nnodes, "m_connections"))
-    return reader_error("Memory allocation error, pointer is null at:", 238, kVtkUnstructuredSource);
-  if (!allocate_array(mesh.m_coords, 3 * nnodes, "m_coords") ||
-      !allocate_array(mesh.m_elemtypes, nelements, "m_elemtypes"))
+  if (!allocate_array(mesh.m_ids, nnodes, kVtkIdsAllocation))
+    return reader_error(kVtkNoMemoryAbort, 101, kVtkUnstructuredSource);
+  if (!allocate_array(mesh.m_connections, nnodes, kVtkConnectionsAllocation))
+    return reader_error(kVtkNoMemoryAbort, 238, kVtkUnstructuredSource);
+  if (!allocate_array(mesh.m_coords, 3 * nnodes, kVtkCoordsAllocation) ||
+      !allocate_array(mesh.m_elemtypes, nelements, kVtkElemtypesAllocation))
     return unstructured_read_error();
 #pragma omp parallel for schedule(static)
   for (int64_t e = 0; e < nelements; ++e) {
@@ -470,7 +465,7 @@ bool VtkReader::vtk_read_dims(int64_t step, Mesh& mesh, Variables& variables) {
 
 bool VtkReader::read_grid_coordinates(Mesh& mesh) {
   if (read_struct_grid(mesh)) return true;
-  filter_message(kErrorLog, "can not read struct grid.).\n");
+  filter_message(kErrorLog, kVtkStructGridError);
   return false;
 }
 
@@ -479,7 +474,7 @@ bool VtkReader::read_struct_grid(Mesh& mesh) {
   VtkGridShape shape;
   if (!load_grid(param_.start_step, shape) || !same_grid(shape, mesh)) return false;
   assert(static_cast<int64_t>(mesh.m_coords.size()) == 3 * mesh.m_nnodes);
-  filter_message(kRunLog, "|||| read geom data start.\n");
+  filter_message(kRunLog, kVtkGeomStartReport);
   double bounds[6];
   data_->GetBounds(bounds);
   for (int axis = 0; axis < 3; ++axis) {
@@ -487,7 +482,7 @@ bool VtkReader::read_struct_grid(Mesh& mesh) {
     mesh.m_max[axis] = static_cast<float>(bounds[2 * axis + 1]);
   }
   point_coordinates(data_, mesh.m_coords.data());
-  filter_message(kRunLog, "|||| read geom data end.\n");
+  filter_message(kRunLog, kVtkGeomEndReport);
   return true;
 }
 
@@ -496,10 +491,10 @@ bool VtkReader::read_step(int32_t step, int32_t code, Mesh& mesh, Variables& var
   assert(step - param_.start_step >= 0 && step - param_.start_step < variables.m_nsteps);
   if (structured()) {
     if (vtk_read_structured_step(step, mesh, variables)) return true;
-    filter_message(kErrorLog, "vtk_read_structured_step error.\n");
+    filter_message(kErrorLog, kVtkReadStructuredStepError);
   } else {
     if (vtk_read_unstructured_step(step, code, mesh, variables)) return true;
-    filter_message(kErrorLog, "vtk_read_unstructured_step error.\n");
+    filter_message(kErrorLog, kVtkReadUnstructuredStepError);
   }
   return false;
 }
@@ -526,8 +521,8 @@ bool VtkReader::vtk_read_unstructured_step(int32_t step, int32_t code, const Mes
   const int32_t corners = kUcdNodeCounts[code];
   const int64_t nelements = static_cast<int64_t>(selected.size());
   if (nelements * corners != mesh.m_nnodes) {
-    filter_message(kErrorLog, "%s: %lld nodes of element type %d, the geometry has %lld.\n", loaded_.c_str(),
-                   static_cast<long long>(nelements * corners), code, static_cast<long long>(mesh.m_nnodes));
+    filter_message(kErrorLog, kVtkStepNodesError, loaded_.c_str(), static_cast<long long>(nelements * corners), code,
+                   static_cast<long long>(mesh.m_nnodes));
     return false;
   }
   if (arrays.cell_kinds > 0 && links_.start.empty() &&
@@ -536,7 +531,7 @@ bool VtkReader::vtk_read_unstructured_step(int32_t step, int32_t code, const Mes
   // The values of every point once, then a copy for each of its corners.
   std::unique_ptr<float[]> table;
   const int32_t nkinds = variables.m_nkinds;
-  if (!allocate_scratch(table, data_->GetNumberOfPoints() * nkinds, "vtk point values")) return false;
+  if (!allocate_scratch(table, data_->GetNumberOfPoints() * nkinds, kVtkPointValuesAllocation)) return false;
   point_values(data_, arrays, links_, table.get());
   float* values = variables.m_values.data();
 #pragma omp parallel for schedule(static)
