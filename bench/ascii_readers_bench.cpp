@@ -13,6 +13,8 @@
 #include "test_support.h"
 #include "readers/ucd_ascii/ucd_ascii.h"
 
+using namespace morv;
+
 namespace {
 
 const int kFacets = 1000000;

@@ -17,6 +17,8 @@
 #include "decompose/octree.h"
 #include "pass_records.h"
 
+using namespace morv;
+
 namespace {
 
 enum MeshKind { kHexa1M, kTetra1M, kHexa2M };

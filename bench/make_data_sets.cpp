@@ -33,6 +33,8 @@
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
+using namespace morv;
+
 namespace {
 
 int make_ucd(const std::string& dir, UcdFixture mesh, int steps, int variables) {

@@ -18,6 +18,8 @@
 #include "readers/plot3d/plot3d_reader.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 const int kSteps = 2;

@@ -11,6 +11,8 @@
 #include "ucd_pass.h"
 #include "ucd_binary_fixture.h"
 
+using namespace morv;
+
 namespace {
 
 struct BenchFile {

@@ -16,6 +16,8 @@
 #include "vtk_every_attribute.h"
 #include "vtk_hexahedra.h"
 
+using namespace morv;
+
 namespace {
 
 const int kCells = 100;  // per axis

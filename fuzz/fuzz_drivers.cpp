@@ -15,6 +15,8 @@
 #include "reader_run.h"
 #include "run/parameter_file.h"
 
+using namespace morv;
+
 namespace {
 
 // The file of every step of the run, from start_step on: the default names

@@ -1,5 +1,7 @@
 #include "fuzz_options.h"
 
+using namespace morv;
+
 void apply_options(uint8_t options, FilterParam& param) {
   static const int64_t kBlockSizes[4] = {1024000, 1, 5, 4096};
   param.start_step = (options & 4) != 0 ? 1 : 0;

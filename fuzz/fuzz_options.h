@@ -11,6 +11,8 @@
 
 #include "mesh/parameters.h"
 
+using namespace morv;
+
 inline constexpr uint8_t kTargetOptionA = 0x40;
 inline constexpr uint8_t kTargetOptionB = 0x80;
 

@@ -9,6 +9,8 @@
 #include "run/process_group.h"
 #include "run/run_passes.h"
 
+using namespace morv;
+
 namespace {
 
 // The grid's coordinates, read once (at its grid indices first when the

@@ -7,6 +7,8 @@
 #include "mesh/parameters.h"
 #include "readers/reader.h"
 
+using namespace morv;
+
 // run_passes, with a pass function that writes nothing: read_mesh,
 // check_inputs, the node search, a structured grid's coordinates, then
 // read_step and step_done for every step from start_step to end_step. A

@@ -18,6 +18,8 @@
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
+using namespace morv;
+
 namespace {
 
 // The -max_len of scripts/fuzz: a longer sample is cut, which keeps its

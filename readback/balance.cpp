@@ -5,6 +5,8 @@
 #include "io/binary_file.h"
 #include "io/text_format.h"
 
+namespace morv {
+
 namespace {
 
 const int64_t kMaxBins = 10;
@@ -99,3 +101,5 @@ bool write_balance_svg(const OutputSet& set, const std::string& path) {
   BinaryWriter file;
   return file.open(path) && file.write(svg.data(), svg.size()) && file.close();
 }
+
+}  // namespace morv

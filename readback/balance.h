@@ -9,6 +9,8 @@
 
 #include "readback/output_set.h"
 
+namespace morv {
+
 // Sub-volumes whose element counts lie in first to last (inclusive).
 struct HistogramBin {
   int64_t first;
@@ -29,3 +31,5 @@ void print_histogram(FILE* out, const std::vector<HistogramBin>& bins);
 // Writes the histogram as an SVG chart to `path`. False after an error
 // line.
 [[nodiscard]] bool write_balance_svg(const OutputSet& set, const std::string& path);
+
+}  // namespace morv

@@ -8,6 +8,8 @@
 #include "readback/vtk_blocks.h"
 #include "io/filter_message.h"
 
+namespace morv {
+
 bool export_vtm(const OutputSet& set, int32_t step, const ValueLayout& layout, const std::string& path) {
   vtkNew<vtkMultiBlockDataSet> subvolumes;
   if (!read_subvolume_blocks(set, step, layout, subvolumes)) return false;
@@ -26,3 +28,5 @@ bool export_vtm(const OutputSet& set, int32_t step, const ValueLayout& layout, c
   }
   return true;
 }
+
+}  // namespace morv

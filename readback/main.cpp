@@ -2,4 +2,6 @@
 // that morv_filter writes.
 #include "readback/readback_main.h"
 
+using namespace morv;
+
 int main(int argc, char** argv) { return readback_main(argc, argv); }

@@ -9,6 +9,8 @@
 #include "mesh/element_types.h"
 #include "writers/layout_groups.h"
 
+namespace morv {
+
 namespace {
 
 // What follows the prefix in the names of the index file and its part.
@@ -203,3 +205,5 @@ int octree_depth(int64_t nvolumes) {
   }
   return -1;
 }
+
+}  // namespace morv

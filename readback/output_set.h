@@ -12,6 +12,8 @@
 #include "writers/layout_description.h"
 #include "writers/output_names.h"
 
+namespace morv {
+
 struct OutputSet {
   std::string index_path;  // the file read: PREFIX.qvi, or PREFIX.qvi.part
   // False when only the part file exists: the run that wrote it did not
@@ -76,3 +78,5 @@ template <class T>
 // The depth of the complete octree that has `nvolumes` leaves; -1 when no
 // complete octree has that many.
 int octree_depth(int64_t nvolumes);
+
+}  // namespace morv

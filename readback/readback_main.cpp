@@ -13,6 +13,8 @@
 #include "readback/verify.h"
 #include "io/filter_message.h"
 
+namespace morv {
+
 namespace {
 
 const char kUsage[] = "usage: morv_inspect COMMAND [OPTIONS] OUT_DIR/PREFIX.qvi\n";
@@ -240,3 +242,5 @@ int readback_main(int argc, char** argv) {
   std::fputs(kUsage, stderr);
   return kInspectUsageError;
 }
+
+}  // namespace morv

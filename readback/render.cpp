@@ -29,6 +29,8 @@
 #include "io/filter_message.h"
 #include "io/text_format.h"
 
+namespace morv {
+
 namespace {
 
 const int kWidth = 800;
@@ -201,3 +203,5 @@ bool render_png(const OutputSet& set, const RenderRequest& request) {
   frame_view(renderer);
   return write_picture(window, renderer, request.path);
 }
+
+}  // namespace morv

@@ -7,6 +7,8 @@
 #include "readback/output_set.h"
 #include "readback/subvolume_data.h"
 
+namespace morv {
+
 struct RenderRequest {
   int32_t step = 0;
   int64_t variable = -1;  // the value to colour by; negative: the sub-volume number
@@ -20,3 +22,5 @@ struct RenderRequest {
 // when there is no display to render on (VTK here renders offscreen
 // through an X server), with a line that names xvfb-run.
 [[nodiscard]] bool render_png(const OutputSet& set, const RenderRequest& request);
+
+}  // namespace morv

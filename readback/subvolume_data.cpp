@@ -2,6 +2,8 @@
 
 #include "io/filter_message.h"
 
+namespace morv {
+
 bool value_layout(const OutputSet& set, bool every_kind_node_major, ValueLayout& layout) {
   if (!values_per_node(set, layout.per_node)) return false;
   layout.node_major = set.layout->node_major_values() &&
@@ -41,3 +43,5 @@ bool read_subvolume(const OutputSet& set, int32_t s, int32_t step, const ValueLa
   }
   return true;
 }
+
+}  // namespace morv

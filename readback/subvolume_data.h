@@ -7,6 +7,8 @@
 
 #include "readback/output_set.h"
 
+namespace morv {
+
 // How the values of a step lie in the value files.
 struct ValueLayout {
   int64_t per_node = 0;     // values per node
@@ -35,3 +37,5 @@ struct SubVolumeData {
 // step number) unless `layout.per_node` is 0. False after an error line.
 [[nodiscard]] bool read_subvolume(const OutputSet& set, int32_t s, int32_t step, const ValueLayout& layout,
                                   SubVolumeData& data);
+
+}  // namespace morv

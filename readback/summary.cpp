@@ -8,6 +8,8 @@
 #include "readback/balance.h"
 #include "writers/kvsml_writer.h"
 
+namespace morv {
+
 namespace {
 
 struct CountStats {
@@ -181,3 +183,5 @@ void print_summary_json(FILE* out, const OutputSet& set) {
   }
   std::fprintf(out, "]\n}\n");
 }
+
+}  // namespace morv

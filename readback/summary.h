@@ -6,6 +6,8 @@
 
 #include "readback/output_set.h"
 
+namespace morv {
+
 // Mesh totals, layout, steps, the sub-volumes with their node and element
 // counts (smallest, median, largest, empty ones) and balance, the bounding
 // box, a histogram of elements per sub-volume and the value range of every
@@ -14,3 +16,5 @@ void print_summary(FILE* out, const OutputSet& set);
 
 // The same as one JSON object, with every sub-volume's counts.
 void print_summary_json(FILE* out, const OutputSet& set);
+
+}  // namespace morv

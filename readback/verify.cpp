@@ -17,6 +17,8 @@
 #include "writers/kvsml_writer.h"
 #include "writers/layout_groups.h"
 
+namespace morv {
+
 namespace {
 
 struct Check {
@@ -327,3 +329,5 @@ int verify_output_set(FILE* out, const OutputSet& set) {
                check.problems == 1 ? "" : "s");
   return 1;
 }
+
+}  // namespace morv

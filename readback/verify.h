@@ -5,6 +5,8 @@
 
 #include "readback/output_set.h"
 
+namespace morv {
+
 // Checks that the index is complete and consistent (its totals, the
 // sub-volume boxes inside the bounding box, the group count), that every
 // file of its layout is there with the size its counts imply, that every
@@ -14,3 +16,5 @@
 // not name. Each problem is a line on standard error; the outcome is the
 // last line on `out`. 0 when everything holds, 1 otherwise.
 int verify_output_set(FILE* out, const OutputSet& set);
+
+}  // namespace morv

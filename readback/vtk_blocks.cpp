@@ -17,6 +17,8 @@
 
 #include "io/text_format.h"
 
+namespace morv {
+
 const char kSubVolumeArray[] = "sub-volume";
 
 namespace {
@@ -128,3 +130,5 @@ vtkSmartPointer<vtkPolyData> leaf_box_outlines(const IndexFileContents& index) {
   outlines->GetCellData()->AddArray(number);
   return outlines;
 }
+
+}  // namespace morv

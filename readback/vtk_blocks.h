@@ -11,6 +11,8 @@
 #include "readback/output_set.h"
 #include "readback/subvolume_data.h"
 
+namespace morv {
+
 // The cell data array of every sub-volume piece: its number (from 1).
 extern const char kSubVolumeArray[];
 
@@ -29,3 +31,5 @@ std::string value_array_name(const OutputSet& set, const ValueLayout& layout, in
 // sub-volume number as cell data; boxes that enclose nothing (a structured
 // grid's empty sub-volume) are left out.
 vtkSmartPointer<vtkPolyData> leaf_box_outlines(const IndexFileContents& index);
+
+}  // namespace morv

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace morv {
+
 // One octree node: upper corner first, then lower corner.
 struct tree_node {
   float max[3];
@@ -39,3 +41,5 @@ struct Decomposition {
   // Index in m_octree of the leaf of sub-volume 0.
   int64_t first_leaf() const { return m_octree_nodes - m_nvolumes; }
 };
+
+}  // namespace morv

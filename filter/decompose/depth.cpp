@@ -1,5 +1,7 @@
 #include "decompose/depth.h"
 
+namespace morv {
+
 int64_t choose_depth(const FilterParam& param, int64_t nelements) {
   int64_t n_layer = param.n_layer;
   if (!param.n_layer_set && param.elem_ave >= 1) {
@@ -21,3 +23,5 @@ int32_t subvolume_count(int64_t n_layer) {
   for (int64_t layer = 0; layer < n_layer; ++layer) volumes *= 8;
   return volumes;
 }
+
+}  // namespace morv

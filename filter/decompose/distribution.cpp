@@ -16,6 +16,8 @@
 #include "decompose/octree.h"
 #include "decompose/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
@@ -243,3 +245,5 @@ bool distribution_unstructure(Mesh& mesh, Decomposition& dec) {
   }
   return build_element_lists(mesh.m_nelements, dec);
 }
+
+}  // namespace morv

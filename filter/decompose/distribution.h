@@ -6,6 +6,8 @@
 #include "decompose/decomposition.h"
 #include "mesh/mesh.h"
 
+namespace morv {
+
 // Structured grids (3-D, or 2-D when grid.ndim is 2): fills m_elem_leaf,
 // m_elems_per_subvolume, the element lists (m_subvolume_elist with
 // m_subvolume_elist_start) and m_cell_origin. Fails when m_nelements is not
@@ -16,3 +18,5 @@
 // except m_cell_origin. Checks the connectivity first. False after a
 // message.
 [[nodiscard]] bool distribution_unstructure(Mesh& mesh, Decomposition& dec);
+
+}  // namespace morv

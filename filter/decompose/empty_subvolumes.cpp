@@ -6,6 +6,8 @@
 #include "io/notice.h"
 #include "decompose/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 bool at_most_half_empty(int64_t empty, int64_t total) { return 2 * empty <= total; }
@@ -54,3 +56,5 @@ void report_empty_subvolumes(const Decomposition& dec, const std::vector<int64_t
   filter_notice(kEmptySubvolumesNotice, static_cast<long long>(counted.empty), static_cast<long long>(counted.total),
                 static_cast<long long>(counted.half_full_depth));
 }
+
+}  // namespace morv

@@ -10,6 +10,8 @@
 
 #include "decompose/decomposition.h"
 
+namespace morv {
+
 struct EmptySubvolumes {
   int64_t empty = 0;  // leaves without an element
   int64_t total = 0;  // 8^n_layer
@@ -28,3 +30,5 @@ EmptySubvolumes count_empty_subvolumes(int64_t n_layer, const std::vector<int32_
 // The notice of a decomposition that leaves more than half of its
 // sub-volumes empty: how many, and the deepest n_layer that would not.
 void report_empty_subvolumes(const Decomposition& dec, const std::vector<int64_t>* earlier);
+
+}  // namespace morv

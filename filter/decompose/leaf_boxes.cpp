@@ -5,6 +5,8 @@
 
 #include "decompose/subvolumes.h"
 
+namespace morv {
+
 void set_structured_leaf_boxes(const Mesh& mesh, Decomposition& dec) {
   SubVolumeWalk walk(dec);
   for (int32_t s = 0; s < dec.m_nvolumes; ++s) {
@@ -23,3 +25,5 @@ void set_structured_leaf_boxes(const Mesh& mesh, Decomposition& dec) {
     std::memcpy(leaf.max, high, sizeof high);
   }
 }
+
+}  // namespace morv

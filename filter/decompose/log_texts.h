@@ -6,6 +6,8 @@
 // reason.
 #pragma once
 
+namespace morv {
+
 // An octree, a distribution or node lists that do not fit the mesh.
 inline constexpr char kOctreeDepthError[] = "the octree depth %lld is not in 0..%lld.\n";
 inline constexpr char kOctreeFitError[] = "the octree of %lld nodes does not fit depth %lld with %d sub-volumes.\n";
@@ -49,3 +51,5 @@ inline constexpr char kNodesPerSubvolumeAllocation[] = "m_nodes_per_subvolume";
 inline constexpr char kSubvolumeNodesAllocation[] = "m_subvolume_nodes";
 inline constexpr char kSubvolumeTransAllocation[] = "m_subvolume_trans";
 inline constexpr char kSubvolumeElemsAllocation[] = "m_subvolume_elems";
+
+}  // namespace morv

@@ -13,6 +13,8 @@
 #include "mesh/structured_grid.h"
 #include "io/filter_message.h"
 
+namespace morv {
+
 namespace {
 
 const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
@@ -545,3 +547,5 @@ bool count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems
   filter_message(kRunLog, kTypeConnectionsReport, static_cast<long long>(nconns));
   return true;
 }
+
+}  // namespace morv

@@ -7,6 +7,8 @@
 #include "decompose/decomposition.h"
 #include "mesh/mesh.h"
 
+namespace morv {
+
 // The node-set phase for all sub-volumes at once: the same arrays as
 // counting each sub-volume in ascending order with the running offsets.
 // Fills m_nodes_per_subvolume, m_conns_per_subvolume, m_subvolume_nodes and
@@ -36,3 +38,5 @@
 // when needed; logs the five "||<> ..." lines. False after a message.
 [[nodiscard]] bool count_in_elements(Mesh& mesh, Decomposition& dec, int type, int64_t& nelems, int64_t& nnodes,
                                      int64_t& nconns, int64_t node_offset);
+
+}  // namespace morv

@@ -8,6 +8,8 @@
 #include "io/allocation.h"
 #include "decompose/log_texts.h"
 
+namespace morv {
+
 // The lower layer follows the corners of a hexahedron's base; the upper
 // layer runs the other way round.
 const int kChildOctant[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
@@ -149,3 +151,5 @@ int32_t OctreeLocator::walk_down(float x, float y, float z) const {
   }
   return leaf;
 }
+
+}  // namespace morv

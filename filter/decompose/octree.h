@@ -6,6 +6,8 @@
 
 #include "decompose/decomposition.h"
 
+namespace morv {
+
 // Deepest tree: 8^8 sub-volumes, 19,173,961 nodes (about 1.2 GB).
 const int64_t kMaxOctreeDepth = 8;
 
@@ -86,3 +88,5 @@ class OctreeLocator {
   uint32_t spread_[kSlots] = {};
   uint16_t child_digits_[4096] = {};
 };
+
+}  // namespace morv

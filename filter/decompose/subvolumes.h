@@ -8,6 +8,8 @@
 
 #include "decompose/decomposition.h"
 
+namespace morv {
+
 // Loops over the nodes or elements of one sub-volume run in parallel only
 // from this many iterations on: below it, waking the threads costs more than
 // the loop (a deep octree has hundreds of thousands of small sub-volumes).
@@ -62,3 +64,5 @@ class SubVolumeWalk {
   int64_t node_offset_ = 0;
   int64_t elem_offset_ = 0;
 };
+
+}  // namespace morv

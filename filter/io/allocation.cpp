@@ -17,6 +17,8 @@
 #define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, which changes nothing
 #endif
 
+namespace morv {
+
 namespace {
 
 const uintptr_t kPieceBytes = uintptr_t(2) << 20;
@@ -111,3 +113,5 @@ void give_back_free_memory() {
 void report_allocation_failure(const char* name) {
   filter_message(kErrorLog, kAllocationError, name);
 }
+
+}  // namespace morv

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace morv {
+
 // Faults the pages of a large block that will be filled whole in at once,
 // on all threads: the kernel clears every fresh page first, a page fault
 // per 4 KiB, and one thread doing that for a mesh's gigabyte takes longer
@@ -65,3 +67,5 @@ template <class T>
   }
   return true;
 }
+
+}  // namespace morv

@@ -17,6 +17,8 @@
 #include "io/filter_message.h"
 #include "io/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 std::atomic<int64_t> files_written{0};
@@ -303,3 +305,5 @@ void remove_written_file(const std::string& path) {
   --files_written;
   bytes_written -= info.st_size;
 }
+
+}  // namespace morv

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+namespace morv {
+
 class BinaryReader {
  public:
   BinaryReader() = default;
@@ -171,3 +173,5 @@ WrittenTotals written_totals();
 // that the written totals no longer count it or its bytes. A file that
 // cannot be removed stays, and stays counted.
 void remove_written_file(const std::string& path);
+
+}  // namespace morv

@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+namespace morv {
+
 namespace {
 
 // The number of this process among the run's processes: 0 unless set.
@@ -389,3 +391,5 @@ void OrderedLogs::release(int64_t piece) {
   std::vector<char>().swap(held.run_log);
   std::vector<char>().swap(held.errors);
 }
+
+}  // namespace morv

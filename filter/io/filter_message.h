@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+namespace morv {
+
 enum { kErrorLog = 0, kRunLog = 1 };
 
 // Formats the message like printf and appends one record (a blank and the
@@ -112,3 +114,5 @@ class OrderedLogs {
 // Error-log records go to standard error alone, and no log file is made:
 // for tools that read an output set and keep no log.
 void set_errors_to_stderr(bool on);
+
+}  // namespace morv

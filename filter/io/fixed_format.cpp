@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace morv {
+
 namespace {
 
 const size_t kWidth = 20;
@@ -68,3 +70,5 @@ size_t format_fixed_20_8(float value, char* text) {
   while (n > 0) text[length++] = digits[--n];
   return length;
 }
+
+}  // namespace morv

@@ -9,7 +9,11 @@
 
 #include <cstddef>
 
+namespace morv {
+
 // Writes the text of "%20.8f" with `value` (promoted to double, as printf
 // does) into `text`, which must hold at least 64 characters, and returns
 // its length. No terminating NUL is written.
 size_t format_fixed_20_8(float value, char* text);
+
+}  // namespace morv

@@ -8,6 +8,8 @@
 #include "io/allocation.h"
 #include "io/log_texts.h"
 
+namespace morv {
+
 namespace {
 // The text of a block is scanned in chunks of about this many bytes.
 const size_t kChunkBytes = size_t{1} << 20;
@@ -181,3 +183,5 @@ void LineBlock::scan(Filter keep, bool index) {
     looked_lines_ = chunks_[used_ - 1].first_line + last.count;
   }
 }
+
+}  // namespace morv

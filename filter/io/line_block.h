@@ -16,6 +16,8 @@
 #include "io/line_reader.h"
 #include "io/log_texts.h"
 
+namespace morv {
+
 // Lines are handed to the threads in chunks of this many: small enough that
 // a thread held up by another job does not hold up the rest, large enough
 // that handing them out costs nothing. Fewer lines are parsed on one thread.
@@ -175,3 +177,5 @@ LineFailure first_failure(int64_t n, Check check) {
     return end;
   });
 }
+
+}  // namespace morv

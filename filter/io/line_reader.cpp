@@ -9,6 +9,8 @@
 #include "io/filter_message.h"
 #include "io/log_texts.h"
 
+namespace morv {
+
 namespace {
 const size_t kBlock = 1 << 16;
 }
@@ -186,3 +188,5 @@ const char* LineReader::next_whole() {
   const bool line_ends = take(line_, kMaxLineBytes + 1);
   return hand_out(line_ends);
 }
+
+}  // namespace morv

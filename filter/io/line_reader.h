@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace morv {
+
 // Hands out lines the way fgets does with a 512-byte buffer: at most 511
 // characters, up to and including the line feed; a longer line comes out in
 // pieces. Reads the file in large blocks, never a character at a time.
@@ -110,3 +112,5 @@ inline const char* next_line_start(LineReader& lines) {
     if (line == nullptr || lines.line_number() != before) return line;
   }
 }
+
+}  // namespace morv

@@ -3,6 +3,8 @@
 // byte as they are.
 #pragma once
 
+namespace morv {
+
 // Files that can not be opened, written or read to their end.
 inline constexpr char kFileOpenError[] = "can not open %s: %s.\n";
 inline constexpr char kFileWriteError[] = "can not write %s: %s.\n";
@@ -18,3 +20,5 @@ inline constexpr char kAllocationError[] = "can not allocate memory(%s).\n";
 inline constexpr char kReadBufferAllocation[] = "read buffer";
 inline constexpr char kTextLinesAllocation[] = "text lines";
 inline constexpr char kLineCheckAllocation[] = "line check";
+
+}  // namespace morv

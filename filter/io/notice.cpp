@@ -10,6 +10,8 @@
 #include "io/filter_message.h"
 #include "io/text_format.h"
 
+namespace morv {
+
 namespace {
 
 std::atomic<bool> echo_notices{false};
@@ -29,3 +31,5 @@ void filter_notice(const char* format, ...) {
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
 }
+
+}  // namespace morv

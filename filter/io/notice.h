@@ -3,6 +3,8 @@
 // sub-volumes empty.
 #pragma once
 
+namespace morv {
+
 // Notices are shown on standard error as well as logged; off by default
 // (the command line turns it on for process 0 unless --quiet).
 void set_notice_echo(bool on);
@@ -11,3 +13,5 @@ void set_notice_echo(bool on);
 // filter_message(kRunLog, ...) does; while notices are shown, it goes to
 // standard error too, after clearing a progress line drawn in place.
 void filter_notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace morv

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace morv {
+
 std::string text_vformat(const char* format, va_list args) {
   char small[256];
   va_list copy;
@@ -23,3 +25,5 @@ std::string text_format(const char* format, ...) {
   va_end(args);
   return text;
 }
+
+}  // namespace morv

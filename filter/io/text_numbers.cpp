@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+namespace morv {
+
 namespace {
 
 // isspace in the "C" locale.
@@ -50,3 +52,5 @@ const char* scan_strtof(const char* begin, const char* end, float& value) {
 const char* scan_strtoll(const char* begin, const char* end, long long& value) {
   return scan(begin, end, value, [](const char* text, char** stop) { return std::strtoll(text, stop, 10); });
 }
+
+}  // namespace morv

@@ -9,9 +9,13 @@
 // function itself. The text [begin, end) needs no zero byte after it.
 #pragma once
 
+namespace morv {
+
 // Each returns the end of the number, or `begin` when the text does not
 // start with one (the value is then 0), as the C function sets its end
 // pointer.
 const char* scan_strtod(const char* begin, const char* end, double& value);
 const char* scan_strtof(const char* begin, const char* end, float& value);
 const char* scan_strtoll(const char* begin, const char* end, long long& value);
+
+}  // namespace morv

@@ -9,6 +9,8 @@
 #include "io/allocation.h"
 #include "mesh/element_types.h"
 
+namespace morv {
+
 bool build_conn_offsets(Mesh& mesh) {
   mesh.m_conn_offsets.clear();
   if (!mesh.mult_element_type) return true;
@@ -130,3 +132,5 @@ bool prepare_connectivity(Mesh& mesh) {
 bool prepare_connectivity(Mesh& mesh, const int32_t* elems, int64_t count) {
   return prepare_starts(mesh) && check_corners(mesh, count, [elems](int64_t i) { return int64_t{elems[i]}; });
 }
+
+}  // namespace morv

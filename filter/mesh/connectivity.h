@@ -5,6 +5,8 @@
 
 #include "mesh/mesh.h"
 
+namespace morv {
+
 // Builds m_conn_offsets for a mesh of mixed types (mult_element_type set):
 // element e starts at the sum of the node counts of the elements before
 // it. Checks every type code and the total against m_connectsize.
@@ -39,3 +41,5 @@ inline int32_t element_node_count(const Mesh& mesh, int64_t e) {
 
 // True when m_elemtypes holds a type for each element; logs otherwise.
 [[nodiscard]] bool element_types_fit(const Mesh& mesh);
+
+}  // namespace morv

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace morv {
+
 enum ElementCode : int8_t {
   kPoint = 0,
   kLine = 1,
@@ -37,3 +39,5 @@ void log_element_type_counts(const int64_t types[16]);
 // byte or after 16 bytes.
 using Text16 = std::array<char, 16>;
 std::string text16_string(const Text16& text);
+
+}  // namespace morv

@@ -9,6 +9,8 @@
 #include "mesh/log_texts.h"
 #include "mesh/connectivity.h"
 
+namespace morv {
+
 namespace {
 
 const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
@@ -71,3 +73,5 @@ bool set_element_in_node(Mesh& mesh) {
   for (int64_t v = 0; v < nnodes; ++v) std::sort(elems + start[v], elems + start[v] + count[v]);
   return true;
 }
+
+}  // namespace morv

@@ -6,6 +6,8 @@
 // allocated, keep that name for the same reason.
 #pragma once
 
+namespace morv {
+
 // Meshes whose sizes, element types or node numbers do not fit together.
 inline constexpr char kUnknownElementTypeError[] = "element %lld has the unknown element type %d.\n";
 inline constexpr char kConnectivitySizeError[] = "the elements need %lld connectivity entries, the mesh has %lld.\n";
@@ -48,3 +50,5 @@ inline constexpr char kValueMinAllocation[] = "m_value_min";
 inline constexpr char kNulldataAllocation[] = "mt_nulldata";
 inline constexpr char kNullflagAllocation[] = "mt_nullflag";
 inline constexpr char kValuesAllocation[] = "values";
+
+}  // namespace morv

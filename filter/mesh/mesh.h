@@ -7,6 +7,8 @@
 
 #include "mesh/element_types.h"
 
+namespace morv {
+
 // A structured grid: nodes numbered i fastest, node (i, j, k) at
 // i + dim1*j + dim1*dim2*k; cells are quadrilaterals (ndim 2, dim3 not
 // used) or hexahedra. The coordinates come from the reader's
@@ -58,3 +60,5 @@ struct Mesh {
   std::vector<int64_t> m_elem_in_node_start;
   std::vector<int32_t> m_elem_in_node;
 };
+
+}  // namespace morv

@@ -7,6 +7,8 @@
 #include "io/filter_message.h"
 #include "mesh/log_texts.h"
 
+namespace morv {
+
 void node_box(const float* coords, int64_t nnodes, float min[3], float max[3]) {
   if (nnodes < 1) return;
   // From node 0's box on: a strict comparison keeps the first node with the
@@ -41,3 +43,5 @@ void check_node_order(Mesh& mesh) {
   filter_message(kRunLog, kUnorderedNodeReport, static_cast<long long>(first), mesh.m_ids[first]);
   filter_message(kRunLog, kNodeSearchReport, mesh.nodesearch);
 }
+
+}  // namespace morv

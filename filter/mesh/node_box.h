@@ -6,6 +6,8 @@
 
 #include "mesh/mesh.h"
 
+namespace morv {
+
 // Widens the box min / max by the points point(i), i < count (each x, y,
 // z), with strict comparisons: parts of the points are folded in order, so
 // the box is that of one pass over them, down to the sign of a zero, for
@@ -64,3 +66,5 @@ int64_t first_unordered_node(const int32_t* ids, int64_t nnodes);
 // its position + 1, sets mesh.nodesearch and logs that node. Ids 1..N in
 // order leave mesh.nodesearch as it is.
 void check_node_order(Mesh& mesh);
+
+}  // namespace morv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace morv {
+
 NodeIdLookup::NodeIdLookup(const int32_t* ids, int64_t count, Duplicates rule) {
   by_id_.resize(static_cast<size_t>(count));
   for (int64_t i = 0; i < count; ++i) by_id_[i] = {ids[i], static_cast<int32_t>(i + 1)};
@@ -20,3 +22,5 @@ int32_t NodeIdLookup::number(int32_t id) const {
   auto it = std::lower_bound(by_id_.begin(), by_id_.end(), std::make_pair(id, INT32_MIN));
   return it != by_id_.end() && it->first == id ? it->second : 0;
 }
+
+}  // namespace morv

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace morv {
+
 class NodeIdLookup {
  public:
   // Which node an id names when several nodes carry it.
@@ -21,3 +23,5 @@ class NodeIdLookup {
  private:
   std::vector<std::pair<int32_t, int32_t>> by_id_;  // (id, number), ascending ids
 };
+
+}  // namespace morv

@@ -8,6 +8,8 @@
 #include "mesh/log_texts.h"
 #include "mesh/node_id_lookup.h"
 
+namespace morv {
+
 bool node_search(Mesh& mesh) {
   std::vector<int32_t> numbers;
   try {
@@ -26,3 +28,5 @@ bool node_search(Mesh& mesh) {
   mesh.nodesearch = false;
   return true;
 }
+
+}  // namespace morv

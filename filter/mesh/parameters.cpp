@@ -6,6 +6,8 @@
 
 #include "io/text_format.h"
 
+namespace morv {
+
 namespace {
 
 // Passes over the digits at `at`; false when their number is above PATH_MAX
@@ -46,3 +48,5 @@ std::string step_text(const FilterParam& param, int64_t step) {
   return text_format(param.format.c_str(), static_cast<int>(step));
 #pragma GCC diagnostic pop
 }
+
+}  // namespace morv

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace morv {
+
 class Reader;
 struct FilterParam;
 
@@ -66,3 +68,5 @@ struct FilterParam {
 
 // The step number as the `format` setting writes it inside input file names.
 std::string step_text(const FilterParam& param, int64_t step);
+
+}  // namespace morv

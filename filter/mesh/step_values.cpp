@@ -8,6 +8,8 @@
 #include "io/allocation.h"
 #include "mesh/log_texts.h"
 
+namespace morv {
+
 void average_element_values(const Mesh& mesh, Variables& variables, const float* elem_values) {
   const int64_t nnodes = mesh.m_nnodes;
   const int32_t nkinds = variables.m_nkinds;
@@ -157,3 +159,5 @@ bool allocate_step_arrays(const Mesh& mesh, Variables& variables) {
          allocate_array(variables.mt_nullflag, ranges, kNullflagAllocation) &&
          allocate_array(variables.m_values, mesh.m_nnodes * variables.m_nkinds, kValuesAllocation);
 }
+
+}  // namespace morv

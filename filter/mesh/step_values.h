@@ -7,6 +7,8 @@
 #include "mesh/mesh.h"
 #include "mesh/variables.h"
 
+namespace morv {
+
 // For every node n and element kind k: m_values[n*m_nkinds + m_nnodekinds + k]
 // becomes the mean of kind k over the elements that the incidence lists
 // (m_elem_in_node_*) give for n, leaving out a value that equals the null
@@ -26,3 +28,5 @@ void set_step_value_ranges(int64_t nnodes, Variables& variables, int64_t step_of
 // mt_nulldata and mt_nullflag (m_nsteps * m_nkinds entries each) and
 // m_values (m_nnodes * m_nkinds). False after the allocation message.
 [[nodiscard]] bool allocate_step_arrays(const Mesh& mesh, Variables& variables);
+
+}  // namespace morv

@@ -7,6 +7,8 @@
 #include "io/filter_message.h"
 #include "mesh/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 const int64_t kInt32Max = std::numeric_limits<int32_t>::max();
@@ -92,3 +94,5 @@ void set_index_coordinates(Mesh& mesh) {
     }
   }
 }
+
+}  // namespace morv

@@ -7,6 +7,8 @@
 #include "mesh/mesh.h"
 #include "mesh/variables.h"
 
+namespace morv {
+
 // Node and cell counts of a structured grid (dim3 is ignored when ndim is 2).
 struct GridShape {
   int64_t dim[3];
@@ -32,3 +34,5 @@ void set_etc(Variables& variables, int64_t veclen);
 // Every node at its grid indices (i, j, k), and the index box as m_min /
 // m_max: a grid decomposed in index space is distributed with these.
 void set_index_coordinates(Mesh& mesh);
+
+}  // namespace morv

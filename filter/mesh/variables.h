@@ -8,6 +8,8 @@
 
 #include "mesh/element_types.h"
 
+namespace morv {
+
 // The kinds of one component: `count` kinds from `first` on.
 struct KindRange {
   int64_t first;
@@ -41,3 +43,5 @@ struct Variables {
   // component.
   KindRange component_kinds(int64_t c) const;
 };
+
+}  // namespace morv

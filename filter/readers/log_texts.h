@@ -3,5 +3,9 @@
 // byte for byte as they are.
 #pragma once
 
+namespace morv {
+
 // The abort line of reader_error: its text, line number and source name.
 inline constexpr char kReaderAbortError[] = " ##!! Error: %s. !!## | Aborting at line %d in %s.\n";
+
+}  // namespace morv

@@ -16,6 +16,8 @@
 #include "mesh/mesh.h"
 #include "mesh/variables.h"
 
+namespace morv {
+
 // The mesh of a pass.
 class MeshSource {
  public:
@@ -155,3 +157,5 @@ class SinglePassReader : public Reader, public MeshSource, public StepSource {
  private:
   bool splits_mixed_types_;
 };
+
+}  // namespace morv

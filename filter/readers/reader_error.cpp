@@ -3,7 +3,11 @@
 #include "io/filter_message.h"
 #include "readers/log_texts.h"
 
+namespace morv {
+
 bool reader_error(const char* text, int line, const char* source) {
   filter_message(kErrorLog, kReaderAbortError, text, line, source);
   return false;
 }
+
+}  // namespace morv

@@ -40,6 +40,8 @@
 #include "writers/output_space.h"
 #include "writers/pass_output.h"
 
+namespace morv {
+
 namespace {
 
 // Every stage below returns true to go on. A stage that fails has written
@@ -393,3 +395,5 @@ bool filter_convert(const FilterParam& param, const std::string& param_file, Rea
   };
   return run_passes(reader, group, convert) && set.finish();
 }
+
+}  // namespace morv

@@ -11,6 +11,8 @@
 #include "run/process_group.h"
 #include "run/progress.h"
 
+namespace morv {
+
 // The driver's run over the passes of the data set of `reader`
 // (run/run_passes.h), by the processes of `group`, which share out the
 // steps, into the output set it holds from its first output to its end
@@ -24,3 +26,5 @@
 // and kind, the values of one step and, when there are element components,
 // the elements of every node. False after the error line.
 [[nodiscard]] bool prepare_steps(Mesh& mesh, Variables& variables);
+
+}  // namespace morv

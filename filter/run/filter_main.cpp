@@ -18,6 +18,8 @@
 #include "run/progress.h"
 #include "run/reader_table.h"
 
+namespace morv {
+
 namespace {
 
 void print_help() {
@@ -143,3 +145,5 @@ int filter_main(int argc, char** argv) {
   Progress progress(quiet || everyone.rank() != 0);
   return convert(param, param_file, everyone, progress);
 }
+
+}  // namespace morv

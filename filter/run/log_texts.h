@@ -6,6 +6,8 @@
 // "laege"), keep it for the same reason.
 #pragma once
 
+namespace morv {
+
 // The command line, on the console.
 inline constexpr char kUsageText[] = "usage: morv_filter [--quiet] PARAMFILE\n";
 inline constexpr char kVersionLine[] = "morv_filter %s\n";
@@ -146,3 +148,5 @@ inline constexpr char kProgressSubvolumeText[] = ", sub-volume %lld of %lld";
 inline constexpr char kSummaryLine[] = "converted %s of %s: %lld files, %lld bytes in %.2f s; index file %s\n";
 inline constexpr char kStepCounted[] = "step";
 inline constexpr char kSubvolumeCounted[] = "sub-volume";
+
+}  // namespace morv

@@ -10,6 +10,8 @@
 #include "run/log_texts.h"
 #include "run/process_group.h"
 
+namespace morv {
+
 namespace {
 
 // OpenMP threads that wait for work spin by default, and a conversion
@@ -51,6 +53,10 @@ int run_filter(int argc, char** argv) {
 }
 
 }  // namespace
+
+}  // namespace morv
+
+using namespace morv;
 
 int main(int argc, char** argv) {
   keep_freed_memory();

@@ -22,6 +22,8 @@
 #include "io/log_texts.h"
 #include "run/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
@@ -274,3 +276,5 @@ bool OutputSet::finish() {
   formed_ = false;
   return true;
 }
+
+}  // namespace morv

@@ -20,6 +20,8 @@
 #include "run/process_group.h"
 #include "writers/layouts.h"
 
+namespace morv {
+
 class OutputSet {
  public:
   // `param_file`: the run's parameter file. Process 0 of `group` checks
@@ -79,3 +81,5 @@ class OutputSet {
   bool formed_ = false;
   std::vector<HeldPart> parts_;
 };
+
+}  // namespace morv

@@ -18,6 +18,8 @@
 #include "readers/vtk/vtk_reader.h"
 #include "run/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 std::string trimmed(const std::string& text) {
@@ -451,3 +453,5 @@ ParamFileStatus read_filter_param(const char* path, FilterParam& param) {
   param.input_named = named.input;
   return ParamFileStatus::kRead;
 }
+
+}  // namespace morv

@@ -5,6 +5,8 @@
 
 #include "mesh/parameters.h"
 
+namespace morv {
+
 // What became of reading the parameter file.
 enum class ParamFileStatus {
   kRead,
@@ -18,3 +20,5 @@ enum class ParamFileStatus {
 
 // Every key with its alias, default and meaning, a line each.
 void write_key_table(FILE* out);
+
+}  // namespace morv

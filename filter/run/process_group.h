@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace morv {
+
 // Joins the run's processes; the first thing main does after the
 // environment is settled, before any thread starts. leave_processes is the
 // last: it waits for the others.
@@ -52,3 +54,5 @@ class ProcessGroup {
   int rank_;
   int size_;
 };
+
+}  // namespace morv

@@ -9,6 +9,8 @@
 #include "run/log_texts.h"
 #include "run/process_group.h"
 
+namespace morv {
+
 void join_processes(int* argc, char*** argv) {
   int provided = 0;
   MPI_Init_thread(argc, argv, MPI_THREAD_FUNNELED, &provided);
@@ -71,3 +73,5 @@ void ProcessGroup::gather_dealt_rows(void* table, int64_t rows, size_t row_bytes
     }
   }
 }
+
+}  // namespace morv

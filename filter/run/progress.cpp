@@ -6,6 +6,8 @@
 
 #include "run/log_texts.h"
 
+namespace morv {
+
 Progress::Progress(bool quiet)
     : quiet_(quiet),
       terminal_(!quiet && isatty(STDERR_FILENO) != 0),
@@ -67,3 +69,5 @@ void Progress::summary(const WrittenTotals& written) {
               static_cast<long long>(written.bytes), seconds, files.c_str());
   std::fflush(stdout);
 }
+
+}  // namespace morv

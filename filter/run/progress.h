@@ -9,6 +9,8 @@
 
 #include "io/binary_file.h"
 
+namespace morv {
+
 class Progress {
  public:
   // Silent when `quiet`; the progress line only on a terminal.
@@ -37,3 +39,5 @@ class Progress {
   int64_t subvolumes_ = 0;
   std::vector<std::string> index_files_;
 };
+
+}  // namespace morv

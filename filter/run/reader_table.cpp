@@ -4,6 +4,8 @@
 #include "readers/ucd_ascii/ucd_ascii.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
 
+namespace morv {
+
 std::unique_ptr<Reader> make_reader(const FilterParam& param) {
   if (param.make_reader != nullptr) return param.make_reader(param);
   // A field or geometry file makes the data set a structured grid.
@@ -11,3 +13,5 @@ std::unique_ptr<Reader> make_reader(const FilterParam& param) {
   if (!param.ucd_inp.empty()) return make_ucd_ascii_reader(param);
   return make_ucd_binary_reader(param);
 }
+
+}  // namespace morv

@@ -7,6 +7,8 @@
 #include "io/filter_message.h"
 #include "run/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 void log_driver_start(const ProcessGroup& group) {
@@ -38,3 +40,5 @@ bool run_passes(Reader& reader, const ProcessGroup& group, const PassFunction& c
   }
   return true;
 }
+
+}  // namespace morv

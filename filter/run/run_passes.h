@@ -11,6 +11,8 @@
 #include "readers/reader.h"
 #include "run/process_group.h"
 
+namespace morv {
+
 // The passes of the block being converted.
 struct BlockPasses {
   int32_t block = 0;
@@ -23,3 +25,5 @@ using PassFunction = std::function<bool(const BlockPasses& block, const Pass& pa
 // False, on every process of `group`, when the reader fails to prepare or
 // to open a block, and as soon as a pass function fails.
 [[nodiscard]] bool run_passes(Reader& reader, const ProcessGroup& group, const PassFunction& convert);
+
+}  // namespace morv

@@ -20,6 +20,8 @@
 #include "writers/log_texts.h"
 #include "writers/output_space.h"
 
+namespace morv {
+
 namespace {
 
 const int32_t kTypeIndices = 16;
@@ -173,3 +175,5 @@ bool split_steps(const FilterParam& param, StepSource& steps, Mesh& mesh, Variab
   variables = Variables();
   return split;
 }
+
+}  // namespace morv

@@ -18,6 +18,8 @@
 #include "readers/reader.h"
 #include "split/ucd_binary_writer.h"
 
+namespace morv {
+
 // The mesh to split, read from `source` between the split's run-log lines.
 // False after "read_ucd_ascii_geom error.\n".
 [[nodiscard]] bool read_mesh_to_split(MeshSource& source, Mesh& mesh, Variables& variables);
@@ -48,3 +50,5 @@ struct TypeSubsets {
 // files written up to the failure.
 [[nodiscard]] bool split_steps(const FilterParam& param, StepSource& steps, Mesh& mesh, Variables& variables,
                                const TypeSubsets& subsets, int process, int processes);
+
+}  // namespace morv

@@ -6,6 +6,8 @@
 // keep that name for the same reason.
 #pragma once
 
+namespace morv {
+
 // The mesh read for the split, and a mesh found to mix element types.
 inline constexpr char kReadSplitMeshStart[] = "|||| read multi ucd binary data start.\n";
 inline constexpr char kReadSplitMeshEnd[] = "|||| read multi ucd binary data end.\n";
@@ -46,3 +48,5 @@ inline constexpr char kWriteUcdbinError[] = "write_ucdbin error.\n";
 
 // The names that failed allocations give the split's arrays.
 inline constexpr char kSubsetElementsAllocation[] = "subset elements";
+
+}  // namespace morv

@@ -8,6 +8,8 @@
 #include "split/log_texts.h"
 #include "writers/output_names.h"
 
+namespace morv {
+
 bool split_is_asked(const FilterParam& param) { return param.mult_element_type == 1; }
 
 bool split_is_needed(const Mesh& mesh) {
@@ -42,3 +44,5 @@ bool run_type_passes(const FilterParam& param, const std::array<int64_t, 16>& ty
   }
   return true;
 }
+
+}  // namespace morv

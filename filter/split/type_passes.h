@@ -10,6 +10,8 @@
 #include "mesh/parameters.h"
 #include "readers/reader.h"
 
+namespace morv {
+
 // For the mesh of a pass that the split may take (Pass::splits_mixed_types).
 // True when the parameters ask for the split: multi_element_type = 1.
 [[nodiscard]] bool split_is_asked(const FilterParam& param);
@@ -33,3 +35,5 @@ FilterParam type_pass_param(const FilterParam& param, int32_t type);
 // as soon as a pass fails.
 [[nodiscard]] bool run_type_passes(const FilterParam& param, const std::array<int64_t, 16>& types,
                                    const std::function<bool(const Pass& pass)>& convert);
+
+}  // namespace morv

@@ -15,6 +15,8 @@
 #include "split/ucd_binary_writer.h"
 #include "writers/output_names.h"
 
+namespace morv {
+
 namespace {
 
 // Gathers small values into large writes.
@@ -226,3 +228,5 @@ bool write_ucdbin(const UcdSubsetSource& source, const UcdSubsetElements& elemen
                        out.flush();
   return file.close() && written;
 }
+
+}  // namespace morv

@@ -12,6 +12,8 @@
 #include "mesh/variables.h"
 #include "readers/ucd_binary/ucd_binary_records.h"
 
+namespace morv {
+
 // The mesh and step that the subsets are taken from.
 struct UcdSubsetSource {
   const Mesh& mesh;
@@ -56,3 +58,5 @@ int64_t ucdbin_file_bytes(const UcdSubsetElements& elements, const Variables& va
 [[nodiscard]] bool write_ucdbin(const UcdSubsetSource& source, const UcdSubsetElements& elements,
                                 const UcdTitle& title, const FilterParam& param, int32_t step,
                                 int64_t node_offset);
+
+}  // namespace morv

@@ -12,6 +12,8 @@
 
 #include "writers/index_mesh_part.h"
 
+namespace morv {
+
 // The sum of the counts of sub-volume s over blocks, per block.
 inline int64_t sum_of_blocks(const std::vector<std::vector<int64_t>>& blocks, int32_t s) {
   int64_t sum = 0;
@@ -56,3 +58,5 @@ struct BlockTotals {
   int64_t all_nodes(int32_t s, int64_t nodes) const { return nodes + sum_of_blocks(block_nodes, s); }
   int64_t all_elems(int32_t s, int64_t elems) const { return elems + sum_of_blocks(block_elems, s); }
 };
+
+}  // namespace morv

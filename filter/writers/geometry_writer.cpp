@@ -7,6 +7,8 @@
 #include "mesh/connectivity.h"
 #include "writers/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 int32_t structured_corners(const Mesh& mesh) { return mesh.grid.ndim == 2 ? 4 : 8; }
@@ -115,3 +117,5 @@ bool write_geom(const PassOutput& out, const BlockTotals& totals, const SubVolum
          (v.nodes < 1 || connect.write(buffers.connect.data(), buffers.connect.size() * sizeof(uint32_t))) &&
          connect.close();
 }
+
+}  // namespace morv

@@ -9,6 +9,8 @@
 #include "writers/local_numbers.h"
 #include "writers/pass_output.h"
 
+namespace morv {
+
 struct GeometryBuffers {
   std::vector<float> coord;       // x, y, z of the sub-volume's nodes in local order
   std::vector<uint32_t> connect;  // local node numbers from 0, element after element
@@ -31,3 +33,5 @@ void fill_geom(const PassOutput& out, const BlockTotals& totals, const SubVolume
 // first appends to both. False after its message.
 [[nodiscard]] bool write_geom(const PassOutput& out, const BlockTotals& totals, const SubVolume& v,
                               const LocalNumbers& nodes_trans, GeometryBuffers& buffers);
+
+}  // namespace morv

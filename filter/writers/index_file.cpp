@@ -16,6 +16,8 @@
 #include "writers/log_texts.h"
 #include "writers/subvolume_ranges.h"
 
+namespace morv {
+
 namespace {
 
 // The header: nine counts, the bounding box.
@@ -278,3 +280,5 @@ bool read_index_file(const std::string& path, IndexFileContents& c) {
   c.ranges.resize(static_cast<size_t>(2 * pairs));
   return in.read(c.ranges.data(), 4 * c.ranges.size(), kIndexRangesPart);
 }
+
+}  // namespace morv

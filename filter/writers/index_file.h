@@ -9,6 +9,8 @@
 #include "writers/index_mesh_part.h"
 #include "writers/pass_output.h"
 
+namespace morv {
+
 // After the geometry of each block: adds the block's node and element
 // totals and per sub-volume counts to `totals`, widening the boxes (the box
 // given, the leaf boxes of the octree). With the last block, writes the
@@ -44,3 +46,5 @@ struct IndexFileContents {
 // element type out of range, or value ranges that are neither absent nor
 // complete.
 [[nodiscard]] bool read_index_file(const std::string& path, IndexFileContents& contents);
+
+}  // namespace morv

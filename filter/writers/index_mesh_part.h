@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace morv {
+
 // The mesh totals and box, and per sub-volume its node and element counts
 // and its box. The file holds the counts as their low 32 bits.
 struct IndexMeshPart {
@@ -15,3 +17,5 @@ struct IndexMeshPart {
   std::vector<int64_t> elems;  // per sub-volume
   std::vector<float> boxes;    // per sub-volume: min x, y, z, max x, y, z
 };
+
+}  // namespace morv

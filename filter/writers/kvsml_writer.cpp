@@ -5,6 +5,8 @@
 #include "io/text_format.h"
 #include "writers/log_texts.h"
 
+namespace morv {
+
 const char* kvsml_cell_type(int element_type) {
   switch (element_type) {
     case kTriangle: return "triangle";
@@ -73,3 +75,5 @@ void end_kvsml_xmls(const PassOutput& out, BlockTotals& totals, int32_t step) {
   totals.mesh.elems = {};
   if (totals.shared) filter_message(kRunLog, kDescriptorsFreedReport);
 }
+
+}  // namespace morv

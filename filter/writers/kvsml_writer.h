@@ -9,6 +9,8 @@
 #include "writers/output_names.h"
 #include "writers/pass_output.h"
 
+namespace morv {
+
 // The cell_type that a descriptor gives a mesh of `element_type`.
 const char* kvsml_cell_type(int element_type);
 
@@ -28,3 +30,5 @@ std::string kvsml_descriptor(const OutputNames& names, int element_type, int32_t
 // After the descriptors of every sub-volume at `step`: once those of the
 // last step of the last block are written, releases the counts they need.
 void end_kvsml_xmls(const PassOutput& out, BlockTotals& totals, int32_t step);
+
+}  // namespace morv

@@ -1,5 +1,7 @@
 #include "writers/layout_description.h"
 
+namespace morv {
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -47,3 +49,5 @@ NameMatch LayoutDescription::match_name(const OutputNames& names, const LayoutFi
   }
   return NameMatch::kOther;
 }
+
+}  // namespace morv

@@ -13,6 +13,8 @@
 
 #include "writers/output_names.h"
 
+namespace morv {
+
 class OutputLayout;
 
 // A run of bytes in one file of an output set.
@@ -144,3 +146,5 @@ const LayoutDescription& joined_layout();
 inline bool in_steps(const LayoutFigures& figures, int64_t step) {
   return step >= figures.start_step && step <= figures.end_step;
 }
+
+}  // namespace morv

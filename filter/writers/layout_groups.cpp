@@ -20,6 +20,8 @@
 #include "writers/subvolume_ranges.h"
 #include "writers/value_writer.h"
 
+namespace morv {
+
 namespace {
 
 // The first and the last sub-volume index.
@@ -227,3 +229,5 @@ const LayoutDescription& grouped_layout() {
   static const GroupedDescription layout;
   return layout;
 }
+
+}  // namespace morv

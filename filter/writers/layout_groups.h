@@ -10,6 +10,8 @@
 
 #include "writers/layout_description.h"
 
+namespace morv {
+
 // Group g (from 0) of the figures' out_num groups: its sub-volumes first to
 // last (from 0, inclusive), and what its geometry part takes. A group past
 // the sub-volumes holds none: a range that ends before it starts.
@@ -29,3 +31,5 @@ int64_t group_of(const LayoutFigures& figures, int32_t s);
 // group file, with `per_node` values per node.
 int64_t group_value_at(const LayoutFigures& figures, const SubVolumeCounts& counts, const GroupPlace& group,
                        int64_t step, int32_t s, int64_t per_node);
+
+}  // namespace morv

@@ -20,6 +20,8 @@
 #include "writers/subvolume_ranges.h"
 #include "writers/value_writer.h"
 
+namespace morv {
+
 namespace {
 
 // Where the parts of sub-volume s start in the joined files, and for
@@ -148,3 +150,5 @@ const LayoutDescription& joined_layout() {
   static const JoinedDescription layout;
   return layout;
 }
+
+}  // namespace morv

@@ -18,6 +18,8 @@
 #include "writers/subvolume_ranges.h"
 #include "writers/value_writer.h"
 
+namespace morv {
+
 namespace {
 
 // A descriptor is some 900 bytes; this bounds it.
@@ -161,3 +163,5 @@ const LayoutDescription& subvolume_files_layout() {
   static const SubVolumeFilesDescription layout;
   return layout;
 }
+
+}  // namespace morv

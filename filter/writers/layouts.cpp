@@ -7,6 +7,8 @@
 
 #include "writers/value_writer.h"
 
+namespace morv {
+
 namespace {
 
 // A file_type that names no layout writes no geometry and no values.
@@ -119,3 +121,5 @@ OutputTotals output_totals(const PassOutput& out) {
   t.index_bytes = 60 + 32 * t.volumes + 8 * t.steps * nkinds;
   return t;
 }
+
+}  // namespace morv

@@ -20,6 +20,8 @@
 #include "writers/output_names.h"
 #include "writers/pass_output.h"
 
+namespace morv {
+
 // The files and bytes that the output of a pass takes: geometry, every
 // step's values and descriptors, the index file.
 struct OutputPlan {
@@ -93,3 +95,5 @@ struct OutputTotals {
 };
 
 OutputTotals output_totals(const PassOutput& out);
+
+}  // namespace morv

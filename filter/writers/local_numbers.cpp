@@ -13,6 +13,8 @@
 #include "io/filter_message.h"
 #include "writers/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 // A list's bitmap and counts stay within 12 bytes per node of the list.
@@ -140,3 +142,5 @@ bool LocalNumbers::set(const Decomposition& dec, const SubVolume& v) {
   }
   return true;
 }
+
+}  // namespace morv

@@ -10,6 +10,8 @@
 #include "decompose/decomposition.h"
 #include "decompose/subvolumes.h"
 
+namespace morv {
+
 // How the geometry writers of a pass look the numbers up, chosen from the
 // node lists once:
 //  - shared: no node is in two sub-volumes (every cell corner a node of its
@@ -66,3 +68,5 @@ class LocalNumbers {
   std::vector<uint64_t> bits_;    // the nodes, from low_ on
   std::vector<int32_t> counted_;  // the nodes in the words before each
 };
+
+}  // namespace morv

@@ -6,6 +6,8 @@
 // array than the one allocated, keep that name for the same reason.
 #pragma once
 
+namespace morv {
+
 // The start and the end of a layout's geometry.
 inline constexpr char kSubvolumeFilesStartReport[] = "|||| output (file_type=0) start.\n";
 inline constexpr char kSubvolumeFilesEndReport[] = "|||| output (file_type=0) end.\n";
@@ -83,3 +85,5 @@ inline constexpr char kSubvolumeCoordAllocation[] = "m_subvolume_coord";
 inline constexpr char kSubvolumeConnectAllocation[] = "m_subvolume_connect";
 inline constexpr char kSubvolumeValueAllocation[] = "m_subvolume_value";
 inline constexpr char kSubvolumeOutputAllocation[] = "sub-volume output";
+
+}  // namespace morv

@@ -2,6 +2,8 @@
 
 #include "io/text_format.h"
 
+namespace morv {
+
 namespace {
 
 std::string geometry_base(const std::string& prefix, int32_t number, int32_t nvolumes) {
@@ -54,3 +56,5 @@ std::string OutputNames::index_part_name() const { return prefix + ".qvi.part"; 
 std::string element_type_prefix(int32_t code, const std::string& prefix) {
   return text_format("%02d-%s", code, prefix.c_str());
 }
+
+}  // namespace morv

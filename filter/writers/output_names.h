@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace morv {
+
 // Names in out_dir of the files of one pass, whose names start with its
 // prefix. `number` is a sub-volume number (from 1) of `nvolumes`, `step` a
 // step number.
@@ -38,3 +40,5 @@ struct OutputNames {
 // mixed mesh type by type: the two-digit code and a hyphen before the run's
 // prefix.
 std::string element_type_prefix(int32_t code, const std::string& prefix);
+
+}  // namespace morv

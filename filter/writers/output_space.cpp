@@ -5,6 +5,8 @@
 #include "io/filter_message.h"
 #include "writers/log_texts.h"
 
+namespace morv {
+
 bool output_fits(const std::string& dir, const OutputPlan& plan) {
   struct statvfs fs;
   if (statvfs(dir.c_str(), &fs) != 0 || fs.f_frsize == 0) return true;
@@ -24,3 +26,5 @@ bool output_fits(const std::string& dir, const OutputPlan& plan) {
                  static_cast<unsigned long long>(fs.f_bavail) * block);
   return false;
 }
+
+}  // namespace morv

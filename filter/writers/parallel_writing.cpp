@@ -2,6 +2,8 @@
 
 #include "io/filter_message.h"
 
+namespace morv {
+
 bool write_failed(const char* line) {
   filter_message(kErrorLog, "%s", line);
   return false;
@@ -14,3 +16,5 @@ bool plan_numbering(const PassOutput& out, const std::vector<SubVolume>& volumes
 void report_progress(const PassOutput& out, const SubVolumeRange& range) {
   if (out.progress) out.progress(range.end, out.dec.m_nvolumes);
 }
+
+}  // namespace morv

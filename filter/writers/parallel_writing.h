@@ -17,6 +17,8 @@
 #include "writers/pass_output.h"
 #include "writers/subvolume_ranges.h"
 
+namespace morv {
+
 // Writes the driver's line of a writer that failed; false.
 bool write_failed(const char* line);
 
@@ -111,3 +113,5 @@ bool write_subvolumes(const PassOutput& out, const std::vector<SubVolume>& volum
 }
 
 inline bool nothing_to_finish(const SubVolumeRange&, ThreadBuffers&) { return true; }
+
+}  // namespace morv

@@ -10,6 +10,8 @@
 #include "mesh/variables.h"
 #include "writers/output_names.h"
 
+namespace morv {
+
 struct PassOutput {
   const Mesh& mesh;
   const Variables& variables;
@@ -27,3 +29,5 @@ struct PassOutput {
   // the run holds open and locked (on the process that writes it).
   int index_part_fd = -1;
 };
+
+}  // namespace morv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace morv {
+
 namespace {
 
 // A range's log records wait until the ranges before it are written, a few
@@ -55,3 +57,5 @@ std::vector<SubVolumeRange> even_ranges(int32_t count, int threads) {
     result.push_back({static_cast<int32_t>(count * r / ranges), static_cast<int32_t>(count * (r + 1) / ranges)});
   return result;
 }
+
+}  // namespace morv

@@ -18,6 +18,8 @@
 #include "writers/log_texts.h"
 #include "writers/pass_output.h"
 
+namespace morv {
+
 // Sub-volumes first .. end - 1.
 struct SubVolumeRange {
   int32_t first;
@@ -89,3 +91,5 @@ bool run_ranges(const std::vector<SubVolumeRange>& ranges, int threads, Work wor
   }
   return logs.all_succeeded();
 }
+
+}  // namespace morv

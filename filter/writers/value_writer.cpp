@@ -11,6 +11,8 @@
 #include "io/filter_message.h"
 #include "writers/log_texts.h"
 
+namespace morv {
+
 KindRange selected_kinds(const Variables& variables, int64_t component) {
   const KindRange kinds = variables.component_kinds(component);
   assert(kinds.first >= 0 && kinds.first + kinds.count <= variables.m_nkinds);
@@ -190,3 +192,5 @@ bool StepParts::append_blocks_before(BinaryWriter& file, int32_t k, int32_t s) c
   }
   return true;
 }
+
+}  // namespace morv

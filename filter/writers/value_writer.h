@@ -9,6 +9,8 @@
 #include "writers/block_totals.h"
 #include "writers/pass_output.h"
 
+namespace morv {
+
 // The kinds that `component` selects for the value files: all of them when
 // it is negative or names no component, else the component's own kinds.
 // The driver has checked that the range lies within m_nkinds.
@@ -77,3 +79,5 @@ bool writes_step_parts(const PassOutput& out, const BlockTotals& totals);
 // with the variable-major record; positions of kinds outside a selected
 // component stay 0.
 void set_value(const PassOutput& out, int64_t n, int64_t offset, float* record);
+
+}  // namespace morv

@@ -9,6 +9,8 @@
 #include "pass_records.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 // A mesh of one element type; node n (from 1) at coords[3n-3 .. 3n-1].

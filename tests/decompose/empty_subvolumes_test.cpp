@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace morv;
+
 namespace {
 
 // Sub-volume s of depth d holds the children 8s .. 8s + 7 at depth d + 1,

@@ -16,6 +16,8 @@
 #include "reader_test.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 const int kOctant[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},

@@ -14,6 +14,8 @@
 
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 // Octant of child k: 0 the lower, 1 the upper half of x, y, z.

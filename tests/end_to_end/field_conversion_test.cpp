@@ -10,6 +10,8 @@
 #include "index_file_decoder.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 RunResult convert(const TempDir& dir, const std::vector<std::string>& extra) {

@@ -17,6 +17,8 @@
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
+using namespace morv;
+
 namespace {
 
 // Five steps: an uneven deal over two and over four processes.

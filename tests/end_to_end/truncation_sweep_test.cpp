@@ -27,6 +27,8 @@
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
+using namespace morv;
+
 namespace {
 
 const int kSeededOffsets = 200;

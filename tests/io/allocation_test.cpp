@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace morv;
+
 namespace {
 
 // The program's heap: one, never trimmed, without mappings of their own.

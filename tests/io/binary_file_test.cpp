@@ -13,6 +13,8 @@
 
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 // Bytes that differ from piece to piece and within each.

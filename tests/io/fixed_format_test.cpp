@@ -11,6 +11,8 @@
 #include <random>
 #include <string>
 
+using namespace morv;
+
 namespace {
 
 std::string printf_text(float value) {

@@ -12,6 +12,8 @@
 #include "io/line_reader.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 struct Line {

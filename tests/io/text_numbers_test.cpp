@@ -11,6 +11,8 @@
 
 #include "number_texts.h"
 
+using namespace morv;
+
 namespace {
 
 // The bits of a value, so that -0, the NaNs and their payloads compare too.

@@ -4,6 +4,8 @@
 
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 TEST(ElementTypes, NodeCountTables) {

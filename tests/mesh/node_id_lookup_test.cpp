@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+using namespace morv;
+
 namespace {
 
 // The search as the node ids are meant: the first (or last) node whose id

@@ -13,6 +13,8 @@
 
 #include "mesh/step_values.h"
 
+using namespace morv;
+
 namespace {
 
 // The scan of every kind from node 0 on.

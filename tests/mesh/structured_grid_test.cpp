@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace morv;
+
 namespace {
 
 TEST(StructuredGrid, SetEtcGivesEveryComponentTheGridsVectorLength) {

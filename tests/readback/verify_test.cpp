@@ -13,6 +13,8 @@
 #include "index_file_decoder.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 const char kIndex[] = "out/run.qvi";

@@ -12,6 +12,8 @@
 #include "readers/vtk/vtk_reader.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 struct ParamCase {

@@ -10,6 +10,8 @@
 #include "io/filter_message.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 // A data set of two blocks: block 0 of one pass, block 1 of two passes over

@@ -21,6 +21,8 @@
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
+using namespace morv;
+
 namespace {
 
 // True when `lines` are records of `log` in this order.

@@ -11,6 +11,8 @@
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
+using namespace morv;
+
 namespace {
 
 // Tetrahedron, hexahedron, tetrahedron on 12 nodes; the hexahedron uses

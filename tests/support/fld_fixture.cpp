@@ -6,6 +6,8 @@
 #include "readers/avs_field/avs_field.h"
 #include "test_support.h"
 
+using namespace morv;
+
 std::string fld_header_text(const FldHeader& h) {
   std::string text = "ndim=" + std::to_string(h.ndim) + "\n";
   for (int a = 0; a < 3; ++a)

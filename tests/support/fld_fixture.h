@@ -9,6 +9,8 @@
 #include "pass_records.h"
 #include "readers/avs_field/avs_field.h"
 
+using namespace morv;
+
 // The setting lines that describe the grid.
 struct FldHeader {
   int64_t ndim = 3;

@@ -11,6 +11,8 @@
 #include "mesh/variables.h"
 #include "writers/pass_output.h"
 
+using namespace morv;
+
 struct PassRecords {
   FilterParam param;
   Mesh mesh;

@@ -10,6 +10,8 @@
 #include "test_support.h"
 #include "ucd_pass.h"
 
+using namespace morv;
+
 template <class Records>
 class ReaderTest : public ::testing::Test {
  protected:

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
+using namespace morv;
+
 TempDir::TempDir() {
   char pattern[] = "/tmp/morv_test_XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");

@@ -10,6 +10,8 @@
 #include "pass_records.h"
 #include "readers/ucd_binary/ucd_binary_reader.h"
 
+using namespace morv;
+
 struct UcdPass : PassRecords {
   std::unique_ptr<UcdBinaryReader> reader;
 

@@ -8,6 +8,8 @@
 #include "decompose/decomposition.h"
 #include "writers/local_numbers.h"
 
+using namespace morv;
+
 namespace {
 
 const int64_t kNodes = 200000;

@@ -14,6 +14,8 @@
 #include "io/filter_message.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 std::vector<SubVolumeRange> ranges_of_one(int32_t count) {

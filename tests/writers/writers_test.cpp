@@ -20,6 +20,8 @@
 #include "test_support.h"
 #include "writers/value_writer.h"
 
+using namespace morv;
+
 namespace {
 
 // A sub-volume of three nodes (mesh nodes 4, 1, 2 in local order) and two

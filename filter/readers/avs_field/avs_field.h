@@ -13,6 +13,8 @@
 #include "mesh/parameters.h"
 #include "readers/reader.h"
 
+namespace morv {
+
 // Where one coordinate or value component of one step lies.
 struct fld_file {
   std::string fname;  // data file, relative to in_dir
@@ -139,3 +141,5 @@ int64_t field_data_size(FieldData type);
 // false.
 [[nodiscard]] bool read_field_data(BinaryReader& in, FieldData type, int64_t count, int64_t stride, int64_t block,
                      float* out, int64_t out_stride);
+
+}  // namespace morv

@@ -16,6 +16,8 @@
 #include "io/text_format.h"
 #include "readers/avs_field/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 bool contains(const std::string& text, const char* part) {
@@ -270,3 +272,5 @@ bool AvsFieldReader::check_coordinate_files(const Mesh& mesh) const {
   }
   return true;
 }
+
+}  // namespace morv

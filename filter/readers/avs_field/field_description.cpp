@@ -18,6 +18,8 @@
 #include "io/text_format.h"
 #include "readers/avs_field/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 // Entries (nstep x (nspace + veclen)) a step table may have. A repeat block
@@ -561,3 +563,5 @@ bool AvsFieldReader::read_filter_fld(Mesh& mesh, Variables& variables) {
   if (!set_cell_model(p, mesh, variables)) return false;
   return check_step_range(param_, p);
 }
+
+}  // namespace morv

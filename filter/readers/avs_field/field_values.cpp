@@ -17,6 +17,8 @@
 #include "io/text_format.h"
 #include "readers/avs_field/log_texts.h"
 
+namespace morv {
+
 FieldData field_data_type(const std::string& word) {
   if (word == "byte") return FieldData::kByte;
   if (word == "short") return FieldData::kShort;
@@ -348,3 +350,5 @@ std::vector<std::string> AvsFieldReader::input_files(int64_t first_step, int64_t
 std::unique_ptr<Reader> make_avs_field_reader(const FilterParam& param) {
   return std::make_unique<AvsFieldReader>(param);
 }
+
+}  // namespace morv

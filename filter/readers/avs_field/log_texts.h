@@ -7,6 +7,8 @@
 // ("Not support", "struct grid.)."), keep that for the same reason.
 #pragma once
 
+namespace morv {
+
 // Description lines the reader does not take; report_line adds the line
 // and the file to each of the kLine... texts.
 inline constexpr char kDescriptionLineError[] = "%s in line %lld of %s.\n";
@@ -115,3 +117,5 @@ inline constexpr char kFieldNodeBoxPrefix[] = " ";
 
 // On the console (standard output), not in a log.
 inline constexpr char kDescriptionOpenMessage[] = "Can't open file : %s\n";
+
+}  // namespace morv

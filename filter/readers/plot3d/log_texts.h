@@ -7,6 +7,8 @@
 // share one scope.
 #pragma once
 
+namespace morv {
+
 // The configuration file and the settings read from it, per section.
 inline constexpr char kPlot3dConfigOpenError[] = "can not open PLOT3D config: %s .\n";
 inline constexpr char kPlot3dConfigReport[] = "Reading PLOT3D config file:%s\n";
@@ -110,3 +112,5 @@ inline constexpr char kPlot3dBlocksAllocation[] = "blocks";
 inline constexpr char kPlot3dSolutionBlocksAllocation[] = "sblocks";
 inline constexpr char kPlot3dFunctionBlocksAllocation[] = "fblocks";
 inline constexpr char kPlot3dVariableSetAllocation[] = "p3d_varset";
+
+}  // namespace morv

@@ -10,6 +10,8 @@
 #include "readers/plot3d/plot3d_record_reader.h"
 #include "readers/reader_error.h"
 
+namespace morv {
+
 namespace {
 
 // Flags move only away from their defaults, on the first character of the
@@ -100,3 +102,5 @@ bool read_plot3d_config(const FilterParam& param, Plot3dConfiguration& config) {
   report(config.function);
   return true;
 }
+
+}  // namespace morv

@@ -7,6 +7,8 @@
 
 #include "mesh/parameters.h"
 
+namespace morv {
+
 // The settings of one file kind.
 struct Plot3dFileConfig {
   std::string file_prefix;    // file name stem
@@ -34,3 +36,5 @@ struct Plot3dConfiguration {
 // records in the run log. False after the abort line when the file cannot
 // be opened.
 [[nodiscard]] bool read_plot3d_config(const FilterParam& param, Plot3dConfiguration& config);
+
+}  // namespace morv

@@ -21,6 +21,8 @@
 #include "readers/plot3d/plot3d_config.h"
 #include "readers/plot3d/plot3d_variable_set.h"
 
+namespace morv {
+
 struct Plot3dGridBlock {
   int32_t i = 0;
   int32_t j = 0;
@@ -93,3 +95,5 @@ std::string plot3d_step_file_name(const FilterParam& param, const Plot3dFileConf
 [[nodiscard]] bool plot3d_read_function_block(const FilterParam& param, const Plot3dFileConfig& section,
                                               const Plot3dDataSet& set, int32_t b, int64_t s,
                                               Plot3dVariableSet& values);
+
+}  // namespace morv

@@ -7,6 +7,8 @@
 #include "readers/plot3d/plot3d_step_files.h"
 #include "readers/reader_error.h"
 
+namespace morv {
+
 namespace {
 
 const StepFileKind kFunction = {
@@ -64,3 +66,5 @@ bool plot3d_read_function_block(const FilterParam& param, const Plot3dFileConfig
   filter_message(kRunLog, kPlot3dFunctionBlockReport, b, static_cast<int>(s));
   return read_step_variables(in, section, kFunction, block.nvars, block.npoints, values);
 }
+
+}  // namespace morv

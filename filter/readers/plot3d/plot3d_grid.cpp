@@ -9,6 +9,8 @@
 #include "readers/plot3d/plot3d_dataset.h"
 #include "readers/reader_error.h"
 
+namespace morv {
+
 namespace {
 
 // Record 1, or 1 without it.
@@ -137,3 +139,5 @@ bool plot3d_read_grid(const FilterParam& param, const Plot3dConfiguration& confi
   if (config.solution.file_given && !plot3d_read_solution_headers(param, config.solution, set)) return false;
   return !config.function.file_given || plot3d_read_function_headers(param, config.function, set);
 }
+
+}  // namespace morv

@@ -9,6 +9,8 @@
 #include "io/text_format.h"
 #include "readers/plot3d/log_texts.h"
 
+namespace morv {
+
 bool Plot3dReader::prepare() {
   filter_message(kRunLog, kPlot3dInitializingReport);
   if (!read_plot3d_config(param_, config_)) return false;
@@ -133,3 +135,5 @@ std::vector<std::string> Plot3dReader::input_files(int64_t first_step, int64_t l
 std::unique_ptr<Reader> make_plot3d_reader(const FilterParam& param) {
   return std::make_unique<Plot3dReader>(param);
 }
+
+}  // namespace morv

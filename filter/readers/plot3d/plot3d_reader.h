@@ -13,6 +13,8 @@
 #include "readers/plot3d/plot3d_dataset.h"
 #include "readers/reader.h"
 
+namespace morv {
+
 // One pass per block, over the block's grid.
 class Plot3dReader : public SinglePassReader {
  public:
@@ -52,3 +54,5 @@ class Plot3dReader : public SinglePassReader {
 };
 
 std::unique_ptr<Reader> make_plot3d_reader(const FilterParam& param);
+
+}  // namespace morv

@@ -12,6 +12,8 @@
 #include "readers/plot3d/log_texts.h"
 #include "readers/reader_error.h"
 
+namespace morv {
+
 namespace {
 
 // Text is read ahead in blocks of this size.
@@ -282,3 +284,5 @@ bool file_holds(const Plot3dRecordReader& reader, int64_t bytes) {
 }
 
 bool seek_record(Plot3dRecordReader& reader, int64_t offset) { return reader.file.seek(offset); }
+
+}  // namespace morv

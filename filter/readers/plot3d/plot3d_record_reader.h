@@ -11,6 +11,8 @@
 #include "io/binary_file.h"
 #include "readers/plot3d/plot3d_config.h"
 
+namespace morv {
+
 // Element type codes: int32 for counts, dimensions and iblanks; 2 and 3 are
 // the precision values of a configuration.
 enum : int32_t { kPlot3dInt32 = 0, kPlot3dFloat32 = 2, kPlot3dFloat64 = 3 };
@@ -75,3 +77,5 @@ int64_t plot3d_sum(int64_t a, int64_t b);
 
 // Binary files: moves to byte `offset`.
 [[nodiscard]] bool seek_record(Plot3dRecordReader& reader, int64_t offset);
+
+}  // namespace morv

@@ -7,6 +7,8 @@
 #include "readers/plot3d/plot3d_step_files.h"
 #include "readers/reader_error.h"
 
+namespace morv {
+
 namespace {
 
 const StepFileKind kSolution = {
@@ -72,3 +74,5 @@ bool plot3d_read_solution_block(const FilterParam& param, const Plot3dFileConfig
   }
   return close_fblock(in) && read_step_variables(in, section, kSolution, kVariables, block.npoints, values);
 }
+
+}  // namespace morv

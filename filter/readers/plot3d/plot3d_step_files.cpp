@@ -5,6 +5,8 @@
 #include "readers/plot3d/log_texts.h"
 #include "readers/reader_error.h"
 
+namespace morv {
+
 namespace {
 
 // Record 1. False when the read must stop; `counted` false when the count
@@ -117,3 +119,5 @@ bool read_step_variables(Plot3dRecordReader& in, const Plot3dFileConfig& section
   if (!read_variable_set(in, values)) return reader_error(kind.block_failure, 111, kind.block_source);
   return close_fblock(in);
 }
+
+}  // namespace morv

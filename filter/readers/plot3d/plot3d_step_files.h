@@ -9,6 +9,8 @@
 #include "mesh/parameters.h"
 #include "readers/plot3d/plot3d_dataset.h"
 
+namespace morv {
+
 // The texts and the header shape of one kind of step file.
 struct StepFileKind {
   const char* open_failure;
@@ -62,3 +64,5 @@ struct StepFileKind {
 [[nodiscard]] bool read_step_variables(Plot3dRecordReader& in, const Plot3dFileConfig& section,
                                        const StepFileKind& kind, int32_t nvars, int64_t npoints,
                                        Plot3dVariableSet& values);
+
+}  // namespace morv

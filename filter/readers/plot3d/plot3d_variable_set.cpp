@@ -7,6 +7,8 @@
 #include "io/allocation.h"
 #include "readers/plot3d/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 // Points per piece of the conversion, which runs on all threads. A piece
@@ -126,3 +128,5 @@ void copy_variable_ranges(const Plot3dVariableSet& set, float* min, float* max, 
     max[first + v] = set.vars[v].max;
   }
 }
+
+}  // namespace morv

@@ -10,6 +10,8 @@
 
 #include "readers/plot3d/plot3d_record_reader.h"
 
+namespace morv {
+
 // The range of one variable, once the interleaving or the extent has run.
 struct Plot3dVariableRange {
   float min = 0;
@@ -53,3 +55,5 @@ void set_variable_extents(Plot3dVariableSet& set);
 // Variable v's min and max, as the interleaving or the extent left them,
 // to min[first + v] and max[first + v].
 void copy_variable_ranges(const Plot3dVariableSet& set, float* min, float* max, int64_t first);
+
+}  // namespace morv

@@ -6,6 +6,8 @@
 // the same reason.
 #pragma once
 
+namespace morv {
+
 // Files that are not the STL surface they are given as.
 inline constexpr char kAsciiOpenError[] = "ERROR: Can't open the STL ASCII input file: %s\n";
 inline constexpr char kBinaryOpenError[] = "Can't STL Binary input: %s\n";
@@ -68,3 +70,5 @@ inline constexpr char kStepReport[] = "ENTER STL BRANCH.\n";
 // console).
 inline constexpr char kTrailingBytesNotice[] =
     "%s: its header counts %d facets, which end at byte %lld; the %lld byte%s after them %s ignored.\n";
+
+}  // namespace morv

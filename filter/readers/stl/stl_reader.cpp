@@ -20,6 +20,8 @@
 #include "io/text_numbers.h"
 #include "readers/stl/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 // Every corner becomes a node with a 32-bit number, so 3 * facets must fit.
@@ -445,3 +447,5 @@ std::unique_ptr<Reader> make_stl_ascii_reader(const FilterParam& param) {
 std::unique_ptr<Reader> make_stl_binary_reader(const FilterParam& param) {
   return std::make_unique<StlReader>(param, false);
 }
+
+}  // namespace morv

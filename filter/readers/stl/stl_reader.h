@@ -10,6 +10,8 @@
 #include "mesh/parameters.h"
 #include "readers/reader.h"
 
+namespace morv {
+
 class StlReader : public SinglePassReader {
  public:
   StlReader(const FilterParam& param, bool ascii) : param_(param), ascii_(ascii) {}
@@ -36,3 +38,5 @@ class StlReader : public SinglePassReader {
 
 std::unique_ptr<Reader> make_stl_ascii_reader(const FilterParam& param);
 std::unique_ptr<Reader> make_stl_binary_reader(const FilterParam& param);
+
+}  // namespace morv

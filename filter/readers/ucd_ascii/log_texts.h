@@ -7,6 +7,8 @@
 // reason.
 #pragma once
 
+namespace morv {
+
 // A failed step, named after the function that once did it.
 inline constexpr char kInpReadUcdInpFileError[] = "read_ucd_inp_file error.\n";
 inline constexpr char kInpReadUcdbinGeomError[] = "read_ucdbin_geom error.\n";
@@ -76,3 +78,5 @@ inline constexpr char kInpCoordsAllocation[] = "m_coords";
 inline constexpr char kInpConnectionsAllocation[] = "m_connections";
 inline constexpr char kInpElemidsAllocation[] = "m_elemids";
 inline constexpr char kInpElementValuesAllocation[] = "element values";
+
+}  // namespace morv

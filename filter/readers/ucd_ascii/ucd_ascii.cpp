@@ -20,6 +20,8 @@
 #include "mesh/step_values.h"
 #include "readers/ucd_ascii/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 // A line of at most 511 characters holds at most 256 fields.
@@ -789,3 +791,5 @@ std::vector<std::string> UcdAsciiReader::input_files(int64_t, int64_t) const { r
 std::unique_ptr<Reader> make_ucd_ascii_reader(const FilterParam& param) {
   return std::make_unique<UcdAsciiReader>(param);
 }
+
+}  // namespace morv

@@ -20,6 +20,8 @@
 #include "mesh/parameters.h"
 #include "readers/reader.h"
 
+namespace morv {
+
 // A mesh of several element types is split by the driver.
 class UcdAsciiReader : public SinglePassReader {
  public:
@@ -80,3 +82,5 @@ class UcdAsciiReader : public SinglePassReader {
 };
 
 std::unique_ptr<Reader> make_ucd_ascii_reader(const FilterParam& param);
+
+}  // namespace morv

@@ -6,6 +6,8 @@
 // "Unkown"), keep that for the same reason.
 #pragma once
 
+namespace morv {
+
 // A failed step, named after the function that once did it.
 inline constexpr char kUcdReadUcdbinGeomError[] = "read_ucdbin_geom error.\n";
 inline constexpr char kUcdReadUcdbinDataError[] = "read_ucdbin_data error.\n";
@@ -151,3 +153,5 @@ inline constexpr char kUcdNamesAllocation[] = "names";
 inline constexpr char kUcdUnitsAllocation[] = "units";
 inline constexpr char kUcdVeclensAllocation[] = "veclens";
 inline constexpr char kUcdNullflagsAllocation[] = "nullflags";
+
+}  // namespace morv

@@ -15,6 +15,8 @@
 #include "readers/ucd_binary/ucd_binary_reader.h"
 #include "readers/ucd_binary/ucd_binary_records.h"
 
+namespace morv {
+
 namespace {
 
 // The type bytes of the cell types this format carries: not points, lines,
@@ -375,3 +377,5 @@ bool UcdBinaryReader::read_mesh(Mesh& mesh, Variables& variables) {
   filter_message(kRunLog, kUcdMeshReadEndReport);
   return true;
 }
+
+}  // namespace morv

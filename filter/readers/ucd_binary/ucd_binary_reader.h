@@ -10,6 +10,8 @@
 #include "readers/reader.h"
 #include "readers/ucd_binary/ucd_binary_records.h"
 
+namespace morv {
+
 // What the first step's file tells about the others.
 struct UcdBinaryState : UcdTitle {
   int32_t m_headfoot = 0;  // 1: the first file has record markers
@@ -51,3 +53,5 @@ class UcdBinaryReader : public SinglePassReader {
 
 // The data set of in_dir, in_prefix and in_suffix.
 std::unique_ptr<Reader> make_ucd_binary_reader(const FilterParam& param);
+
+}  // namespace morv

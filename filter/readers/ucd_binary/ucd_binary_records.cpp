@@ -11,6 +11,8 @@
 #include "io/text_format.h"
 #include "readers/ucd_binary/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 const int64_t kMarkerBytes = 4;
@@ -349,3 +351,5 @@ bool ucd_read_sparse_count(UcdFile& file, const char* section, int32_t datatype,
   if (datatype == 3 && file.markers) bytes_each += 2 * kMarkerBytes;
   return ucd_check_count(file, count, bytes_each, what.c_str());
 }
+
+}  // namespace morv

@@ -13,6 +13,8 @@
 #include "mesh/variables.h"
 #include "io/allocation.h"
 
+namespace morv {
+
 // The title and the time of a step, as AVS UCD binary files carry them
 // (records 3 and 5): 70 bytes of text, not terminated, and a real.
 struct UcdTitle {
@@ -150,3 +152,5 @@ constexpr float kUcdSparseNull = -1.0e8f;
 // its kinds from `first_kind` on. The tables must be large enough.
 void ucd_store_components(Variables& variables, int32_t first_component, int32_t first_kind,
                           const std::vector<UcdComponent>& components);
+
+}  // namespace morv

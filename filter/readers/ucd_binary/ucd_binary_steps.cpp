@@ -18,6 +18,8 @@
 #include "readers/ucd_binary/ucd_binary_reader.h"
 #include "readers/ucd_binary/ucd_binary_records.h"
 
+namespace morv {
+
 namespace {
 
 // Where the values of one data section go.
@@ -439,3 +441,5 @@ void UcdBinaryReader::step_done(int32_t step) {
   if (param_.temporary_input == 1 && param_.temp_delete == 1)
     remove_written_file(ucd_step_file_name(files_, param_, step));
 }
+
+}  // namespace morv

@@ -7,6 +7,8 @@
 // scope.
 #pragma once
 
+namespace morv {
+
 // Files that cannot be read, and VTK's own messages.
 inline constexpr char kVtkNoFileNameError[] = "no input filename.\n";
 inline constexpr char kVtkFileOpenError[] = "can not open %s.\n";
@@ -134,3 +136,5 @@ inline constexpr char kVtkIdsAllocation[] = "m_ids";
 inline constexpr char kVtkConnectionsAllocation[] = "m_connections";
 inline constexpr char kVtkCoordsAllocation[] = "m_coords";
 inline constexpr char kVtkElemtypesAllocation[] = "m_elemtypes";
+
+}  // namespace morv

@@ -11,6 +11,8 @@
 #include "io/filter_message.h"
 #include "readers/vtk/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 // Appends the numeric arrays of `attributes` with `tuples` tuples; their
@@ -118,3 +120,5 @@ void set_value_ranges(const VtkArrays& arrays, int64_t row, Variables& variables
     }
   });
 }
+
+}  // namespace morv

@@ -13,6 +13,8 @@
 class vtkDataArray;
 class vtkDataSet;
 
+namespace morv {
+
 // The numeric arrays of a data set with one tuple per point (`point`) or
 // per cell (`cell`), in the data set's order. String arrays and arrays of
 // another length have no place in the nodes' values and are left out.
@@ -43,3 +45,5 @@ void point_values(vtkDataSet* data, const VtkArrays& arrays, const PointCells& l
 // Each kind's range over its array's tuples into row `row` of the step
 // ranges, with no null value.
 void set_value_ranges(const VtkArrays& arrays, int64_t row, Variables& variables);
+
+}  // namespace morv

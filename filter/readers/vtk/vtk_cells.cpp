@@ -22,6 +22,8 @@
 #include "mesh/node_box.h"
 #include "readers/vtk/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 // Element type code of each VTK cell type below 16.
@@ -340,3 +342,5 @@ int64_t cells_of_point(const PointCells& links, int64_t point, int64_t buffer[8]
   list = buffer;
   return count;
 }
+
+}  // namespace morv

@@ -11,6 +11,8 @@
 
 class vtkDataSet;
 
+namespace morv {
+
 // What vtk_cell_code gives for the VTK cell types that have no element
 // type code: an empty cell has no corners and is passed over; the others
 // cannot be converted.
@@ -97,3 +99,5 @@ bool build_point_cells(const VtkCells& cells, int64_t npoints, PointCells& links
 // The cells that use `point`: the count, with `list` at their ids (in
 // `buffer` for a grid).
 int64_t cells_of_point(const PointCells& links, int64_t point, int64_t buffer[8], const int64_t*& list);
+
+}  // namespace morv

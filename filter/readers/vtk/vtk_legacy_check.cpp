@@ -17,6 +17,8 @@
 #include "io/filter_message.h"
 #include "readers/vtk/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 enum class Dataset { kStructuredPoints, kStructuredGrid, kRectilinearGrid, kPolyData, kUnstructuredGrid };
@@ -554,3 +556,5 @@ bool LegacyWalk::walk() {
 }  // namespace
 
 bool check_vtk_legacy_file(const std::string& path) { return LegacyWalk(path).walk(); }
+
+}  // namespace morv

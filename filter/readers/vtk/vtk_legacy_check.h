@@ -9,8 +9,12 @@
 
 #include <string>
 
+namespace morv {
+
 // True when VTK's legacy readers can read the file at `path` to its end:
 // the header, a dataset of one of the five types, and every section of its
 // geometry, cells and attributes complete. False after an error line
 // naming the file, the first thing that is wrong and where it is.
 bool check_vtk_legacy_file(const std::string& path);
+
+}  // namespace morv

@@ -11,6 +11,8 @@
 #include "io/filter_message.h"
 #include "readers/vtk/log_texts.h"
 
+namespace morv {
+
 namespace {
 
 int64_t error_count = 0;
@@ -83,3 +85,5 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libvtkCommonDataModel\nleak:libvtkIOLegacy\n";
 }
 #endif
+
+}  // namespace morv

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace morv {
+
 // Sends every VTK error and every warning that no object issued (the legacy
 // readers' word for unreadable data) to the error log, the other warnings
 // and texts to the run log, from the first call on, for the rest of the
@@ -13,3 +15,5 @@ void route_vtk_messages();
 // The number of those errors so far: an operation failed when the count
 // grew while it ran.
 int64_t vtk_error_count();
+
+}  // namespace morv

@@ -34,6 +34,8 @@
 #include "readers/vtk/vtk_legacy_check.h"
 #include "readers/vtk/vtk_messages.h"
 
+namespace morv {
+
 namespace {
 
 // Node numbers are 32-bit.
@@ -548,3 +550,5 @@ bool VtkReader::vtk_read_unstructured_step(int32_t step, int32_t code, const Mes
 }  // namespace
 
 std::unique_ptr<Reader> make_vtk_reader(const FilterParam& param) { return std::make_unique<VtkReader>(param); }
+
+}  // namespace morv

@@ -14,6 +14,10 @@
 #include "mesh/parameters.h"
 #include "readers/reader.h"
 
+namespace morv {
+
 // A reader of the data set that `param` names. It keeps `param` for its
 // lifetime.
 std::unique_ptr<Reader> make_vtk_reader(const FilterParam& param);
+
+}  // namespace morv

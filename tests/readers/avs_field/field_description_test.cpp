@@ -9,6 +9,8 @@
 #include "reader_test.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 // A 2 x 2 x 2 rectilinear float grid with one value component.

@@ -11,6 +11,8 @@
 #include "reader_test.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 using Floats = std::vector<float>;

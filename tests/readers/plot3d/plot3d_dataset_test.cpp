@@ -6,6 +6,8 @@
 #include "readers/plot3d/plot3d_config.h"
 #include "readers/plot3d/plot3d_dataset.h"
 
+using namespace morv;
+
 namespace {
 
 class Plot3dGridTest : public Plot3dDataSetTest {

@@ -3,6 +3,8 @@
 #include "plot3d_test.h"
 #include "readers/plot3d/plot3d_reader.h"
 
+using namespace morv;
+
 namespace {
 
 class Plot3dReaderTest : public Plot3dConversionTest {

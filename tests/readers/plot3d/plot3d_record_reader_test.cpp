@@ -10,6 +10,8 @@
 #include "readers/plot3d/plot3d_record_reader.h"
 #include "readers/plot3d/plot3d_variable_set.h"
 
+using namespace morv;
+
 namespace {
 
 template <class T>

@@ -10,6 +10,8 @@
 
 #include "plot3d_test.h"
 
+using namespace morv;
+
 namespace {
 
 const std::string kSamples = std::string(MORV_SHARED_DATA) + "/plot3d";

@@ -17,6 +17,8 @@
 #include "readers/plot3d/plot3d_reader.h"
 #include "test_support.h"
 
+using namespace morv;
+
 class Plot3dTest : public ::testing::Test {
  protected:
   Plot3dTest() : logs_(dir_.path()) {

@@ -17,6 +17,8 @@
 #include "reader_test.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 struct Facet {

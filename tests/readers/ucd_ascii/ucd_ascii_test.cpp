@@ -17,6 +17,8 @@
 #include "reader_test.h"
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 // The mesh of most cases: two triangles sharing the edge 2-3, and node 5

@@ -14,6 +14,8 @@
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
+using namespace morv;
+
 namespace {
 
 // The first step's file, the one read_ucdbin_geom reads.

@@ -16,6 +16,8 @@
 #include "test_support.h"
 #include "ucd_binary_fixture.h"
 
+using namespace morv;
+
 namespace {
 
 const float kSparseNull = -1.0e8f;

@@ -6,6 +6,8 @@
 
 #include "test_support.h"
 
+using namespace morv;
+
 namespace {
 
 const char kHead[] = "# vtk DataFile Version 3.0\ntitle\nASCII\n";

@@ -40,6 +40,8 @@
 #include "vtk_cell_codes.h"
 #include "vtk_every_attribute.h"
 
+using namespace morv;
+
 namespace {
 
 const char kAbortSource[] = "filter/filter_io_vtk/filter_io_vtk";
