@@ -228,7 +228,7 @@ bool PositionedWriter::open_held(int fd, const std::string& path, bool truncate)
   fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   struct stat info;
   if (fd_ < 0 || (truncate && (fstat(fd_, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd_, 0) != 0)))) {
-    filter_message(kErrorLog, kHeldFileOpenError, path.c_str());
+    filter_message(kErrorLog, kOpenError, path.c_str());
     return false;
   }
   if (truncate) ++files_written;

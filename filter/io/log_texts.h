@@ -8,7 +8,8 @@ namespace morv {
 // Files that can not be opened, written or read to their end.
 inline constexpr char kFileOpenError[] = "can not open %s: %s.\n";
 inline constexpr char kFileWriteError[] = "can not write %s: %s.\n";
-inline constexpr char kHeldFileOpenError[] = "can not open %s.\n";
+// A file that can not be opened, where the line gives no reason.
+inline constexpr char kOpenError[] = "can not open %s.\n";
 inline constexpr char kShortFileError[] = "can not read %s: the file ends before %s.\n";
 
 // Text lines a line reader rejects.

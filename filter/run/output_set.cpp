@@ -12,7 +12,6 @@
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -114,10 +113,6 @@ extern "C" void remove_and_stop(int signal_number) {
   ::raise(signal_number);
 }
 
-// A reader that cannot go on ends the process with exit(), which runs no
-// destructor.
-extern "C" void remove_at_exit() { remove_armed(); }
-
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Whether the handler was installed for each signal: one that the run was
@@ -126,8 +121,6 @@ bool caught[std::size(kStopSignals)];
 
 void arm(std::vector<Removal> table) {
   assert(!armed.load());
-  static const bool at_exit = std::atexit(remove_at_exit) == 0;
-  (void)at_exit;
   removals = std::move(table);
   armed = true;
   for (size_t i = 0; i < std::size(kStopSignals); ++i) {

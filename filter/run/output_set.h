@@ -7,8 +7,8 @@
 //     the part name of every index file of the set, which the kernel drops
 //     when the process ends, so a killed run leaves no stale lock.
 //   - No index file carries its final name before every pass is done, and
-//     a run that stops before its end (a failure, an exit(), SIGINT,
-//     SIGTERM or SIGHUP) leaves no index part file it wrote and none of
+//     a run that stops before its end (a failure, SIGINT, SIGTERM or
+//     SIGHUP) leaves no index part file it wrote and none of
 //     the split's per-type files.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include "io/binary_file.h"
 #include "io/filter_message.h"
 #include "io/fixed_format.h"
+#include "io/log_texts.h"
 #include "mesh/element_types.h"
 #include "writers/layout_description.h"
 #include "writers/log_texts.h"
@@ -232,7 +233,7 @@ bool bad_index_file(const std::string& path, const char* problem) {
 bool read_index_file(const std::string& path, IndexFileContents& c) {
   BinaryReader in;
   if (!in.open(path)) {
-    filter_message(kErrorLog, kIndexFileOpenError, path.c_str());
+    filter_message(kErrorLog, kOpenError, path.c_str());
     return false;
   }
   if (in.size() < kHeaderBytes) return bad_index_file(path, kShorterThanHeader);

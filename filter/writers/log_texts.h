@@ -58,7 +58,6 @@ inline constexpr char kWriteQviValueError[] = "write_qvi_value error.\n";
 
 // An index file that is read back: one that can not be opened, one that is
 // not an index file and why, and the parts that a short file ends before.
-inline constexpr char kIndexFileOpenError[] = "can not open %s.\n";
 inline constexpr char kNotIndexFileError[] = "%s is not an index file: %s.\n";
 inline constexpr char kShorterThanHeader[] = "it is shorter than its header";
 inline constexpr char kVolumeCountOutOfRange[] = "its sub-volume count is out of range";

@@ -13,6 +13,7 @@
 #include "io/filter_message.h"
 #include "io/allocation.h"
 #include "mesh/node_box.h"
+#include "io/log_texts.h"
 #include "io/text_format.h"
 #include "readers/avs_field/log_texts.h"
 
@@ -89,7 +90,7 @@ void set_extent(Mesh& mesh, int64_t nodes) {
 
 bool open_data_file(BinaryReader& in, const std::string& path) {
   if (in.open(path)) return true;
-  filter_message(kErrorLog, kDataFileOpenError, path.c_str());
+  filter_message(kErrorLog, kOpenError, path.c_str());
   return false;
 }
 

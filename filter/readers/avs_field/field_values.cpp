@@ -14,6 +14,7 @@
 #include "readers/avs_field/avs_field.h"
 #include "io/filter_message.h"
 #include "io/allocation.h"
+#include "io/log_texts.h"
 #include "io/text_format.h"
 #include "readers/avs_field/log_texts.h"
 
@@ -162,7 +163,7 @@ BinaryReader* value_file(std::unique_ptr<BinaryReader>& kept, const FilterParam&
   const std::string path = param.in_dir + "/" + entry.fname;
   kept = std::make_unique<BinaryReader>();
   if (!kept->open(path)) {
-    filter_message(kErrorLog, kDataFileOpenError, path.c_str());
+    filter_message(kErrorLog, kOpenError, path.c_str());
     kept.reset();
     return nullptr;
   }
@@ -235,7 +236,7 @@ bool AvsFieldReader::read_step_file_values(int step, const Mesh& mesh, Variables
   const std::string path = p.in_dir + "/" + p.in_prefix + step_text(p, step) + p.in_suffix;
   BinaryReader in;
   if (!in.open(path)) {
-    filter_message(kErrorLog, kDataFileOpenError, path.c_str());
+    filter_message(kErrorLog, kOpenError, path.c_str());
     return false;
   }
   // A file shorter than its header has no values: the read below reports 0

@@ -48,7 +48,6 @@ inline constexpr char kStepTableRangeError[] =
 
 // Coordinate and value files the description does not name, or that can
 // not be read.
-inline constexpr char kDataFileOpenError[] = "can not open %s.\n";
 inline constexpr char kNoCoordFileError[] = "the description gives no file for coord %d.\n";
 inline constexpr char kNoStepCoordFilesError[] = "the description gives no coordinate files for step 0.\n";
 inline constexpr char kDataTypeError[] = "data = %s is not byte, short, integer, float or double.\n";

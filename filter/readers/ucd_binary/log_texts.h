@@ -19,7 +19,6 @@ inline constexpr char kUcdMeshReadEndReport[] = "||   read ucd binary data end.\
 
 // Files that can not be opened or are of another layout.
 inline constexpr char kUcdGeometryFileOpenError[] = "can not open %s .\n";
-inline constexpr char kUcdStepFileOpenError[] = "can not open %s.\n";
 inline constexpr char kUcdExpressBinaryError[] =
     "can not read %s: it is an AVS/Express binary UCD file, not the keyword layout that morv_filter reads.\n";
 

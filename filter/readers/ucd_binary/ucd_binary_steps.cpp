@@ -10,6 +10,7 @@
 
 #include "io/binary_file.h"
 #include "io/filter_message.h"
+#include "io/log_texts.h"
 #include "mesh/log_texts.h"
 #include "mesh/node_box.h"
 #include "mesh/node_id_lookup.h"
@@ -421,7 +422,7 @@ bool UcdBinaryReader::read_ucdbin_data(int32_t step, Mesh& mesh, Variables& vari
   file.chunk_entries = param_.blocksize;
   const std::string path = ucd_step_file_name(files_, param_, step);
   if (!file.in.open(path)) {
-    filter_message(kErrorLog, kUcdStepFileOpenError, path.c_str());
+    filter_message(kErrorLog, kOpenError, path.c_str());
     return false;
   }
   return read_step_file(param_, mesh, variables, state_, file, step);

@@ -11,7 +11,6 @@ namespace morv {
 
 // Files that cannot be read, and VTK's own messages.
 inline constexpr char kVtkNoFileNameError[] = "no input filename.\n";
-inline constexpr char kVtkFileOpenError[] = "can not open %s.\n";
 inline constexpr char kVtkFileReadError[] = "can not read %s.\n";
 inline constexpr char kVtkMessage[] = "VTK: %s\n";
 inline constexpr char kVtkDatasetTypeReport[] = "param->datasettype: %d\n";

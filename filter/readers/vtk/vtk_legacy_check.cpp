@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "io/filter_message.h"
+#include "io/log_texts.h"
 #include "readers/vtk/log_texts.h"
 
 namespace morv {
@@ -538,7 +539,7 @@ bool LegacyWalk::walk() {
   in_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
   in_.open(path_, std::ios::in | std::ios::binary);
   if (!in_.is_open()) {
-    filter_message(kErrorLog, kVtkFileOpenError, path_.c_str());
+    filter_message(kErrorLog, kOpenError, path_.c_str());
     return false;
   }
   in_.seekg(0, std::ios::end);
