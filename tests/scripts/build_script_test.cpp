@@ -135,8 +135,14 @@ TEST_P(BuildScript, ChecksBeforeApt) {
     if (c.lock != Lock::kHeld) flock(lock, LOCK_UN);
   });
 
-  std::vector<std::string> env = {"PATH=" + (dir / "bin") + ":" + std::getenv("PATH"), "STUB_DIR=" + dir.path(),
-                                  "MORV_APT_LOCKS=" + (dir / "lock")};
+  // The script's own settings come from the case alone, not from the
+  // environment the tests run in (scripts/build's caller may set them).
+  std::vector<std::string> env;
+  for (const char* setting : {"MORV_NO_INSTALL", "MORV_JOBS", "MORV_TARGETS", "MORV_EXTRA_PACKAGES",
+                              "MORV_APT_LOCK_WAIT", "VTK_DIR"})
+    env.insert(env.end(), {"-u", setting});
+  env.insert(env.end(), {"PATH=" + (dir / "bin") + ":" + std::getenv("PATH"), "STUB_DIR=" + dir.path(),
+                         "MORV_APT_LOCKS=" + (dir / "lock")});
   env.insert(env.end(), c.env.begin(), c.env.end());
   std::vector<std::string> args = {dir / "build"};
   args.insert(args.end(), c.args.begin(), c.args.end());
